@@ -1,0 +1,99 @@
+// DOS file services over the Linux file system: drive letters mapped to
+// host directories, a current directory per drive, 8.3 names over host
+// names, directory search, the critical-error hook, DOS text files and the
+// spawning of converter programs. Paths use '\' and may carry a drive.
+#pragma once
+
+#include <cstdio>
+
+namespace dos {
+
+constexpr int Max_path = 80; // a DOS path, terminator included
+
+// --- drives --------------------------------------------------------------
+// (Re)reads the drive map from `drives` (the BIVERT_DRIVES syntax,
+// "A=/media/floppy;C=/;D=/srv/apple"; nullptr reads the environment) and
+// makes `host_start` (nullptr: the process's working directory) the current
+// directory of the drive whose root is its longest prefix, or of the first
+// free letter from C: mapped to it. Every service calls this itself on first
+// use; tests call it to start from a known map.
+void init(const char* drives = nullptr, const char* host_start = nullptr);
+
+int getdisk();              // current drive, 0 = A:
+int setdisk(int drive);     // an invalid drive leaves the current one; returns the number of letters
+int chdir(const char* path); // 0 on success; with a drive, changes that drive's directory only
+char* getcwd(char* buf, int buflen); // "C:\" at a root, "C:\WORK" below it; nullptr on failure
+
+// The drive table start-up builds `Drives` from.
+struct drive_table {
+    unsigned char in_use[26]; // 1 when the letter is mapped
+    int letters;              // how many letters DOS provides (LASTDRIVE)
+    int floppies;             // floppy drives the equipment word reports (0..4)
+    int single_floppy_as;     // with one floppy: 0 while it plays A:, 1 while it plays B:
+};
+drive_table query_drives();
+
+struct version_info {
+    int major;
+    int minor;
+};
+version_info version();                 // 5.0
+void set_version(int major, int minor); // for tests of the start-up check
+
+// --- the critical-error hook --------------------------------------------
+// Called inside a failing operation on a drive that is not ready (its host
+// directory is missing or unreadable); the operation then fails whatever
+// the handler returns. An unmapped letter fails without calling it.
+using critical_error_handler = int (*)();
+void set_critical_error_handler(critical_error_handler handler);
+
+// --- directory search --------------------------------------------------------
+enum : unsigned char {
+    FA_RDONLY = 0x01,
+    FA_HIDDEN = 0x02,
+    FA_SYSTEM = 0x04,
+    FA_LABEL = 0x08,
+    FA_DIREC = 0x10,
+    FA_ARCH = 0x20,
+};
+
+struct ffblk {
+    int ff_handle;          // the search in progress (internal)
+    unsigned char ff_attrib;
+    unsigned short ff_ftime; // hours << 11 | minutes << 5 | seconds / 2
+    unsigned short ff_fdate; // (year - 1980) << 9 | month << 5 | day
+    long ff_fsize;
+    char ff_name[13];        // 8.3 name in upper case, with its dot when it has an extension
+};
+// 0 while a result is returned, -1 when there are no (more) matches.
+int findfirst(const char* pattern, ffblk* block, int attrib);
+int findnext(ffblk* block);
+
+// --- files and directories ----------------------------------------------
+int mkdir(const char* path);                     // fails if it exists
+int rmdir(const char* path);                     // only an empty directory
+int rename(const char* oldpath, const char* newpath); // never replaces an existing file
+int unlink(const char* path);                    // files only
+
+// A DOS text file: lines written with CR LF, read with any line ending.
+// A file opened for writing ("w") is written beside the old one and renamed
+// over it at fclose, so a failed write never leaves a damaged file.
+std::FILE* fopen(const char* path, const char* mode);
+
+// The host path a DOS path resolves to (for a file to be created, its
+// directory resolved and the last component cut to 8.3). false when it does
+// not resolve.
+bool host_path(const char* path, char* buf, int buflen);
+
+// --- running a converter ---------------------------------------------------
+// Runs `program` (found beside the bivert executable, then in the start
+// directory, then on PATH) directly, never through a shell, with the DOS
+// paths in `args` passed as host paths and standard input, output and
+// error on /dev/null. Waits for it; 0 only when it exited 0.
+int run(const char* program, const char* const* args, int nargs);
+
+// --- strings, as the DOS C library has them ------------------------------
+char* strupr(char* s);
+char* strlwr(char* s);
+
+} // namespace dos

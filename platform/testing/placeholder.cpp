@@ -1,0 +1,1 @@
+// The virtual terminal back end for the tests lives in this folder.

@@ -1,0 +1,1 @@
+// The real terminal back end lives in this folder.

@@ -1,0 +1,4 @@
+// The entry point. Arguments are ignored: the shell takes none.
+#include "app/app.h"
+
+int main() { return BivertMain(); }

@@ -1,0 +1,17 @@
+// Format conversion: convert and move through the external converters, and
+// the conversion-format dialog. The format tables are in shell.h.
+#pragma once
+
+#include "panels/panels.h"
+
+// --- convert and move (convert/convert.cpp) ------------------------------------
+void Convert();
+void Move();
+int DoConvert(file_info* view, int ask, int del);
+void cat2path(char* dst, const char* src);
+
+// --- conversion-format dialog (convert/formats_dialog.cpp) ----------------------
+void SetFormats(int kind);
+void SF_hilight(int src, int kind);
+void SF_normal(int src, int kind);
+void SF_arrow(int src, int dst);

@@ -1,0 +1,22 @@
+// File operations on the panels: change of directory and drive, rename,
+// make directory and delete.
+#pragma once
+
+#include "panels/panels.h"
+
+// --- directory and drive change (fileops/chdir.cpp, fileops/drive.cpp) -----------
+void ChDirectory();
+void LDChange();
+void RDChange();
+int ChDrive(int pane);
+
+// The drive bar's geometry for `count` buttons on panel `pane`.
+struct drive_bar {
+    int barlen, side, width, l, r;
+};
+drive_bar DriveBarGeometry(int pane, int count);
+
+// --- rename, make directory, delete (fileops/rename.cpp, mkdir.cpp, delete.cpp) --
+void Rename();
+void MakeDir();
+void Delete();

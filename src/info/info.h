@@ -1,0 +1,33 @@
+// Help and information screens: the help browser, the information index,
+// the greeting and the demonstration slide show.
+#pragma once
+
+#include "screen/screen.h"
+
+// --- help (info/help.cpp) -----------------------------------------------------
+void Help();
+int HelpPage(int page);
+void WriteHelp(int x, int y, int page);
+
+// --- information pages (info/pages.cpp, info/index.cpp, info/greet.cpp) ----------
+void Info();
+int WhoAmI(int delay);
+int DiskTour(int delay);
+int German(int delay);
+int USA(int delay);
+void Germanv();
+void USAv();
+void Inf_maker();
+void Inf_product();
+void Inf_pformats();
+void Inf_pextra();
+void Inf_pcontrol();
+void Inf_pdemo();
+void Inf_disk();
+void Inf_dformats();
+void Inf_dfeatures();
+void Inf_dcompare();
+int Advertisement();
+void Greet();
+// The 33-character banner Greet scrolls in on row 24 (last four blank).
+extern const char Banner[34];

@@ -1,0 +1,57 @@
+// The text-screen toolkit: fixed layout and drawing primitives, message
+// windows, the line editor and the generic menu engine. Positions are
+// 1-based; see each group for absolute or window-relative coordinates.
+#pragma once
+
+#include "shell.h"
+
+// --- cursor (screen/cursor.cpp) --------------------------------------------
+void CursorOff(); // video BIOS cursor shape 0x20, 0x20
+void CursorOn();  // shape 7, 8
+
+// --- layout and drawing primitives (screen/layout.cpp, screen/draw.cpp) ------
+void MakeScreen();
+void MakeUpMenu();
+void MakeDownMenu(int kind);
+void MakePane(int pane);
+void ClearPane(int kind);
+void MakeFrame(int type); // 0 single, 1 double, on the current window's edge
+void HLine(int row, int startcol, int fincol);  // window-relative
+void VLine(int col, int startrow, int finrow);  // window-relative
+void ChAttr(int col, int row, int attr);        // absolute
+void ChLineAttr(int y, int x1, int len, int attr); // window-relative
+void MakeSheet(int left, int top, int right, int bottom, int bkcolor); // absolute
+void Shadow(int x, int y);                       // absolute
+
+// Saving and restoring a screen rectangle (absolute) in Save_area.
+void SaveRect(int left, int top, int right, int bottom);
+void RestoreRect(int left, int top, int right, int bottom);
+// The console window and attribute a dialog restores on exit.
+struct saved_console {
+    pc::text_info info;
+};
+saved_console SaveConsole();
+void RestoreConsole(const saved_console& s);
+
+// --- message windows (screen/windows.cpp) -----------------------------------
+void MakeTellWindow(int left, int top, int right, int bottom, int bg, int fg, const char* title);
+void PutCenterText(int line, const char* text);
+int PrintCenterText(int line, const char* text, int nc, int hc, int type);
+void SayAlas(const char* title, const char* message, int bg, int fg);
+int Adv(const char* title, const char* message, int bg, int fg, int hifg, int delayf);
+int QuitAcknoledgement();
+
+// Geometry of SayAlas and Adv, from the message.
+struct message_geometry {
+    int lines, width;             // lines and W
+    int left, top, right, bottom; // the window
+};
+message_geometry MessageGeometry(const char* message);
+
+// --- line editor (screen/editor.cpp) --------------------------------------------
+int Edit(char* line, int max);
+
+// --- menu engine (screen/menu.cpp) --------------------------------------------
+int ServeMenu(menu_info* menu, int enhor);
+int PrintNormal(int line, int start, int end, const char* text, int bg, int fg, int hot);
+void PrintHilighted(int line, int start, int end, int bg, int fg);

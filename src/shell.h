@@ -1,0 +1,109 @@
+// The one shared header of the shell: its records, the handler types and
+// the program-wide state. Each variable is declared here once and defined
+// in the file of the unit that owns it (named beside it).
+//
+// Panel and side number: 0 is the left panel and the Apple ][ side, 1 the
+// right panel and the MS DOS side.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "platform/pc.h"
+
+// --- handlers -------------------------------------------------------------
+typedef void slave();
+typedef slave* slaveptr;
+
+// --- the panel entry ------------------------------------------------------
+struct file_info {
+    char name[9];      // name part; ".." for the parent entry
+    char ext[4];       // extension without the dot; three blanks when none
+    std::int32_t size; // bytes; -1 a sub-directory, -2 the parent entry
+    char date[9];      // " 3-01-91"
+    char time[7];      // " 9:05a"
+    std::uint8_t selected;
+};
+
+// --- the menu descriptor ----------------------------------------------------
+struct menu_info {
+    std::int16_t items_no;      // 1..20
+    std::int16_t current;       // highlighted item; written back on every return
+    const char* const* items;   // item texts
+    const std::int16_t* line;   // screen row of each item
+    const std::int16_t* start;  // first screen column of each item
+    const std::int16_t* end;    // last screen column of each item
+    std::int16_t norm_bg, norm_fg, norm_hot;
+    std::int16_t hi_bg, hi_fg;
+    std::int16_t type;          // 0 horizontal, 1 vertical, -1 both
+};
+
+constexpr int Max_files = 112;    // entries a panel list holds
+constexpr int Page_lines = 17;    // entry rows of a panel
+constexpr int Path_len = 80;      // a path buffer, terminator included
+constexpr int Save_area_bytes = 4000;
+
+// --- start-up, main loop and shutdown (app/startup.cpp) ---------------------
+extern pc::text_info oldsettings;
+extern unsigned char* Page_start;
+extern int My_drive;
+extern char My_path[Path_len];
+extern unsigned char* Save_area;      // Save_area_bytes, allocated once at start-up
+extern unsigned char Drives[26];
+extern int MaxDrives;
+
+// --- configuration file (app/config.cpp) --------------------------------
+extern const char* const Config_name; // "bivt.ini"
+
+// --- key dispatcher and running line (app/dispatch.cpp, app/runline.cpp) ---
+extern int AltDown; // label set on row 25: 0 normal, 1 Alt, -1 not yet known
+extern int nohit;   // complete running-line passes left before the pages replay
+
+// --- critical-error handler (app/critical.cpp) -----------------------------
+extern int Diskno; // drive the dialog names; -1: no dialog wanted
+
+// --- screen layout (screen/layout.cpp) -----------------------------------------
+extern const char* const Left_title;  // "  Apple ]["
+extern const char* const Right_title; // "  MS DOS"
+extern const char* Up_items[4];
+extern std::int16_t Up_line[4];
+extern std::int16_t Up_start[4];
+extern std::int16_t Up_end[4];
+extern const char* const Down_items[2][10];
+extern const int Pane_left[2];  // 1, 41
+extern const int Pane_right[2]; // 40, 80
+
+// --- panel model (panels/model.cpp) -----------------------------------------
+extern file_info Files[2][Max_files];
+extern int Files_no[2];
+extern int Dirs_no[2];
+extern int View_line[2];
+extern int Pane_line[2];
+extern int Active_pane;
+extern int Selected[2];
+extern std::int32_t Sel_size[2];
+extern char Group_mask[14];
+extern int Cur_drive[2];
+extern char Cur_path[2][Path_len];
+extern char Cur_dir[2][Path_len];
+
+// --- menu bar (app/menubar.cpp) ----------------------------------------------
+extern menu_info Main_menu;
+
+// --- format tables (convert/formats.cpp) --------------------------------------
+extern const char* const Left_ext[5];  // "adb", "asp", "awp", "gwp", nullptr
+extern const char* const Right_ext[6]; // "dbf", "dtf", "txt", "wk1", "wp", nullptr
+extern const char* const Left_ext_means[5];
+extern const char* const Right_ext_means[6];
+extern const std::int16_t L2R_can[4][6];
+extern const std::int16_t R2L_can[5][5];
+extern const std::int16_t L2R_default[4];
+extern const std::int16_t R2L_default[5];
+extern std::int16_t ConvFormats[2][20];
+// The conversions this edition performs: {source side, source index,
+// target index}; awp to txt and txt to awp.
+struct permitted_pair {
+    int side, src, dst;
+};
+extern const permitted_pair Permitted_pairs[2];
+bool PairPermitted(int side, int src, int dst);
