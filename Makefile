@@ -31,8 +31,8 @@ test-asan: $(ASAN)/CMakeCache.txt
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target benchmarks 2>/dev/null || true
-	@echo "benchmark programs are in $(BUILD)/bench_*"
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@@echo "benchmark programs are in $(BUILD)/bench_*"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
