@@ -32,7 +32,7 @@ test-asan: $(ASAN)/CMakeCache.txt
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@@echo "benchmark programs are in $(BUILD)/bench_*"
+	@echo "benchmark programs are in $(BUILD)/bench_*"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
