@@ -104,6 +104,16 @@ void delay(unsigned milliseconds);
 void sound(unsigned hertz);
 void nosound();
 
+// --- the terminal ------------------------------------------------------------
+// Takes the terminal and shows the console on it (the real back end; the
+// test back end does nothing). The terminal is given back however the
+// program ends: normal exit, exit() from anywhere, a fatal signal. Call
+// once, first thing in main.
+void open_terminal();
+// Gives the terminal back now (idempotent); standard error written while
+// the screen was ours is replayed after it.
+void close_terminal();
+
 // --- for the back ends ---------------------------------------------------
 // What a back end needs from the console core to show it.
 namespace console {

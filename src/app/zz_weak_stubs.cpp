@@ -40,6 +40,8 @@ W void delay(unsigned) {}
 W void sound(unsigned) {}
 W void nosound() {}
 W void bell() {}
+W void open_terminal() {}
+W void close_terminal() {}
 } // namespace pc
 namespace dos {
 W void init(const char*, const char*) {}
