@@ -27,6 +27,9 @@ TEST(FormatTables, OnlyAwpAndTxtConvertInThisEdition) {
     EXPECT_FALSE(PairPermitted(0, 2, 4)); // awp -> wp
     EXPECT_FALSE(PairPermitted(1, 2, 3)); // txt -> gwp
     EXPECT_FALSE(PairPermitted(0, 0, 0)); // adb -> dbf
-    for (int i = 0; i < 4; ++i) // every permitted pair is an allowed one
-        if (PairPermitted(0, i, 2)) EXPECT_TRUE(Allowed(L2R_can, i, 2));
+    for (int i = 0; i < 4; ++i) { // every permitted pair is an allowed one
+        if (PairPermitted(0, i, 2)) {
+            EXPECT_TRUE(Allowed(L2R_can, i, 2));
+        }
+    }
 }
