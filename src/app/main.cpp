@@ -1,4 +1,7 @@
 // The entry point. Arguments are ignored: the shell takes none.
 #include "app/app.h"
 
-int main() { return BivertMain(); }
+int main() {
+    pc::open_terminal();
+    return BivertMain();
+}
