@@ -1,0 +1,207 @@
+// Convert (F5) and Move (F6): the current file, or every selected file, of
+// the active panel is turned into the chosen target format in the other
+// panel's directory by an external converter; Move then deletes the source.
+#include <cstdio>
+#include <cstring>
+
+#include "convert/convert.h"
+
+namespace {
+
+// A full path: a directory of Cur_path's size, a backslash and an 8.3 name.
+constexpr int Full_path = Path_len + 16;
+
+// The two commands differ only in these texts and button places.
+struct command_look {
+    const char* title;        // confirmation and failure notices
+    const char* prompt_title; // the name prompt
+    const char* prompt_verb;  // "Convert \"" ...
+    const char* progress;     // first line of the progress window
+    const char* failed;       // first line of the failure notice
+    const char* first_button;
+    std::int16_t first_start, first_end, quit_start, quit_end;
+};
+
+constexpr command_look convert_look{" Convert ",  " Convert ", "Convert \"", "Converting",
+                                    "Can't convert", " Convert", 31, 39, 43, 48};
+constexpr command_look move_look{" Move ", " Move", "Move \"", "Moving", "Can't move", " Move",
+                                 33, 38, 42, 47};
+
+const command_look& LookOf(int del) { return del ? move_look : convert_look; }
+
+// Closes a window opened over a saved rectangle.
+void CloseWindow(const saved_console& console, int left, int top, int right, int bottom) {
+    RestoreRect(left, top, right, bottom);
+    RestoreConsole(console);
+}
+
+int IndexOf(const char* const* list, const char* ext) {
+    for (int i = 0; list[i]; ++i)
+        if (std::strcmp(list[i], ext) == 0) return i;
+    return -1;
+}
+
+// The name prompt: the user edits the target's name part; the extension
+// is fixed. Returns 0 after Esc.
+int AskTargetName(const file_info* view, const char* oldname, const char* target_ext, int del,
+                  char* name) {
+    const saved_console console = SaveConsole();
+    SaveRect(23, 7, 59, 13);
+    MakeTellWindow(23, 7, 57, 12, 7, 0, LookOf(del).prompt_title);
+    // The frame window starts at column 26, row 8.
+    pc::gotoxy(3, 2);
+    pc::cprintf("%s%s\" to", LookOf(del).prompt_verb, oldname);
+    pc::gotoxy(3, 3);
+    pc::textbackground(3);
+    pc::cputs("         ");
+    pc::textbackground(7);
+    pc::cprintf(".%s", target_ext);
+
+    std::snprintf(name, 9, "%s", view->name);
+    pc::textattr(0x30);
+    pc::gotoxy(3, 3);
+    pc::cputs(name);
+    pc::gotoxy(3, 3);
+    CursorOn();
+    const int answer = Edit(name, 8);
+    CursorOff();
+    CloseWindow(console, 23, 7, 59, 13);
+    return answer;
+}
+
+// Shows the red notice of a failed step, naming both files.
+void SayFailed(const char* title, const char* first, const char* oldname, const char* middle,
+               const char* newname) {
+    char message[96];
+    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"", first, oldname, middle,
+                  newname);
+    SayAlas(title, message, 4, 15);
+}
+
+// The confirmation of a run over the selection; true for the first button.
+bool ConfirmSelection(int del) {
+    const command_look& look = LookOf(del);
+    const saved_console console = SaveConsole();
+    SaveRect(20, 7, 62, 13);
+    MakeTellWindow(20, 7, 60, 12, 7, 0, look.title);
+    pc::gotoxy(6, 2); // column 28, row 9
+    pc::cprintf("You have selected %d file%c", Selected[Active_pane],
+                Selected[Active_pane] == 1 ? ' ' : 's');
+
+    const char* const texts[2] = {look.first_button, " Quit"};
+    const std::int16_t line[2] = {10, 10};
+    const std::int16_t start[2] = {look.first_start, look.quit_start};
+    const std::int16_t end[2] = {look.first_end, look.quit_end};
+    menu_info menu{2, 0, texts, line, start, end, 7, 0, 0, 3, 0, 0};
+    const int answer = ServeMenu(&menu, 0);
+    CloseWindow(console, 20, 7, 62, 13);
+    return answer == 0;
+}
+
+// Convert or Move: `del` 1 deletes each source that converted.
+void ConvertOrMove(int del) {
+    const int pane = Active_pane;
+    if (Files_no[pane] == Dirs_no[pane]) return; // no files at all
+
+    file_info* entry = &Files[pane][View_line[pane] + Pane_line[pane]];
+    if (Selected[pane] == 0 && entry->size > 0) {
+        DoConvert(entry, 1, del);
+        if (del) UpdatePane(pane);
+    } else if (Selected[pane] > 0) {
+        if (!ConfirmSelection(del)) return;
+        for (int i = Dirs_no[pane]; i < Files_no[pane]; ++i) {
+            file_info* view = &Files[pane][i];
+            if (!view->selected) continue;
+            if (DoConvert(view, 0, del) == 1) {
+                view->selected = 0;
+                --Selected[pane];
+                Sel_size[pane] -= view->size;
+            }
+        }
+        if (del)
+            UpdatePane(pane);
+        else
+            ShowFiles(pane);
+    }
+    UpdatePane(1 - pane);
+}
+
+} // namespace
+
+void cat2path(char* dst, const char* src) {
+    const std::size_t len = std::strlen(dst);
+    if (len == 0 || dst[len - 1] != '\\') std::strcat(dst, "\\");
+    std::strcat(dst, src);
+}
+
+int DoConvert(file_info* view, int ask, int del) {
+    const int pane = Active_pane;
+    const char* const* source_list = pane == 0 ? Left_ext : Right_ext;
+    const char* const* target_list = pane == 0 ? Right_ext : Left_ext;
+
+    char oldname[20];
+    std::snprintf(oldname, sizeof oldname, "%s.%s", view->name, view->ext);
+
+    const int src = IndexOf(source_list, view->ext);
+    if (src < 0) return 0; // a panel lists only its side's formats
+    const int dst = ConvFormats[pane][src];
+    const char* target_ext = target_list[dst];
+
+    char name[Path_len];
+    if (ask == 1) {
+        if (AskTargetName(view, oldname, target_ext, del, name) == 0) return 0;
+    } else {
+        std::snprintf(name, sizeof name, "%s", view->name);
+    }
+    char newname[20];
+    std::snprintf(newname, sizeof newname, "%.8s.%s", name, target_ext);
+
+    // The converter gets the two full paths as separate arguments and runs
+    // without a shell, so no name can change what is run.
+    char program[16];
+    std::snprintf(program, sizeof program, "%s2%s", view->ext, target_ext);
+    char source[Full_path];
+    char target[Full_path];
+    std::snprintf(source, sizeof source, "%s", Cur_path[pane]);
+    cat2path(source, oldname);
+    std::snprintf(target, sizeof target, "%s", Cur_path[1 - pane]);
+    cat2path(target, newname);
+
+    if (!PairPermitted(pane, src, dst)) {
+        SayAlas(" Sorry ", "This conversion is not available\nin the demo version of Bivert 1.0.",
+                4, 15);
+        return 1;
+    }
+
+    dos::setdisk(My_drive);
+    dos::chdir(My_path);
+
+    const saved_console console = SaveConsole();
+    SaveRect(25, 7, 57, 15);
+    MakeTellWindow(25, 7, 55, 14, 7, 0, " Convert ");
+    pc::window(29, 9, 51, 12);
+    PutCenterText(1, LookOf(del).progress);
+    PutCenterText(2, oldname);
+    PutCenterText(3, "to");
+    PutCenterText(4, newname);
+    pc::delay(0); // show the window before the converter runs
+
+    const char* const args[2] = {source, target};
+    const int result = dos::run(program, args, 2);
+    if (result != 0) {
+        CloseWindow(console, 25, 7, 57, 15);
+        SayFailed(LookOf(del).title, LookOf(del).failed, oldname, "to", newname);
+        return 0;
+    }
+    if (del == 1 && dos::unlink(source) != 0) {
+        CloseWindow(console, 25, 7, 57, 15);
+        SayFailed(" Move ", "Can't delete", oldname, "moved to", newname);
+        return 0;
+    }
+    CloseWindow(console, 25, 7, 57, 15);
+    return 1;
+}
+
+void Convert() { ConvertOrMove(0); }
+
+void Move() { ConvertOrMove(1); }
