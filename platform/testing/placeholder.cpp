@@ -1,1 +1,0 @@
-// The virtual terminal back end for the tests lives in this folder.
