@@ -1,0 +1,102 @@
+// The fixed screen: menu bar on row 1, the two panel frames on rows 2-23,
+// the function-key bar on row 25 (row 24 belongs to the running line).
+#include <cstring>
+
+#include "screen/cells.h"
+#include "screen/screen.h"
+
+extern const char* const Left_title = "  Apple ][";
+extern const char* const Right_title = "  MS DOS";
+
+// The bar's items; the ends that depend on the titles are completed by
+// MakeUpMenu and given here already so the bar can be served before it.
+const char* Up_items[4] = {"  Apple ][", "  File ", "  Options ", "  MS DOS"};
+std::int16_t Up_line[4] = {1, 1, 1, 1};
+std::int16_t Up_start[4] = {5, 30, 45, 67};
+std::int16_t Up_end[4] = {16, 37, 55, 76};
+
+extern const char* const Down_items[2][10] = {
+    {"Help", "Info", "Auto", "German", "Convrt", "Move", "Mkdir", "Delete", "PullDn", "Quit"},
+    {"Left", "Right", "", "USA", "", "Rename", "", "", "", ""},
+};
+
+extern const int Pane_left[2] = {1, 41};
+extern const int Pane_right[2] = {40, 80};
+
+namespace {
+
+constexpr int Panel_attr = screen_cells::Attr(1, 11); // light cyan on blue
+constexpr int Bar_attr = screen_cells::Attr(3, 0);    // black on cyan
+constexpr int Key_number_attr = screen_cells::Attr(0, 7);
+
+} // namespace
+
+void MakeScreen() {
+    pc::window(1, 1, pc::Screen_cols, pc::Screen_rows);
+    MakeUpMenu();
+    MakeDownMenu(0);
+    pc::window(1, 2, pc::Screen_cols, 23);
+    pc::textattr(Panel_attr);
+    pc::clrscr();
+    MakePane(0);
+    MakePane(1);
+}
+
+void MakeUpMenu() {
+    Up_items[0] = Left_title;
+    Up_items[3] = Right_title;
+    Up_end[0] = static_cast<std::int16_t>(Up_start[0] + std::strlen(Left_title) + 1);
+    Up_start[3] = static_cast<std::int16_t>(Up_end[3] - std::strlen(Right_title) - 1);
+    pc::gotoxy(1, 1);
+    pc::textattr(Bar_attr);
+    pc::clreol();
+    for (int i = 0; i < 4; ++i) {
+        pc::gotoxy(Up_start[i], Up_line[i]);
+        pc::cputs(Up_items[i]);
+    }
+}
+
+void MakeDownMenu(int kind) {
+    const char* const* labels = Down_items[kind == 1 ? 1 : 0];
+    const saved_console saved = SaveConsole();
+    pc::window(1, 1, pc::Screen_cols, pc::Screen_rows);
+    pc::gotoxy(1, pc::Screen_rows);
+    for (int k = 1; k <= 10; ++k) {
+        pc::textattr(Key_number_attr);
+        pc::cprintf("%2d", k);
+        pc::textattr(Bar_attr);
+        pc::cprintf("%-*.*s", k == 10 ? 5 : 6, k == 10 ? 5 : 6, labels[k - 1]);
+    }
+    // The console never writes the last cell: that would scroll the screen.
+    screen_cells::Put(pc::Screen_cols, pc::Screen_rows, ' ', Bar_attr);
+    RestoreConsole(saved);
+}
+
+void MakePane(int pane) {
+    pane = pane == 0 ? 0 : 1;
+    pc::window(Pane_left[pane], 2, Pane_right[pane], 23);
+    pc::textattr(Panel_attr);
+    MakeFrame(1);
+    HLine(20, 1, 40);
+    VLine(14, 1, 20);
+    VLine(24, 1, 20);
+    VLine(33, 1, 20);
+    pc::textcolor(14);
+    constexpr struct {
+        int column;
+        const char* text;
+    } headers[] = {{7, "Name"}, {17, "Size"}, {27, "Date"}, {35, "Time"}};
+    for (const auto& h : headers) {
+        pc::gotoxy(h.column, 2);
+        pc::cputs(h.text);
+    }
+    ClearPane(pane);
+}
+
+void ClearPane(int kind) {
+    kind = kind == 0 ? 0 : 1;
+    pc::window(Pane_left[kind] + 1, 4, Pane_right[kind] - 1, 20);
+    pc::textattr(Panel_attr);
+    pc::clrscr();
+    pc::window(Pane_left[kind], 2, Pane_right[kind], 23);
+}
