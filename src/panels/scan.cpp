@@ -1,0 +1,178 @@
+// Reading a panel's directory into its list: sub-directories first, then one
+// group of files per known extension of the panel's side, each part kept in
+// order as the entries arrive.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "panels/panels.h"
+
+bool Overflowed[2];
+
+namespace {
+
+// Set by PutToList when a full list had to drop an entry.
+bool list_dropped = false;
+
+// Attempts at entering a drive before the scan gives up. Each failed
+// attempt on a drive that is not ready waits for the user in the
+// critical-error dialog, so the bound only matters when no dialog runs.
+constexpr int Max_drive_attempts = 1000;
+
+void CopyBounded(char* dst, std::size_t cap, const char* src, std::size_t n) {
+    if (n > cap - 1) n = cap - 1;
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+bool DriveMapped(int drive) {
+    if (drive < 0 || drive >= 26) return false;
+    return dos::query_drives().in_use[drive] != 0;
+}
+
+// True when `path` names a directory on `drive` ("C:\..." for drive 2).
+bool PathOnDrive(const char* path, int drive) {
+    const char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 32) : path[0];
+    return letter == 'A' + drive && path[1] == ':';
+}
+
+// Makes the panel's drive current and enters its root, letting the user
+// name another drive in the critical-error dialog while it is not ready.
+// False when no drive could be entered at all.
+bool EnterDrive(int kind) {
+    Diskno = Cur_drive[kind];
+    for (int attempt = 0; attempt < Max_drive_attempts; ++attempt) {
+        // A letter that maps to nothing fails without any dialog; take the
+        // drive the process is on instead of asking again and again.
+        if (!DriveMapped(Diskno)) Diskno = dos::getdisk();
+        Cur_drive[kind] = Diskno;
+        dos::setdisk(Diskno);
+        if (dos::chdir("\\") == 0) {
+            Diskno = -1;
+            return true;
+        }
+    }
+    Diskno = -1;
+    return false;
+}
+
+} // namespace
+
+void PutToList(const dos::ffblk* file, file_info* list, int gr, int* i) {
+    if (std::strcmp(file->ff_name, ".") == 0) return;
+
+    int place = gr;
+    while (place < *i && std::strcmp(list[place].name, file->ff_name) < 0) ++place;
+
+    if (*i >= Max_files) {
+        // A full list keeps the entries that come first in its order: a
+        // newcomer that sorts before the last one pushes that one out.
+        list_dropped = true;
+        if (place >= Max_files) return;
+        std::memmove(&list[place + 1], &list[place],
+                     sizeof(file_info) * static_cast<std::size_t>(Max_files - 1 - place));
+    } else {
+        std::memmove(&list[place + 1], &list[place],
+                     sizeof(file_info) * static_cast<std::size_t>(*i - place));
+    }
+
+    file_info& e = list[place];
+    const bool dir = (file->ff_attrib & dos::FA_DIREC) != 0;
+    if (dir) e.size = -1;
+    else e.size = file->ff_fsize > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(file->ff_fsize);
+
+    const unsigned date = file->ff_fdate;
+    const unsigned day = date & 0x1F;
+    const unsigned month = (date >> 5) & 0x0F;
+    const unsigned year = ((date >> 9) & 0x7F) + 80; // years since 1900
+    std::snprintf(e.date, sizeof e.date, "%2u-%02u-%02u", month, day, year % 100);
+
+    const unsigned hour = (file->ff_ftime >> 11) & 0x1F;
+    const unsigned minute = (file->ff_ftime >> 5) & 0x3F;
+    if (hour < 13) std::snprintf(e.time, sizeof e.time, "%2u:%02ua", hour, minute);
+    else std::snprintf(e.time, sizeof e.time, "%2u:%02up", hour - 12, minute);
+
+    if (dir && std::strcmp(file->ff_name, "..") == 0) {
+        e.size = -2;
+        std::strcpy(e.name, "..");
+        std::strcpy(e.ext, "   ");
+    } else {
+        const char* dot = std::strchr(file->ff_name, '.');
+        if (dot) {
+            CopyBounded(e.name, sizeof e.name, file->ff_name,
+                        static_cast<std::size_t>(dot - file->ff_name));
+            CopyBounded(e.ext, sizeof e.ext, dot + 1, std::strlen(dot + 1));
+        } else {
+            CopyBounded(e.name, sizeof e.name, file->ff_name, std::strlen(file->ff_name));
+            std::strcpy(e.ext, "   ");
+        }
+    }
+    e.selected = 0;
+    if (*i < Max_files) ++*i;
+}
+
+void GetFiles(int kind) {
+    file_info* list = Files[kind];
+    const char* const* exts = kind == 0 ? Left_ext : Right_ext;
+    list_dropped = false;
+
+    const bool entered = EnterDrive(kind);
+    // A stored directory on another drive than the one just entered (the
+    // user named a different drive) cannot be this panel's directory.
+    if (!entered || !PathOnDrive(Cur_path[kind], Cur_drive[kind]) ||
+        dos::chdir(Cur_path[kind]) != 0) {
+        char cwd[Path_len];
+        if (entered && dos::getcwd(cwd, Path_len)) {
+            std::snprintf(Cur_path[kind], Path_len, "%s", cwd);
+        } else {
+            std::snprintf(Cur_path[kind], Path_len, "%c:\\", 'A' + Cur_drive[kind]);
+        }
+        std::snprintf(Cur_dir[kind], Path_len, "%s", Cur_path[kind]);
+        MakePathLine(Cur_dir[kind]);
+    }
+
+    Selected[kind] = 0;
+    Sel_size[kind] = 0;
+
+    int count = 0;
+    if (entered) {
+        dos::ffblk found;
+        constexpr unsigned unwanted = dos::FA_HIDDEN | dos::FA_SYSTEM;
+        for (int r = dos::findfirst("*.*", &found, dos::FA_DIREC); r == 0; r = dos::findnext(&found))
+            if ((found.ff_attrib & dos::FA_DIREC) && !(found.ff_attrib & unwanted))
+                PutToList(&found, list, 0, &count);
+        Dirs_no[kind] = count;
+
+        for (int g = 0; exts[g]; ++g) {
+            const int group = count;
+            char pattern[8];
+            std::snprintf(pattern, sizeof pattern, "*.%s", exts[g]);
+            for (int r = dos::findfirst(pattern, &found, 0); r == 0; r = dos::findnext(&found))
+                if (!(found.ff_attrib & (dos::FA_DIREC | unwanted))) PutToList(&found, list, group, &count);
+        }
+    } else {
+        Dirs_no[kind] = 0;
+    }
+    Files_no[kind] = count;
+
+    for (int k = 0; k < count; ++k) {
+        if (list[k].size == -1) {
+            dos::strupr(list[k].name);
+            dos::strupr(list[k].ext);
+        } else {
+            dos::strlwr(list[k].name);
+            dos::strlwr(list[k].ext);
+        }
+    }
+    View_line[kind] = 0;
+    Pane_line[kind] = 0;
+
+    Overflowed[kind] = list_dropped;
+    if (list_dropped) {
+        SayAlas(" Too many entries ",
+                "This directory holds more entries than\n"
+                "a panel can list; only the first 112\n"
+                "in the panel's order are shown.",
+                4, 15);
+    }
+}

@@ -1,0 +1,144 @@
+// Selecting files of the active panel: one at a time with Ins, or every
+// file that matches the wildcard mask typed in a small dialog.
+#include <cstdio>
+#include <cstring>
+
+#include "panels/panels.h"
+
+namespace {
+
+struct group_work {
+    std::uint8_t mark; // the state a matching file gets
+    int sign;          // the step applied to the counters
+};
+constexpr group_work Group_work[2] = {{1, +1}, {0, -1}};
+
+// The selected total is kept modulo 2^32, so that adding and taking away
+// the same sizes always cancels and never overflows.
+void AddToTotal(int pane, int sign, std::int32_t size) {
+    const auto total = static_cast<std::uint32_t>(Sel_size[pane]);
+    const auto step = static_cast<std::uint32_t>(size);
+    Sel_size[pane] = static_cast<std::int32_t>(sign > 0 ? total + step : total - step);
+}
+
+void GroupDialog(const char* title, const char* subttl, int workkind) {
+    const saved_console saved = SaveConsole();
+    SaveRect(26, 6, 55, 12);
+    MakeSelectPad(title, subttl);
+    CursorOn();
+    const int entered = Edit(Group_mask, 13);
+    int did_flag = 0;
+    if (entered) did_flag = SelOrUns(workkind);
+    CursorOff();
+    RestoreRect(26, 6, 55, 12);
+    RestoreConsole(saved);
+
+    ShowFiles(Active_pane);
+    PrintCurrent(Active_pane);
+    if (entered && !did_flag) SelectNotFound(title);
+    RestoreConsole(saved);
+}
+
+} // namespace
+
+void ToggleSelect() {
+    const int p = Active_pane;
+    if (Files_no[p] == 0) return;
+    file_info& cur = Files[p][View_line[p] + Pane_line[p]];
+    if (cur.size < 0) return;
+
+    if (cur.selected) {
+        cur.selected = 0;
+        --Selected[p];
+        AddToTotal(p, -1, cur.size);
+        ChLineAttr(Pane_line[p] + 3, 2, 38, 0x30);
+    } else {
+        cur.selected = 1;
+        ++Selected[p];
+        AddToTotal(p, +1, cur.size);
+        ChLineAttr(Pane_line[p] + 3, 2, 38, 0x3E);
+    }
+    MoveDown();
+    PrintCurrent(p);
+}
+
+void SelectGroup() { GroupDialog(" Select ", "Select the files", 0); }
+
+void UnselectGroup() { GroupDialog(" Unselect ", "Unselect the files", 1); }
+
+void MakeSelectPad(const char* title, const char* subttl) {
+    pc::textattr(0x70); // black on light grey
+    MakeSheet(26, 6, 53, 11, 7);
+    pc::window(29, 7, 50, 10);
+    MakeFrame(1);
+    pc::gotoxy(11 - static_cast<int>(std::strlen(title)) / 2, 1);
+    pc::cputs(title);
+    pc::gotoxy(3, 2);
+    pc::cputs(subttl);
+    pc::textbackground(3);
+    pc::gotoxy(3, 3);
+    pc::cputs("              ");
+    pc::gotoxy(3, 3);
+    pc::cputs(Group_mask);
+    pc::gotoxy(3, 3);
+}
+
+void SelectNotFound(const char* title) {
+    SaveRect(24, 6, 58, 13);
+    pc::textcolor(15);
+    pc::textbackground(4);
+    MakeSheet(24, 6, 56, 12, 4);
+    pc::window(27, 7, 53, 11);
+    MakeFrame(1);
+    pc::gotoxy(14 - static_cast<int>(std::strlen(title)) / 2, 1);
+    pc::cputs(title);
+
+    pc::window(28, 8, 52, 10);
+    pc::gotoxy(2, 1);
+    pc::cputs("Could not find a match:");
+    char quoted[20];
+    std::snprintf(quoted, sizeof quoted, "\"%s\"", Group_mask);
+    PutCenterText(2, quoted);
+
+    pc::gotoxy(11, 3);
+    pc::textcolor(0);
+    pc::textbackground(15);
+    pc::cputs(" Ok ");
+
+    if (pc::getch() == 0) pc::getch();
+    RestoreRect(24, 6, 58, 13);
+}
+
+int SelOrUns(int workkind) {
+    // Split the mask into its name part (at most 8 characters) and its
+    // extension (at most 3). One character is skipped between them: the
+    // dot, or the ninth of a name part that is too long.
+    char name_mask[9];
+    char ext_mask[4];
+    const char* m = Group_mask;
+    int n = 0;
+    while (*m && *m != '.' && n < 8) name_mask[n++] = *m++;
+    name_mask[n] = '\0';
+    if (*m) ++m;
+    n = 0;
+    while (*m && n < 3) ext_mask[n++] = *m++;
+    ext_mask[n] = '\0';
+    dos::strlwr(name_mask);
+    dos::strlwr(ext_mask);
+
+    const int p = Active_pane;
+    const group_work& work = Group_work[workkind];
+    int done = 0;
+    for (int k = 0; k < Files_no[p]; ++k) {
+        file_info& f = Files[p][k];
+        if (f.size < 0) continue;
+        if (FitMask(name_mask, f.name) != 1 || FitMask(ext_mask, f.ext) != 1) continue;
+        done = 1;
+        if (f.selected != work.mark) {
+            f.selected = work.mark;
+            Selected[p] += work.sign;
+            AddToTotal(p, work.sign, f.size);
+        }
+    }
+    return done;
+}
