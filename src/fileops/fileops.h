@@ -16,6 +16,10 @@ struct drive_bar {
 };
 drive_bar DriveBarGeometry(int pane, int count);
 
+// Makes the panel's drive and directory current (fileops/panedir.cpp);
+// false when either cannot be entered, and then nothing may be touched.
+bool EnterPaneDir(int pane);
+
 // --- rename, make directory, delete (fileops/rename.cpp, mkdir.cpp, delete.cpp) --
 void Rename();
 void MakeDir();

@@ -1,0 +1,198 @@
+// The configuration file: both panels' drives and directories and the nine
+// chosen target formats, kept in the start directory between runs.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+
+extern const char* const Config_name = "bivt.ini";
+
+namespace {
+
+constexpr int Left_formats = 4;  // adb, asp, awp, gwp
+constexpr int Right_formats = 5; // dbf, dtf, txt, wk1, wp
+
+// The start drive and directory, which panels show without a file.
+void StartPlace(int* drive, char* path) {
+    *drive = dos::getdisk();
+    if (dos::getcwd(path, Path_len) == nullptr)
+        std::snprintf(path, Path_len, "%c:\\", 'A' + *drive);
+}
+
+template <std::size_t Cols>
+bool Allowed(const std::int16_t (&targets)[Cols], long index) {
+    for (std::size_t k = 0; k < Cols && targets[k] != -1; ++k)
+        if (targets[k] == index) return true;
+    return false;
+}
+
+// One white-space separated value of the file. Stores at most cap - 1
+// bytes; `len` is the value's whole length. False at the end of the file.
+struct token {
+    char text[Path_len];
+    std::size_t len;
+};
+
+bool ReadToken(std::FILE* file, token* tok) {
+    int c;
+    do c = std::fgetc(file);
+    while (c != EOF && std::isspace(c));
+    if (c == EOF) return false;
+    tok->len = 0;
+    for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
+        if (tok->len < sizeof tok->text - 1) tok->text[tok->len] = static_cast<char>(c);
+        ++tok->len;
+    }
+    tok->text[tok->len < sizeof tok->text ? tok->len : sizeof tok->text - 1] = '\0';
+    return true;
+}
+
+// A decimal number with an optional sign. False for anything else (the
+// file is damaged from here on). Values far out of range saturate, so
+// they are refused by the range checks like any other bad value.
+bool ReadNumber(std::FILE* file, long* value) {
+    token tok;
+    if (!ReadToken(file, &tok) || tok.len >= sizeof tok.text) return false;
+    const char* p = tok.text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (*p == '\0') return false;
+    long n = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        if (n < 1000000) n = n * 10 + (*p - '0');
+    }
+    *value = negative ? -n : n;
+    return true;
+}
+
+// A directory as this program writes it: drive letter, colon, backslash,
+// shorter than a path buffer, no control characters.
+bool ReadPath(std::FILE* file, char* path) {
+    token tok;
+    if (!ReadToken(file, &tok)) return false;
+    if (tok.len >= sizeof tok.text) {
+        path[0] = '\0'; // too long: read, but not usable
+        return true;
+    }
+    std::memcpy(path, tok.text, tok.len + 1);
+    return true;
+}
+
+bool UsablePath(const char* path, int drive) {
+    if (std::strlen(path) < 3) return false;
+    if (std::toupper(static_cast<unsigned char>(path[0])) != 'A' + drive) return false;
+    if (path[1] != ':' || path[2] != '\\') return false;
+    for (const char* p = path; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
+    return true;
+}
+
+bool UsableDrive(long drive, const dos::drive_table& table) {
+    return drive >= 0 && drive <= 25 && table.in_use[drive];
+}
+
+} // namespace
+
+void SetMine() {
+    int drive;
+    char path[Path_len];
+    StartPlace(&drive, path);
+    for (int pane = 0; pane < 2; ++pane) {
+        Cur_drive[pane] = drive;
+        std::memcpy(Cur_path[pane], path, Path_len);
+        std::memcpy(Cur_dir[pane], path, Path_len);
+        MakePathLine(Cur_dir[pane]);
+    }
+    for (int i = 0; i < Left_formats; ++i) ConvFormats[0][i] = L2R_default[i];
+    for (int j = 0; j < Right_formats; ++j) ConvFormats[1][j] = R2L_default[j];
+}
+
+bool ReadSetUp() {
+    std::FILE* file = dos::fopen(Config_name, "r");
+    if (file == nullptr) {
+        SetMine();
+        return false;
+    }
+
+    // What a value that cannot be read leaves: drive A:, no path, format 0.
+    long drive[2] = {0, 0};
+    char path[2][Path_len] = {};
+    long format[2][Right_formats] = {};
+    // Values are read in file order up to the first that cannot be read.
+    bool ok = ReadNumber(file, &drive[0]) && ReadNumber(file, &drive[1]) &&
+              ReadPath(file, path[0]) && ReadPath(file, path[1]);
+    for (int i = 0; ok && i < Left_formats; ++i) ok = ReadNumber(file, &format[0][i]);
+    for (int j = 0; ok && j < Right_formats; ++j) ok = ReadNumber(file, &format[1][j]);
+    std::fclose(file);
+
+    // Anything this program would not have written gives way to what it
+    // shows without a file.
+    int start_drive;
+    char start_path[Path_len];
+    StartPlace(&start_drive, start_path);
+    const dos::drive_table table = dos::query_drives();
+    for (int pane = 0; pane < 2; ++pane) {
+        Cur_drive[pane] = UsableDrive(drive[pane], table) ? static_cast<int>(drive[pane]) : start_drive;
+        const char* chosen = path[pane][0] != '\0' ? path[pane] : start_path;
+        if (UsablePath(chosen, Cur_drive[pane]))
+            std::snprintf(Cur_path[pane], Path_len, "%s", chosen);
+        else // a path on another drive, or no path at all: the drive's root
+            std::snprintf(Cur_path[pane], Path_len, "%c:\\", 'A' + Cur_drive[pane]);
+        std::memcpy(Cur_dir[pane], Cur_path[pane], Path_len);
+        MakePathLine(Cur_dir[pane]);
+    }
+    for (int i = 0; i < Left_formats; ++i)
+        ConvFormats[0][i] = Allowed(L2R_can[i], format[0][i]) ? static_cast<std::int16_t>(format[0][i])
+                                                               : L2R_default[i];
+    for (int j = 0; j < Right_formats; ++j)
+        ConvFormats[1][j] = Allowed(R2L_can[j], format[1][j]) ? static_cast<std::int16_t>(format[1][j])
+                                                               : R2L_default[j];
+    return true;
+}
+
+void SaveSetUp() {
+    static const char* const items[2] = {" Save", " Cancel"};
+    static const std::int16_t line[2] = {11, 11};
+    static const std::int16_t start[2] = {35, 42};
+    static const std::int16_t end[2] = {40, 49};
+
+    const saved_console console = SaveConsole();
+    SaveRect(28, 7, 58, 14);
+    MakeTellWindow(28, 7, 56, 13, 7, 0, " Save setup ");
+    pc::gotoxy(3, 2);
+    pc::cputs("Do you wish to save");
+    pc::gotoxy(3, 3);
+    pc::cputs("the current setup ?");
+
+    menu_info menu{};
+    menu.items_no = 2;
+    menu.current = 0;
+    menu.items = items;
+    menu.line = line;
+    menu.start = start;
+    menu.end = end;
+    menu.norm_bg = 7;
+    menu.norm_fg = 0;
+    menu.norm_hot = 0;
+    menu.hi_bg = 3;
+    menu.hi_fg = 0;
+    menu.type = 0;
+    const int chosen = ServeMenu(&menu, 0);
+
+    RestoreRect(28, 7, 58, 14);
+    RestoreConsole(console);
+    if (chosen != 0) return; // Cancel and Esc change nothing
+
+    // The file lives in the start directory; if that is gone, nothing is
+    // written anywhere else.
+    dos::setdisk(My_drive);
+    if (dos::getdisk() != My_drive || dos::chdir(My_path) != 0) return;
+    std::FILE* file = dos::fopen(Config_name, "w");
+    if (file == nullptr) return;
+    std::fprintf(file, "%d\n%d\n%s\n%s\n", Cur_drive[0], Cur_drive[1], Cur_path[0], Cur_path[1]);
+    for (int i = 0; i < Left_formats; ++i) std::fprintf(file, "%d\n", ConvFormats[0][i]);
+    for (int j = 0; j < Right_formats; ++j) std::fprintf(file, "%d\n", ConvFormats[1][j]);
+    std::fclose(file);
+}

@@ -1,0 +1,58 @@
+// The dialog that replaces DOS's own prompt when a drive is not ready. It
+// runs inside the failing DOS call, names the drive the program was about
+// to use and asks for a drive letter; the call then fails and the caller
+// tries again on the drive the user typed.
+#include "app/app.h"
+
+int Diskno = 0;
+
+namespace {
+
+constexpr int Letter_col = 25; // the answer cell, frame-window relative
+constexpr int Letter_row = 4;
+
+void ShowAnswer(char letter) {
+    pc::textattr(0x70); // black on light grey
+    pc::gotoxy(Letter_col, Letter_row);
+    pc::putch(letter);
+}
+
+} // namespace
+
+int DriveFault() {
+    // Nobody armed the dialog (or the number is no drive at all): the call
+    // simply fails.
+    if (Diskno < 0 || Diskno > 25) return -1;
+
+    const saved_console console = SaveConsole();
+    SaveRect(15, 9, 67, 16);
+    MakeTellWindow(15, 9, 65, 15, 4, 15, " Critical error ");
+
+    char answer = static_cast<char>('A' + Diskno);
+    pc::gotoxy(9, 2);
+    pc::cprintf("Cannot read disk in drive %c:", answer);
+    pc::gotoxy(3, 3);
+    pc::cputs("Specify new drive letter and press Enter.");
+    pc::gotoxy(26, 4);
+    pc::putch(':');
+    ShowAnswer(answer);
+    pc::putch(7);
+
+    for (;;) {
+        const int key = pc::getch();
+        if (key == 13) break;
+        if (key == 0) {
+            pc::getch(); // the scan code of an extended key: ignored
+            continue;
+        }
+        if (key >= 'a' && key <= 'z') answer = static_cast<char>(key - 'a' + 'A');
+        else if (key >= 'A' && key <= 'Z') answer = static_cast<char>(key);
+        else continue;
+        ShowAnswer(answer);
+    }
+
+    RestoreRect(15, 9, 67, 16);
+    RestoreConsole(console);
+    Diskno = answer - 'A';
+    return -1;
+}

@@ -1,0 +1,66 @@
+// Enter on a directory entry: into that directory, or up to the parent on
+// "..". The cursor then stands on ".." after going down and on the
+// directory just left after going up.
+#include <cstdio>
+#include <cstring>
+
+#include "fileops/fileops.h"
+
+namespace {
+
+bool HasExt(const file_info& entry) { return std::strcmp(entry.ext, "   ") != 0; }
+
+// The directory's own name as DOS writes it: name, and dot and extension.
+void EntryName(const file_info& entry, char* out, int outlen) {
+    if (HasExt(entry)) std::snprintf(out, outlen, "%s.%s", entry.name, entry.ext);
+    else std::snprintf(out, outlen, "%s", entry.name);
+}
+
+} // namespace
+
+void ChDirectory() {
+    const int pane = Active_pane;
+    if (Files_no[pane] == 0) return;
+    const file_info& entry = Files[pane][View_line[pane] + Pane_line[pane]];
+    if (entry.size >= 0) return; // a file: Enter does nothing
+
+    dos::setdisk(Cur_drive[pane]);
+
+    char path[Path_len];
+    std::snprintf(path, sizeof path, "%s", Cur_path[pane]);
+    char was[Path_len] = "..";
+
+    if (std::strcmp(entry.name, "..") == 0) {
+        char* cut = std::strrchr(path, '\\');
+        if (cut == nullptr) return; // not a path this program made
+        std::snprintf(was, sizeof was, "%s", cut + 1);
+        *cut = '\0';
+        const std::size_t len = std::strlen(path);
+        if (len > 0 && path[len - 1] == ':') std::strcat(path, "\\"); // the parent is a root
+    } else {
+        char name[16];
+        EntryName(entry, name, sizeof name);
+        std::size_t len = std::strlen(path);
+        if (len > 0 && path[len - 1] == '\\') path[--len] = '\0';
+        // The new path must fit the buffer whole: a cut path would name
+        // another directory.
+        if (len + 1 + std::strlen(name) >= sizeof path) {
+            char mess[80];
+            std::snprintf(mess, sizeof mess, "The path is too long to enter\n\"%s\"", name);
+            SayAlas(" Change directory ", mess, 4, 15);
+            return;
+        }
+        std::strcat(path, "\\");
+        std::strcat(path, name);
+    }
+
+    std::memcpy(Cur_path[pane], path, sizeof path);
+    std::memcpy(Cur_dir[pane], path, sizeof path);
+    MakePathLine(Cur_dir[pane]);
+
+    ClearPane(pane);
+    GetFiles(pane);
+    const int found = FindFile(pane, 0, was);
+    TuneView(pane, found < 0 ? 0 : found);
+    ShowFiles(pane);
+}

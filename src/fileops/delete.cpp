@@ -1,0 +1,116 @@
+// F8: deletes the selected files, the current file, or the current
+// directory, after a confirmation.
+#include <cstdio>
+#include <cstring>
+
+#include "fileops/fileops.h"
+
+namespace {
+
+enum delete_kind { One_file = 0, Selection = 1, Directory = 2 };
+
+// The confirmation window of each kind.
+constexpr int l[3] = {24, 20, 17};
+constexpr int t[3] = {6, 7, 6};
+constexpr int r[3] = {56, 60, 63};
+constexpr int b[3] = {12, 12, 12};
+
+const char* const Buttons[2] = {" Delete", " Cancel"};
+const std::int16_t Button_line[2] = {10, 10};
+const std::int16_t Button_start[2] = {32, 41};
+const std::int16_t Button_end[2] = {39, 48};
+
+// The directory's name as DOS writes it: name, and dot and extension.
+void DirName(const file_info& entry, char* out, int outlen) {
+    if (std::strcmp(entry.ext, "   ") != 0) std::snprintf(out, outlen, "%s.%s", entry.name, entry.ext);
+    else std::snprintf(out, outlen, "%s", entry.name);
+}
+
+// Asks; true when " Delete" was chosen.
+bool Confirm(int kind, const file_info& entry, int selected) {
+    const saved_console console = SaveConsole();
+    SaveRect(l[kind], t[kind], r[kind] + 2, b[kind] + 1);
+    MakeTellWindow(l[kind], t[kind], r[kind], b[kind], 7, 0, " Delete ");
+    pc::window(l[kind] + 4, t[kind] + 2, r[kind] - 4, b[kind] - 2);
+
+    char line[40];
+    if (kind == One_file) {
+        PutCenterText(1, "Do you wish to delete");
+        std::snprintf(line, sizeof line, "\"%s.%s\"", entry.name, entry.ext);
+        PutCenterText(2, line);
+    } else if (kind == Selection) {
+        std::snprintf(line, sizeof line, "You have selected %d files.", selected);
+        PutCenterText(1, line);
+    } else {
+        PutCenterText(1, "Do you wish to delete the directory");
+        char name[16];
+        DirName(entry, name, sizeof name);
+        std::snprintf(line, sizeof line, "\"%s\"", name);
+        dos::strupr(line);
+        PutCenterText(2, line);
+    }
+
+    menu_info menu{};
+    menu.items_no = 2;
+    menu.current = 0;
+    menu.items = Buttons;
+    menu.line = Button_line;
+    menu.start = Button_start;
+    menu.end = Button_end;
+    menu.norm_bg = 7;
+    menu.norm_fg = 0;
+    menu.norm_hot = 0;
+    menu.hi_bg = 3;
+    menu.hi_fg = 0;
+    menu.type = 0;
+    const int chosen = ServeMenu(&menu, 0);
+
+    RestoreRect(l[kind], t[kind], r[kind] + 2, b[kind] + 1);
+    RestoreConsole(console);
+    return chosen == 0;
+}
+
+} // namespace
+
+void Delete() {
+    const int pane = Active_pane;
+    int was = View_line[pane] + Pane_line[pane];
+    if (Files_no[pane] == 0) return;
+
+    const bool entered = EnterPaneDir(pane);
+    file_info& current = Files[pane][was];
+    const int kind = Selected[pane] != 0 ? Selection : current.size < 0 ? Directory : One_file;
+    if (!Confirm(kind, current, Selected[pane])) return;
+
+    char nameext[15];
+    char mess[80];
+    if (kind == Directory) {
+        DirName(current, nameext, sizeof nameext);
+        if (!entered || dos::rmdir(nameext) != 0) {
+            std::snprintf(mess, sizeof mess, "Cannot delete the directory\n\"%s\"", nameext);
+            SayAlas(" Delete ", mess, 4, 15);
+        }
+    } else {
+        const bool onefile = Selected[pane] == 0;
+        if (onefile) current.selected = 1; // the one marked entry
+        for (int i = 0; i < Files_no[pane]; ++i) {
+            const file_info& entry = Files[pane][i];
+            if (entry.selected != 1) continue;
+            std::snprintf(nameext, sizeof nameext, "%s.%s", entry.name, entry.ext);
+            // A failure ends nothing: the other marked files still go.
+            if (!entered || dos::unlink(nameext) != 0) {
+                std::snprintf(mess, sizeof mess, "Can't delete the file\n\"%s\"", nameext);
+                SayAlas(" Delete ", mess, 4, 15);
+            }
+        }
+    }
+
+    ClearPane(pane);
+    GetFiles(pane); // also drops every mark
+    if (was >= Files_no[pane]) was = Files_no[pane] - 1;
+    if (was < 0) was = 0;
+    TuneView(pane, was);
+    ShowFiles(pane);
+    // The other panel may list the same directory.
+    if (kind == Directory) UpdatePane(1 - pane);
+}

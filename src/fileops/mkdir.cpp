@@ -1,0 +1,43 @@
+// F7: a new directory in the active panel's directory; a name or a path
+// may be typed.
+#include <cstdio>
+
+#include "fileops/fileops.h"
+
+void MakeDir() {
+    const int pane = Active_pane;
+    const bool entered = EnterPaneDir(pane);
+    char buff[80] = "";
+
+    const saved_console console = SaveConsole();
+    SaveRect(3, 6, 78, 12);
+    MakeTellWindow(3, 6, 76, 11, 7, 0, " Make directory ");
+    pc::gotoxy(3, 2);
+    pc::cputs("Create the directory");
+    ChLineAttr(3, 3, 64, 0x30); // the input field
+    pc::textbackground(3);
+    pc::gotoxy(3, 3);
+    CursorOn();
+    const int accepted = Edit(buff, 64);
+    CursorOff();
+    RestoreRect(3, 6, 78, 12);
+    RestoreConsole(console);
+    if (!accepted) return;
+
+    if (!entered || buff[0] == '\0' || dos::mkdir(buff) != 0) {
+        char mess[110];
+        std::snprintf(mess, sizeof mess, "Can't create the directory\n\"%s\"", buff);
+        SayAlas(" Make directory ", mess, 4, 15);
+        return;
+    }
+
+    dos::strupr(buff);
+    ClearPane(pane);
+    GetFiles(pane);
+    const int found = FindFile(pane, 0, buff);
+    TuneView(pane, found < 0 ? 0 : found);
+    ShowFiles(pane);
+    // Both panels list directories: the new one shows in the other panel
+    // too when it shows the same directory.
+    UpdatePane(1 - pane);
+}

@@ -1,0 +1,66 @@
+// Alt-F6: a new name for the current file; the extension stays.
+#include <cstdio>
+#include <cstring>
+
+#include "fileops/fileops.h"
+
+namespace {
+
+// Only the name part may change: a separator or a drive would move the
+// file elsewhere.
+bool PlainName(const char* name) {
+    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr;
+}
+
+} // namespace
+
+void Rename() {
+    const int pane = Active_pane;
+    if (Files_no[pane] == 0) return;
+    file_info& entry = Files[pane][View_line[pane] + Pane_line[pane]];
+    if (entry.size < 0) return; // only files get a new name
+
+    const bool entered = EnterPaneDir(pane);
+    char oldname[15];
+    std::snprintf(oldname, sizeof oldname, "%s.%s", entry.name, entry.ext);
+
+    const saved_console console = SaveConsole();
+    SaveRect(23, 7, 59, 13);
+    MakeTellWindow(23, 7, 57, 12, 7, 0, " Rename ");
+    pc::gotoxy(3, 2);
+    pc::cprintf("Rename \"%s\" to", oldname);
+    pc::gotoxy(3, 3);
+    pc::textattr(0x30);
+    pc::cputs("         "); // the name field, nine cells
+    pc::textattr(0x70);
+    pc::cprintf(".%s", entry.ext);
+
+    char buff[40];
+    std::snprintf(buff, sizeof buff, "%s", entry.name);
+    pc::textattr(0x30);
+    pc::gotoxy(3, 3);
+    pc::cputs(buff);
+    pc::gotoxy(3, 3);
+    CursorOn();
+    const int accepted = Edit(buff, 8);
+    CursorOff();
+    RestoreRect(23, 7, 59, 13);
+    RestoreConsole(console);
+    if (!accepted) return;
+
+    char newname[15];
+    std::snprintf(newname, sizeof newname, "%.8s.%.3s", buff, entry.ext);
+    if (!entered || !PlainName(buff) || dos::rename(oldname, newname) != 0) {
+        char mess[40];
+        std::snprintf(mess, sizeof mess, "Can't rename to\n\"%s\"", newname);
+        SayAlas(" Rename ", mess, 4, 15);
+        return;
+    }
+
+    // The entry keeps its place, mark and size, and shows the name as
+    // typed until the panel is read again.
+    std::snprintf(entry.name, sizeof entry.name, "%.8s", buff);
+    const int found = FindFile(pane, 1, newname);
+    TuneView(pane, found < 0 ? 0 : found);
+    ShowFiles(pane);
+}
