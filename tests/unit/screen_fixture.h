@@ -1,0 +1,61 @@
+// Shared set-up for the screen toolkit tests: a fresh colour console with
+// Page_start and Save_area in place, and key scripts written as lists.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "platform/pc_test.h"
+#include "screen/screen.h"
+
+namespace screen_test {
+
+// A script entry at or above Ext is the extended key Ext + scan code.
+constexpr int Ext = 0x100;
+constexpr int Enter = 13, Esc = 27;
+
+inline void Feed(std::initializer_list<int> keys) {
+    for (int k : keys) {
+        if (k >= Ext)
+            pc::test::ext(k - Ext);
+        else
+            pc::test::key(k);
+    }
+}
+
+// The whole visible page, characters and attributes, to compare before and
+// after a pop-up.
+inline std::string Snapshot() {
+    std::string cells;
+    for (int y = 1; y <= pc::Screen_rows; ++y)
+        for (int x = 1; x <= pc::Screen_cols; ++x) {
+            cells += static_cast<char>(pc::test::ch(x, y));
+            cells += static_cast<char>(pc::test::attr(x, y));
+        }
+    return cells;
+}
+
+// Fills the screen with a pattern so that a restore or a shadow shows.
+inline void Scribble() {
+    pc::window(1, 1, pc::Screen_cols, pc::Screen_rows);
+    for (int y = 1; y <= pc::Screen_rows; ++y)
+        for (int x = 1; x <= pc::Screen_cols; ++x) {
+            unsigned char* cell = Page_start + ((y - 1) * 80 + x - 1) * 2;
+            cell[0] = static_cast<unsigned char>('a' + (x + y) % 26);
+            cell[1] = static_cast<unsigned char>(0x10 + (x % 7) + 1);
+        }
+}
+
+class ScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::test::reset();
+        Page_start = pc::video_memory(pc::Colour_segment, 0);
+        static unsigned char save[Save_area_bytes];
+        Save_area = save;
+    }
+};
+
+} // namespace screen_test
