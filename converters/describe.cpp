@@ -1,0 +1,52 @@
+// The one-line texts for what went wrong in a conversion.
+#include <cstdio>
+
+#include "convert_awp.h"
+
+namespace conv {
+
+void describe(const result& r, char* buf, std::size_t size) {
+    switch (r.code) {
+    case status::ok:
+        std::snprintf(buf, size, "converted");
+        break;
+    case status::too_short:
+        std::snprintf(buf, size,
+                      "not an AppleWorks word processor file (only %llu bytes, shorter than "
+                      "its header)",
+                      static_cast<unsigned long long>(r.offset));
+        break;
+    case status::no_magic:
+        std::snprintf(buf, size,
+                      "not an AppleWorks word processor file (byte %llu is $%02X, not $4F)",
+                      static_cast<unsigned long long>(r.offset), r.value);
+        break;
+    case status::bad_version:
+        std::snprintf(buf, size,
+                      "not an AppleWorks word processor file (version byte %u is neither 0 "
+                      "nor 30)",
+                      r.value);
+        break;
+    case status::bad_record:
+        std::snprintf(buf, size, "damaged file: invalid line record ($%02X) at offset %llu",
+                      r.value, static_cast<unsigned long long>(r.offset));
+        break;
+    case status::cut_record:
+        std::snprintf(buf, size, "damaged file: cut off inside a line record at offset %llu",
+                      static_cast<unsigned long long>(r.offset));
+        break;
+    case status::no_end_marker:
+        std::snprintf(buf, size, "damaged file: no end-of-document mark (ends at offset %llu)",
+                      static_cast<unsigned long long>(r.offset));
+        break;
+    case status::read_failed:
+        std::snprintf(buf, size, "read error at offset %llu",
+                      static_cast<unsigned long long>(r.offset));
+        break;
+    case status::write_failed:
+        std::snprintf(buf, size, "write error");
+        break;
+    }
+}
+
+} // namespace conv
