@@ -29,5 +29,8 @@ void Inf_dfeatures();
 void Inf_dcompare();
 int Advertisement();
 void Greet();
+// Greet's last step: the banner scrolled in from the right on row 24, in
+// the console's current window and attribute.
+void ScrollBanner();
 // The 33-character banner Greet scrolls in on row 24 (last four blank).
 extern const char Banner[34];

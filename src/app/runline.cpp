@@ -1,0 +1,107 @@
+// The running line on row 24: hints that move in from the right one
+// character at a time while the shell waits for a key, and the idle count
+// that replays the demonstration pages now and then.
+#include <cstring>
+
+#include "app/app.h"
+#include "screen/cells.h"
+
+namespace {
+
+constexpr unsigned char White_next = 9; // the following characters are white
+constexpr unsigned char Blink_next = 8; // ... and blink
+constexpr int Plain_colour = 3;         // cyan on black
+constexpr int Bright_colour = 15;
+constexpr int Blink_bit = 0x80;
+constexpr int Ticks_per_move = 3;       // about six characters a second
+constexpr int Passes_before_replay = 3;
+constexpr int Line_row = 24;
+
+} // namespace
+
+// A blank returns the colour to cyan, so a 9 lights up one word and 9, 8
+// makes it blink.
+extern const unsigned char Running_line[382] = {
+    // two blanks, "!!!", then a blinking "Look" and "here" and three arrows (23)
+    ' ', ' ', '!', '!', '!', ' ', 9, 8, 'L', 'o', 'o', 'k', ' ', 9, 8, 'h', 'e', 'r', 'e', ' ',
+    26, 26, 26,
+    // blanks (23)
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ',
+    // "demo", "Bivert" and "v1.0." in white (43)
+    'T', 'h', 'i', 's', ' ', 'i', 's', ' ', 't', 'h', 'e', ' ', 9, 'd', 'e', 'm', 'o', ' ', 'v',
+    'e', 'r', 's', 'i', 'o', 'n', ' ', 'o', 'f', ' ', 9, 'B', 'i', 'v', 'e', 'r', 't', ' ', 9,
+    'v', '1', '.', '0', '.',
+    // blanks (8)
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    // a blinking "F2" (62)
+    'P', 'r', 'e', 's', 's', ' ', 9, 8, 'F', '2', ' ', 't', 'o', ' ', 's', 'e', 'e', ' ', 'a',
+    'l', 'l', ' ', 't', 'h', 'e', ' ', 'i', 'n', 'f', 'o', 'r', 'm', 'a', 't', 'i', 'o', 'n',
+    ' ', 'c', 'o', 'n', 'c', 'e', 'r', 'n', 'i', 'n', 'g', ' ', 't', 'h', 'i', 's', ' ', 'p',
+    'r', 'o', 'g', 'r', 'a', 'm', '.',
+    // blanks (23)
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ',
+    // a blinking "F3" (35)
+    'P', 'r', 'e', 's', 's', ' ', 9, 8, 'F', '3', ' ', 't', 'o', ' ', 'e', 'n', 't', 'e', 'r',
+    ' ', 'a', 'u', 't', 'o', '-', 'd', 'e', 'm', 'o', ' ', 'm', 'o', 'd', 'e', '.',
+    // blanks (24)
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ',
+    // "bvdemo.doc." in white (61)
+    'I', 'f', ' ', 'y', 'o', 'u', ' ', 'n', 'e', 'e', 'd', ' ', 'a', ' ', 'd', 'e', 't', 'a',
+    'i', 'l', 'e', 'd', ' ', 'd', 'e', 's', 'c', 'r', 'i', 'p', 't', 'i', 'o', 'n', ' ', 's',
+    'e', 'e', ' ', 't', 'h', 'e', ' ', 'f', 'i', 'l', 'e', ' ', ' ', 9, 'b', 'v', 'd', 'e', 'm',
+    'o', '.', 'd', 'o', 'c', '.',
+    // blanks to let the last hint scroll off (80)
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+};
+
+std::int32_t will_stop_at = 0;
+int small_tick_flg = 0;
+int point = 0;
+int color = Plain_colour;
+int nohit = Passes_before_replay;
+
+void LookWatch() {
+    const std::int32_t now = pc::clock();
+    if (now >= will_stop_at) {
+        will_stop_at = now + Ticks_per_move;
+        small_tick_flg = 1;
+    }
+}
+
+void TimeDispatcher() {
+    if (small_tick_flg == 1) {
+        RunLine();
+        small_tick_flg = 0;
+    }
+}
+
+void RunLine() {
+    constexpr int length = static_cast<int>(sizeof Running_line);
+    while (Running_line[point] == White_next || Running_line[point] == Blink_next) {
+        if (Running_line[point] == White_next)
+            color = Bright_colour;
+        else
+            color |= Blink_bit;
+        point = (point + 1) % length;
+    }
+    if (Running_line[point] == ' ') color = Plain_colour;
+
+    // Straight in video memory, whatever window the console has.
+    if (unsigned char* row = screen_cells::At(1, Line_row)) {
+        std::memmove(row, row + 2, (pc::Screen_cols - 1) * 2);
+        screen_cells::Put(pc::Screen_cols, Line_row, Running_line[point], color);
+    }
+
+    point = (point + 1) % length;
+    if (point == 0 && --nohit == 0) {
+        Advertisement();
+        nohit = Passes_before_replay;
+    }
+}
