@@ -1,0 +1,184 @@
+// Moving the cursor: the arithmetic of every move over the model, which
+// moves redraw the page and which only move the bar, the one-line scroll at
+// the edges of the page, empty panels, and Tab between the panels.
+#include "panels_fixture.h"
+
+using namespace panels_testing;
+
+namespace {
+
+class PanelNavigate : public PanelScreen {
+  protected:
+    // Marks every entry row of the right panel in a cell that only a
+    // redraw of the page writes over.
+    static void MarkRows() {
+        for (int r = 0; r < Page_lines; ++r) Page_start[((r + 3) * 80 + Col(1, 10) - 1) * 2] = '#';
+    }
+    static bool RowsMarked() {
+        for (int r = 0; r < Page_lines; ++r)
+            if (pc::test::ch(Col(1, 10), r + 4) != '#') return false;
+        return true;
+    }
+    static std::string AllAttrs() {
+        std::string s;
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) s += static_cast<char>(pc::test::attr(x, y));
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(PanelNavigate, MovesFollowThePageArithmetic) {
+    enum redraw { Bar_only, Page };
+    struct {
+        const char* what;
+        slaveptr move;
+        int files, view, line;
+        int new_view, new_line;
+        redraw drawn;
+    } const cases[] = {
+        {"PgDn on 10", PageDown, 10, 0, 4, 0, 9, Bar_only},
+        {"PgUp on 10", PageUp, 10, 0, 4, 0, 0, Bar_only},
+        {"PgUp from 40", PageUp, 50, 30, 10, 7, 16, Page},
+        {"PgUp from 30", PageUp, 50, 25, 5, 0, 13, Page},
+        {"PgUp from 17", PageUp, 50, 12, 5, 0, 0, Page},
+        {"PgDn from 5", PageDown, 50, 0, 5, 22, 0, Page},
+        {"PgDn from 30", PageDown, 50, 20, 10, 33, 14, Page},
+        {"PgDn near the end", PageDown, 50, 30, 10, 33, 16, Page},
+        {"PgDn on the last page", PageDown, 50, 33, 2, 33, 16, Bar_only},
+        {"Home on the first page", GoHome, 50, 0, 7, 0, 0, Bar_only},
+        {"Home further down", GoHome, 50, 20, 3, 0, 0, Page},
+        {"Home in a short list", GoHome, 10, 0, 7, 0, 0, Bar_only},
+        {"End in a short list", GoEnd, 10, 0, 2, 0, 9, Bar_only},
+        {"End in a long list", GoEnd, 50, 0, 0, 33, 16, Page},
+        {"End on the last page", GoEnd, 50, 33, 16, 33, 16, Page},
+        {"End in a page-long list", GoEnd, 17, 0, 3, 0, 16, Page},
+        {"Up on the first entry", MoveUp, 50, 0, 0, 0, 0, Bar_only},
+        {"Up within the page", MoveUp, 50, 10, 4, 10, 3, Bar_only},
+        {"Down within the page", MoveDown, 50, 10, 4, 10, 5, Bar_only},
+        {"Down on the last entry", MoveDown, 50, 33, 16, 33, 16, Bar_only},
+        {"Down on the last of a short list", MoveDown, 10, 0, 9, 0, 9, Bar_only},
+    };
+    for (const auto& c : cases) {
+        Fill(1, 0, c.files);
+        View_line[1] = c.view;
+        Pane_line[1] = c.line;
+        Show(1);
+        MarkRows();
+        c.move();
+        EXPECT_EQ(View_line[1], c.new_view) << c.what;
+        EXPECT_EQ(Pane_line[1], c.new_line) << c.what;
+        EXPECT_EQ(RowsMarked(), c.drawn == Bar_only) << c.what;
+        for (int r = 0; r < Page_lines; ++r)
+            EXPECT_EQ(RowAttr(1, r), r == c.new_line ? 0x30 : 0x1B) << c.what << " row " << r;
+        EXPECT_EQ(Name(1, c.new_line), Files[1][c.new_view + c.new_line].name) << c.what;
+        // The info row always shows the entry under the cursor.
+        EXPECT_EQ(WindowRow(1, 21).substr(0, 4), Files[1][c.new_view + c.new_line].name) << c.what;
+    }
+}
+
+TEST_F(PanelNavigate, MovesWithinThePageChangeOnlyAttributes) {
+    Fill(1, 0, 10);
+    Pane_line[1] = 3;
+    Show(1);
+    const std::string before = AllText(21);
+    MoveDown();
+    MoveDown();
+    MoveUp();
+    PageDown();
+    GoHome();
+    EXPECT_EQ(AllText(21), before);
+    EXPECT_EQ(Pane_line[1], 0);
+}
+
+TEST_F(PanelNavigate, EveryMoveOnAnEmptyPanelDrawsNothing) {
+    Show(1);
+    const std::string text = AllText();
+    const std::string attrs = AllAttrs();
+    for (slaveptr move : {MoveUp, MoveDown, GoHome, GoEnd, PageUp, PageDown}) move();
+    EXPECT_EQ(AllText(), text);
+    EXPECT_EQ(AllAttrs(), attrs);
+}
+
+TEST_F(PanelNavigate, DownOnTheBottomRowScrollsOneLine) {
+    Fill(1, 0, 50);
+    Pane_line[1] = 16;
+    Fill(0, 0, 30);
+    Show(0);
+    Show(1);
+    std::string left_panel;
+    for (int y = 4; y <= 20; ++y) left_panel += pc::test::row(y, 1, 40);
+    const std::string frame_left = pc::test::row(4, Col(1, 1), Col(1, 1));
+    const std::string headings = WindowRow(1, 2);
+    const std::string separator = WindowRow(1, 20);
+    MoveDown();
+    EXPECT_EQ(View_line[1], 1);
+    EXPECT_EQ(Name(1, 0), "f002"); // the entry that was on row 1
+    EXPECT_EQ(Name(1, 15), "f017");
+    EXPECT_EQ(Name(1, 16), "f018");
+    EXPECT_EQ(RowText(1, 16), "f018     txt\xB3     1800\xB3 3-01-91\xB3 9:05a");
+    EXPECT_EQ(RowAttr(1, 16), 0x30);
+    EXPECT_EQ(RowAttr(1, 15), 0x1B);
+    // Only the entry rows inside the frame moved.
+    EXPECT_EQ(WindowRow(1, 2), headings);
+    EXPECT_EQ(WindowRow(1, 20), separator);
+    EXPECT_EQ(pc::test::row(4, Col(1, 1), Col(1, 1)), frame_left);
+    EXPECT_EQ(pc::test::ch(Col(1, 40), 20), 186);
+    // The other panel is untouched.
+    std::string left_after;
+    for (int y = 4; y <= 20; ++y) left_after += pc::test::row(y, 1, 40);
+    EXPECT_EQ(left_after, left_panel);
+}
+
+TEST_F(PanelNavigate, UpOnTheTopRowScrollsOneLine) {
+    Fill(1, 0, 50);
+    View_line[1] = 5;
+    Show(1);
+    MoveUp();
+    EXPECT_EQ(View_line[1], 4);
+    EXPECT_EQ(Pane_line[1], 0);
+    EXPECT_EQ(Name(1, 0), "f005");
+    EXPECT_EQ(Name(1, 1), "f006");
+    EXPECT_EQ(Name(1, 16), "f021");
+    EXPECT_EQ(RowAttr(1, 0), 0x30);
+    EXPECT_EQ(RowAttr(1, 1), 0x1B);
+}
+
+TEST_F(PanelNavigate, BarOnASelectedEntryKeepsItYellow) {
+    Fill(1, 0, 5);
+    Files[1][0].selected = 1;
+    Selected[1] = 1;
+    Sel_size[1] = 100;
+    Show(1);
+    EXPECT_EQ(RowAttr(1, 0), 0x3E);
+    MoveDown();
+    EXPECT_EQ(RowAttr(1, 0), 0x1E);
+    EXPECT_EQ(RowAttr(1, 1), 0x30);
+}
+
+TEST_F(PanelNavigate, TabHandsTheCursorOverAndBack) {
+    Fill(1, 0, 20);
+    Pane_line[1] = 5;
+    Show(0); // the left panel is empty
+    Show(1);
+    Switch();
+    EXPECT_EQ(Active_pane, 0);
+    pc::text_info w;
+    pc::gettextinfo(&w);
+    EXPECT_EQ(w.winleft, 1);
+    EXPECT_EQ(w.winright, 40);
+    for (int r = 0; r < Page_lines; ++r) {
+        EXPECT_EQ(RowAttr(0, r), 0x1B) << r; // no bar on the empty panel
+        EXPECT_EQ(RowAttr(1, r), 0x1B) << r;
+    }
+    EXPECT_EQ(pc::test::attr(Col(0, 18), 2), 0x30);
+    EXPECT_EQ(pc::test::attr(Col(1, 18), 2), 0x1B);
+
+    Switch();
+    EXPECT_EQ(Active_pane, 1);
+    EXPECT_EQ(RowAttr(1, 5), 0x30);
+    EXPECT_EQ(pc::test::attr(Col(0, 18), 2), 0x1B);
+    EXPECT_EQ(pc::test::attr(Col(1, 18), 2), 0x30);
+    EXPECT_EQ(Pane_line[1], 5);
+}
