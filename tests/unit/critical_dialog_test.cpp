@@ -1,0 +1,82 @@
+// The dialog shown inside a DOS call on a drive that is not ready.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "platform/pc_test.h"
+
+namespace {
+
+class CriticalDialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::test::reset();
+        Page_start = pc::video_memory(pc::Colour_segment, 0);
+        static unsigned char save[Save_area_bytes];
+        Save_area = save;
+        pc::window(41, 2, 80, 23);
+        pc::textattr(0x1B);
+    }
+    static std::string Screen() {
+        std::string all;
+        for (int y = 1; y <= 25; ++y) all += pc::test::row(y);
+        return all;
+    }
+};
+
+TEST_F(CriticalDialog, NamesTheDriveAndShowsTheTypedLetterInUpperCase) {
+    Diskno = 3;
+    pc::test::key('c');
+    EXPECT_THROW(DriveFault(), pc::test::script_exhausted);
+    // Frame window (18, 10)-(62, 14).
+    EXPECT_EQ(pc::test::row(11, 26, 53), "Cannot read disk in drive D:");
+    EXPECT_EQ(pc::test::row(12, 20, 60), "Specify new drive letter and press Enter.");
+    EXPECT_NE(pc::test::row(10, 18, 62).find(" Critical error "), std::string::npos);
+    EXPECT_EQ(pc::test::ch(42, 13), 'C');
+    EXPECT_EQ(pc::test::attr(42, 13), 0x70);
+    EXPECT_EQ(pc::test::ch(43, 13), ':');
+    EXPECT_EQ(pc::test::attr(43, 13), 0x4F);
+    EXPECT_EQ(pc::test::bells(), 1);
+}
+
+TEST_F(CriticalDialog, LastLetterBeforeEnterCountsAndOtherKeysAreIgnored) {
+    const std::string before = Screen();
+    Diskno = 0;
+    pc::test::key('c');
+    pc::test::key('X');
+    pc::test::key(27);         // Esc does not close it
+    pc::test::ext(pc::scan::F1); // nor does a function key
+    pc::test::key('5');
+    pc::test::key('e');
+    pc::test::key(13);
+    EXPECT_EQ(DriveFault(), -1);
+    EXPECT_EQ(Diskno, 4);
+    EXPECT_EQ(pc::test::pending(), 0u);
+    EXPECT_EQ(Screen(), before);
+    pc::text_info info;
+    pc::gettextinfo(&info);
+    EXPECT_EQ(info.winleft, 41);
+    EXPECT_EQ(info.wintop, 2);
+    EXPECT_EQ(info.attribute, 0x1B);
+}
+
+TEST_F(CriticalDialog, EnterAtOnceRetriesTheSameDrive) {
+    Diskno = 1;
+    pc::test::key(13);
+    EXPECT_EQ(DriveFault(), -1);
+    EXPECT_EQ(Diskno, 1);
+}
+
+TEST_F(CriticalDialog, DisarmedShowsNothing) {
+    const std::string before = Screen();
+    Diskno = -1;
+    pc::test::key('c');
+    EXPECT_EQ(DriveFault(), -1);
+    EXPECT_EQ(Diskno, -1);
+    EXPECT_EQ(pc::test::pending(), 1u); // no key read
+    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(pc::test::bells(), 0);
+}
+
+} // namespace
