@@ -1,0 +1,67 @@
+// Helpers shared by the converter tests: sample files, scratch
+// directories, running the programs, and a strict checker of the
+// AppleWorks files txt2awp writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace convtest {
+
+namespace fs = std::filesystem;
+
+// The AppleWorks samples (CiderPress II test data, faddenSoft, CC BY 4.0).
+std::string ReadSample(const char* name);
+fs::path SamplePath(const char* name);
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, std::string_view bytes);
+
+// A fresh directory, removed with everything in it at the end of the test.
+class scratch_dir {
+public:
+    scratch_dir();
+    ~scratch_dir();
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const char* name) const { return path_ / name; }
+    // Names in the directory, hidden ones included (a left-over work file shows).
+    std::vector<std::string> names() const;
+
+private:
+    fs::path path_;
+};
+
+struct run_result {
+    int status = -1; // exit status, or -1 when killed by a signal
+    std::string err; // what it wrote on standard error
+    std::string out; // and on standard output
+};
+run_result Run(const char* program, const std::vector<std::string>& args);
+
+// The lines of a CR LF text; fails the test on a bare CR or LF.
+std::vector<std::string> DosLines(const std::string& text);
+
+// Walks a file as txt2awp must write it, checking every byte on the way;
+// returns the paragraphs joined from their records. On a fault, `fault`
+// says what and where.
+struct awp_walk {
+    std::vector<std::string> paragraphs;
+    std::vector<std::size_t> record_lengths; // text records; 0 for an empty line
+    std::string fault;
+};
+awp_walk WalkWrittenAwp(const std::string& bytes);
+
+// Builds small word processor files for the reader's tests.
+class awp_builder {
+public:
+    explicit awp_builder(unsigned min_version = 0, unsigned min_margin = 10);
+    awp_builder& text(std::string_view bytes, bool ends_paragraph = true, unsigned column = 0);
+    awp_builder& empty_line(unsigned column = 0);
+    awp_builder& command(unsigned char code, unsigned char argument = 0);
+    std::string end() const; // with $FF $FF
+    std::string bytes;
+};
+
+} // namespace convtest
