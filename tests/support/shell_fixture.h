@@ -1,0 +1,46 @@
+// A fresh shell for a test: the virtual console, the screen-save buffer and
+// a temporary directory tree mapped as drive C:.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/pc_test.h"
+#include "shell.h"
+
+namespace testing_support {
+
+// A temporary directory, removed with everything in it at the end.
+class temp_tree {
+  public:
+    temp_tree();
+    ~temp_tree();
+    temp_tree(const temp_tree&) = delete;
+    temp_tree& operator=(const temp_tree&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+    void mkdir(const std::string& relative) const;
+    void write(const std::string& relative, const std::string& content) const;
+    bool exists(const std::string& relative) const;
+    std::string read(const std::string& relative) const;
+
+  private:
+    std::string root_;
+};
+
+// The bytes of a sample file of the shared test data.
+std::string sample(const std::string& name);
+
+// Resets the console and points Page_start and Save_area at it, so shell
+// code can draw.
+void fresh_console(int mode = 3);
+
+// The text of screen row y from x1 to x2, for messages.
+std::string screen_row(int y, int x1 = 1, int x2 = 80);
+
+// True when `text` stands anywhere on the screen.
+bool on_screen(const std::string& text);
+
+} // namespace testing_support

@@ -1,0 +1,229 @@
+// Start-up, the drive table, the key dispatcher and shutdown.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "support/shell_fixture.h"
+
+using namespace testing_support;
+
+// --- the drive table ------------------------------------------------------
+
+namespace {
+
+dos::drive_table Table(std::initializer_list<int> letters, int count, int floppies,
+                       int plays = 0) {
+    dos::drive_table t{};
+    for (int d : letters) t.in_use[d] = 1;
+    t.letters = count;
+    t.floppies = floppies;
+    t.single_floppy_as = plays;
+    return t;
+}
+
+} // namespace
+
+TEST(GetDrives, FollowsTheTableAndTheSingleFloppyRule) {
+    struct row {
+        const char* what;
+        dos::drive_table table;
+        const char* expect; // letters present
+    };
+    const row rows[] = {
+        {"two floppies and C:", Table({0, 1, 2}, 26, 2), "ABC"},
+        {"one floppy playing A:", Table({0, 1, 2}, 26, 1, 0), "AC"},
+        {"one floppy playing B:", Table({0, 1, 2}, 26, 1, 1), "BC"},
+        {"one floppy listed once", Table({0, 2}, 26, 1, 0), "AC"},
+        {"letters past the count", Table({2, 3, 7}, 5, 0), "CD"},
+        {"hard disks only", Table({2, 3}, 26, 0), "CD"},
+    };
+    for (const row& r : rows) {
+        GetDrives(r.table);
+        std::string got;
+        for (int d = 0; d < 26; ++d)
+            if (Drives[d]) got += static_cast<char>('A' + d);
+        EXPECT_EQ(got, r.expect) << r.what;
+        EXPECT_EQ(MaxDrives, static_cast<int>(got.size())) << r.what;
+    }
+}
+
+// --- the dispatcher --------------------------------------------------------------
+
+namespace {
+
+class DispatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fresh_console();
+        MakeScreen();
+        AltDown = -1;
+    }
+};
+
+} // namespace
+
+TEST_F(DispatchTest, KeysMapToTheirHandlers) {
+    struct row {
+        int code; // negative: an extended key's scan code
+        slaveptr expect;
+    };
+    const row rows[] = {
+        {-pc::scan::F1, Help},     {-pc::scan::F2, Info},       {-pc::scan::F4, Germanv},
+        {-pc::scan::F5, Convert},  {-pc::scan::F6, Move},       {-pc::scan::F7, MakeDir},
+        {-pc::scan::F8, Delete},   {-pc::scan::F9, MainMenu},   {-pc::scan::Home, GoHome},
+        {-pc::scan::Up, MoveUp},   {-pc::scan::PgUp, PageUp},   {-pc::scan::End, GoEnd},
+        {-pc::scan::Down, MoveDown}, {-pc::scan::PgDn, PageDown}, {-pc::scan::Ins, ToggleSelect},
+        {-0x5C, SaveSetUp},        {-0x68, LDChange},           {-0x69, RDChange},
+        {-0x6B, USAv},             {-0x6D, Rename},             {9, Switch},
+        {13, ChDirectory},         {'+', SelectGroup},          {'-', UnselectGroup},
+        {15, Corvin},              {21, Corvin},
+        // keys the shell does not use
+        {-pc::scan::Left, Void},   {-pc::scan::Right, Void},    {-pc::scan::Del, Void},
+        {27, Void},                {-0x6A, Void} /* Alt-F3 */,  {-0x6C, Void} /* Alt-F5 */,
+        {'a', Void},               {'Z', Void},                 {'5', Void},
+        {-15, Void} /* an extended 15 is not Ctrl-O */,
+    };
+    for (const row& r : rows) {
+        if (r.code < 0)
+            pc::test::ext(-r.code);
+        else
+            pc::test::key(r.code);
+        nohit = 0;
+        EXPECT_EQ(Response(), r.expect) << r.code;
+        EXPECT_EQ(nohit, 4) << r.code;
+    }
+}
+
+TEST_F(DispatchTest, CorvinKeyWalksItsRow) {
+    EXPECT_EQ(CorvinKey(1, 15), 1);
+    EXPECT_EQ(CorvinKey(1, 21), 1);
+    EXPECT_EQ(CorvinKey(1, 16), 0);
+    EXPECT_EQ(CorvinKey(0, 15), 0);
+}
+
+TEST_F(DispatchTest, CorvinShowsTheRedNotice) {
+    EXPECT_THROW(Corvin(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen(" Cannot ! "));
+    EXPECT_TRUE(on_screen("I am not the Corvin Commander."));
+}
+
+TEST_F(DispatchTest, F10AsksAndOnlyYesEnds) {
+    pc::test::ext(pc::scan::F10);
+    pc::test::key(27);
+    EXPECT_EQ(Response(), Void);
+    pc::test::ext(pc::scan::F10);
+    pc::test::ext(pc::scan::Right);
+    pc::test::key(13);
+    EXPECT_EQ(Response(), Void);
+    pc::test::ext(pc::scan::F10);
+    pc::test::key(13); // " Yes" is highlighted first
+    EXPECT_EQ(Response(), nullptr);
+    pc::test::ext(pc::scan::F10);
+    pc::test::key('y');
+    EXPECT_EQ(Response(), nullptr);
+}
+
+TEST_F(DispatchTest, AltSwitchesTheKeyBarOncePerChange) {
+    pc::test::shift(pc::Shift_alt);
+    pc::test::key('x', 50);
+    Response();
+    EXPECT_EQ(AltDown, 1);
+    EXPECT_EQ(pc::test::row(25, 3, 8), "Left  ");
+    EXPECT_EQ(pc::test::row(25, 11, 16), "Right ");
+
+    // Held longer: nothing is redrawn.
+    Page_start[(24 * 80 + 2) * 2] = '#';
+    pc::test::key('x', 50);
+    Response();
+    EXPECT_EQ(pc::test::ch(3, 25), '#');
+
+    pc::test::shift(0);
+    pc::test::key('x', 50);
+    Response();
+    EXPECT_EQ(AltDown, 0);
+    EXPECT_EQ(pc::test::row(25, 3, 8), "Help  ");
+}
+
+TEST_F(DispatchTest, TypedAheadKeysSkipTheIdleWork) {
+    AltDown = 0;
+    pc::test::key('a');
+    pc::test::key('b');
+    const int before = point;
+    const std::int64_t now = pc::test::now_ms();
+    Response();
+    Response();
+    EXPECT_EQ(point, before);
+    EXPECT_EQ(pc::test::now_ms(), now);
+}
+
+// --- the whole life -----------------------------------------------------------
+
+namespace {
+
+class LifeTest : public ::testing::Test {
+  protected:
+    temp_tree tree;
+    void SetUp() override {
+        fresh_console();
+        tree.mkdir("WORK");
+        tree.write("WORK/letter.awp", sample("aw51test.awp"));
+        tree.write("WORK/notes.txt", "notes\r\n");
+        dos::init(("C=" + tree.root()).c_str(), tree.path("WORK").c_str());
+    }
+};
+
+} // namespace
+
+TEST_F(LifeTest, StartsShowsBothPanelsAndQuitsBackToTheStartDirectory) {
+    pc::test::key(27); // skip the greeting
+    pc::test::ext(pc::scan::F10);
+    pc::test::key(13);
+    pc::test::set_idle_limit(60 * 60 * 1000);
+    EXPECT_EQ(BivertMain(), 0);
+
+    char cwd[dos::Max_path];
+    ASSERT_NE(dos::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_STREQ(cwd, "C:\\WORK");
+    EXPECT_EQ(dos::getdisk(), 2);
+    EXPECT_EQ(Active_pane, 1);
+    EXPECT_GE(FindFile(0, 1, "letter.awp"), 0);
+    EXPECT_GE(FindFile(1, 1, "notes.txt"), 0);
+    // The parting animation leaves the screen blank in the start attribute.
+    EXPECT_EQ(pc::test::row(12), std::string(80, ' '));
+    EXPECT_EQ(pc::test::attr(40, 12), oldsettings.attribute);
+}
+
+TEST_F(LifeTest, FortyColumnModesBecomeEighty) {
+    pc::test::reset(pc::C40);
+    Save_area = nullptr;
+    pc::test::key(27);
+    pc::test::ext(pc::scan::F10);
+    pc::test::key(13);
+    BivertMain();
+    EXPECT_EQ(pc::video_get_state().mode, pc::C80);
+    EXPECT_EQ(Page_start, pc::video_memory(0xB800, 0));
+}
+
+TEST_F(LifeTest, MonochromeWritesAtB000) {
+    pc::test::reset(pc::MONO);
+    pc::test::key(27);
+    pc::test::ext(pc::scan::F10);
+    pc::test::key(13);
+    BivertMain();
+    EXPECT_EQ(Page_start, pc::video_memory(0xB000, 0));
+}
+
+TEST_F(LifeTest, AnOldDosStopsWithItsMessage) {
+    dos::set_version(2, 11);
+    const std::string out = tree.path("stdout.txt");
+    EXPECT_EXIT(
+        {
+            if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
+            BivertMain();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tree.read("stdout.txt"),
+              "This program will not run under MS-DOS version\nprior to 3.0\nSorry.\n \n");
+}
