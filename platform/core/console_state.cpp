@@ -132,7 +132,19 @@ int mode() { return con.mode; }
 int cursor_x() { return con.x; }
 int cursor_y() { return con.y; }
 bool cursor_visible() { return (con.cursor_start & 0x20) == 0; }
-std::uint64_t generation() { return con.generation; }
+// Parts of the shell write video memory directly through Page_start, past
+// every conio call; a copy of the visible page catches those changes too.
+std::uint64_t generation() {
+    static unsigned char seen[Screen_rows * core::Row_bytes];
+    static const unsigned char* seen_page = nullptr;
+    const unsigned char* page = core::active_page();
+    if (page != seen_page || std::memcmp(seen, page, sizeof seen) != 0) {
+        std::memcpy(seen, page, sizeof seen);
+        if (seen_page) ++con.generation;
+        seen_page = page;
+    }
+    return con.generation;
+}
 
 void reset(int mode) {
     if (!core::known_mode(mode)) mode = C80;

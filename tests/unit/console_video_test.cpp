@@ -70,6 +70,19 @@ TEST_F(ConsoleVideo, CursorShapeStartLine0x20Hides) {
     EXPECT_TRUE(pc::console::cursor_visible());
 }
 
+// A back end skips presents while the generation stands still, so direct
+// writes into video memory must move it too.
+TEST_F(ConsoleVideo, GenerationMovesOnDirectWritesAndOnlyOnChange) {
+    auto g0 = pc::console::generation();
+    EXPECT_EQ(pc::console::generation(), g0);
+    pc::video_memory(pc::Colour_segment, 23 * 160)[0] = '>';
+    auto g1 = pc::console::generation();
+    EXPECT_GT(g1, g0);
+    EXPECT_EQ(pc::console::generation(), g1);
+    pc::gotoxy(3, 3);
+    EXPECT_GT(pc::console::generation(), g1);
+}
+
 TEST_F(ConsoleVideo, VideoMemoryAddressesAndPages) {
     EXPECT_EQ(pc::video_memory(pc::Colour_segment, 0), pc::console::visible_page());
     EXPECT_EQ(pc::video_memory(0xB900, 0), pc::video_memory(pc::Colour_segment, 0x1000));
