@@ -1,0 +1,187 @@
+// Changing directory with Enter and changing drive through the drive bar,
+// on a temporary tree mapped as drive C:.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "support/shell_fixture.h"
+
+namespace {
+
+using testing_support::temp_tree;
+
+class PanelDirs : public ::testing::Test {
+  protected:
+    temp_tree tree;
+
+    void SetUp() override {
+        testing_support::fresh_console();
+        tree.mkdir("AW/OLD.DIR");
+        tree.mkdir("AW/NEW");
+        tree.write("AW/letter.awp", "text");
+        tree.mkdir("ZED");
+        Map("C=" + tree.root());
+        std::memset(Drives, 0, sizeof Drives);
+        Drives[2] = 1;
+        MaxDrives = 1;
+        Open(0, "C:\\");
+    }
+    void Map(const std::string& drives) {
+        dos::init(drives.c_str(), tree.root().c_str());
+        dos::set_critical_error_handler(DriveFault);
+    }
+    void Open(int pane, const char* path) {
+        Active_pane = pane;
+        Cur_drive[pane] = path[0] - 'A';
+        std::snprintf(Cur_path[pane], Path_len, "%s", path);
+        std::snprintf(Cur_dir[pane], Path_len, "%s", path);
+        pc::window(Pane_left[pane], 2, Pane_right[pane], 23);
+        UpdatePane(pane);
+    }
+    static int Current(int pane) { return View_line[pane] + Pane_line[pane]; }
+    void EnterEntry(const char* name) {
+        const int at = FindFile(Active_pane, 0, name);
+        ASSERT_GE(at, 0) << name;
+        TuneView(Active_pane, at);
+        ChDirectory();
+    }
+    static std::string CurrentName(int pane) {
+        const file_info& e = Files[pane][Current(pane)];
+        std::string name = e.name;
+        if (std::strcmp(e.ext, "   ") != 0) name += std::string(".") + e.ext;
+        return name;
+    }
+};
+
+TEST_F(PanelDirs, DownAndUpKeepTheCursorOnTheWayBack) {
+    EnterEntry("AW");
+    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_EQ(Current(0), 0);
+    EXPECT_EQ(CurrentName(0), "..");
+
+    EnterEntry("OLD.DIR"); // a directory with an extension
+    EXPECT_STREQ(Cur_path[0], "C:\\AW\\OLD.DIR");
+    EXPECT_STREQ(Cur_dir[0], "C:\\AW\\OLD.DIR");
+    EXPECT_EQ(CurrentName(0), "..");
+
+    EnterEntry("..");
+    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_EQ(CurrentName(0), "OLD.DIR");
+
+    EnterEntry("..");
+    EXPECT_STREQ(Cur_path[0], "C:\\");
+    EXPECT_EQ(CurrentName(0), "AW");
+    // The root's path line, highlighted in the active panel.
+    EXPECT_EQ(pc::test::row(2, 18, 22), " C:\\ ");
+    EXPECT_EQ(pc::test::attr(19, 2), 0x30);
+    // The cursor bar stands on AW's row.
+    EXPECT_EQ(pc::test::row(4 + Pane_line[0], 2, 3), "AW");
+    EXPECT_EQ(pc::test::attr(2, 4 + Pane_line[0]), 0x30);
+}
+
+TEST_F(PanelDirs, EnterOnAFileOrAnEmptyPanelDoesNothing) {
+    EnterEntry("AW");
+    const int file = FindFile(0, 1, "letter.awp");
+    ASSERT_GE(file, 0);
+    TuneView(0, file);
+    ChDirectory();
+    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_EQ(Current(0), file);
+
+    Files_no[0] = 0;
+    ChDirectory();
+    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+}
+
+TEST_F(PanelDirs, APathThatWouldNotFitIsRefused) {
+    // A listed sub-directory whose full path would need 80 characters.
+    const std::string deep = "C:\\" + std::string(64, 'D'); // 67 characters
+    std::snprintf(Cur_path[0], Path_len, "%s", deep.c_str());
+    Files_no[0] = Dirs_no[0] = 1;
+    file_info& entry = Files[0][0];
+    std::strcpy(entry.name, "ABCDEFGH");
+    std::strcpy(entry.ext, "IJK");
+    entry.size = -1;
+    TuneView(0, 0);
+    // 67 + 1 + 12 = 80: refused, with a notice that waits for Ok.
+    EXPECT_THROW(ChDirectory(), pc::test::script_exhausted);
+    EXPECT_STREQ(Cur_path[0], deep.c_str());
+    EXPECT_TRUE(testing_support::on_screen("\"ABCDEFGH.IJK\""));
+}
+
+TEST_F(PanelDirs, APathOfSeventyNineCharactersIsEntered) {
+    std::snprintf(Cur_path[0], Path_len, "C:\\%s", std::string(63, 'D').c_str()); // 66
+    Files_no[0] = Dirs_no[0] = 1;
+    file_info& entry = Files[0][0];
+    std::strcpy(entry.name, "ABCDEFGH");
+    std::strcpy(entry.ext, "IJK");
+    entry.size = -1;
+    TuneView(0, 0);
+    ChDirectory(); // no notice waits for a key; the missing directory gives the root
+    EXPECT_STREQ(Cur_path[0], "C:\\");
+}
+
+TEST_F(PanelDirs, DriveBarSwitchesThePanelToTheChosenDrive) {
+    tree.mkdir("d/DATA");
+    Map("C=" + tree.root() + ";D=" + tree.path("d"));
+    dos::chdir("D:\\DATA");
+    Drives[3] = 1;
+    MaxDrives = 2;
+    Open(1, "C:\\");
+    // Alt-F1 from the right panel changes the left one.
+    Open(0, "C:\\AW");
+    Active_pane = 1;
+    pc::window(41, 2, 80, 23);
+    pc::test::key('d');
+    LDChange();
+    EXPECT_EQ(Cur_drive[0], 3);
+    EXPECT_STREQ(Cur_path[0], "D:\\DATA");
+    EXPECT_EQ(pc::test::row(2, 16, 24), " D:\\DATA ");
+    EXPECT_EQ(Active_pane, 1);
+    pc::text_info info;
+    pc::gettextinfo(&info);
+    EXPECT_EQ(info.winleft, 41);
+    EXPECT_STREQ(Cur_path[1], "C:\\");
+}
+
+TEST_F(PanelDirs, NotReadyDriveAsksUntilATypedDriveAnswers) {
+    Map("C=" + tree.root() + ";D=" + tree.path("missing"));
+    Drives[3] = 1;
+    MaxDrives = 2;
+    // D: from the bar; the dialog names it; Z: is no drive, so it asks
+    // again; C: answers.
+    pc::test::text("D");
+    pc::test::text("z\r");
+    pc::test::text("c\r");
+    EXPECT_EQ(ChDrive(1), 1);
+    EXPECT_EQ(pc::test::bells(), 2); // one beep per dialog
+    EXPECT_EQ(Cur_drive[1], 2);
+    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_STREQ(Cur_dir[1], "C:\\");
+}
+
+TEST_F(PanelDirs, DialogNamesTheDriveThatIsNotReady) {
+    Map("C=" + tree.root() + ";D=" + tree.path("missing"));
+    Drives[3] = 1;
+    MaxDrives = 2;
+    pc::test::text("D");
+    EXPECT_THROW(ChDrive(0), pc::test::script_exhausted);
+    EXPECT_TRUE(testing_support::on_screen("Cannot read disk in drive D:"));
+}
+
+TEST_F(PanelDirs, PanelReadOfANotReadyDriveSwitchesToTheTypedDrive) {
+    Map("C=" + tree.root() + ";D=" + tree.path("missing"));
+    Open(1, "C:\\");
+    Cur_drive[1] = 3;
+    std::strcpy(Cur_path[1], "D:\\");
+    pc::test::text("c\r");
+    UpdatePane(1);
+    EXPECT_EQ(Cur_drive[1], 2);
+    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_EQ(Diskno, -1);
+    EXPECT_EQ(pc::test::pending(), 0u);
+}
+
+} // namespace
