@@ -15,6 +15,7 @@ namespace convtest {
 fs::path SamplePath(const char* name) { return fs::path(AWP_SAMPLES_DIR) / name; }
 
 std::string ReadFile(const fs::path& path) {
+    if (!fs::is_regular_file(path)) return {};
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -54,7 +55,7 @@ std::vector<std::string> scratch_dir::names() const {
     return list;
 }
 
-run_result Run(const char* program, const std::vector<std::string>& args) {
+run_result RunProgram(const char* program, const std::vector<std::string>& args) {
     scratch_dir logs;
     std::string err_path = (logs / "err").string(), out_path = (logs / "out").string();
     posix_spawn_file_actions_t actions;

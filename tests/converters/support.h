@@ -38,7 +38,7 @@ struct run_result {
     std::string err; // what it wrote on standard error
     std::string out; // and on standard output
 };
-run_result Run(const char* program, const std::vector<std::string>& args);
+run_result RunProgram(const char* program, const std::vector<std::string>& args);
 
 // The lines of a CR LF text; fails the test on a bare CR or LF.
 std::vector<std::string> DosLines(const std::string& text);
