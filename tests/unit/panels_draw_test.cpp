@@ -105,7 +105,7 @@ TEST_F(PanelDraw, PathHighlightFollowsTheActivePanel) {
 TEST_F(PanelDraw, UpdatePaneKeepsTheConsoleWindowAndAttribute) {
     testing_support::temp_tree tree;
     tree.mkdir("DOS");
-    tree.write("DOS/memo.txt", "hello");
+    tree.write("DOS/memo.awp", "hello");
     dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
     Cur_drive[0] = 2;
     std::strcpy(Cur_path[0], "C:\\DOS");

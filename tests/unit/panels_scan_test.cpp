@@ -1,0 +1,182 @@
+// Reading a panel from a real directory tree: what is listed and in which
+// order and case, falling back to the root, and a directory with more
+// entries than a panel holds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "panels/panels.h"
+#include "support/shell_fixture.h"
+
+using testing_support::temp_tree;
+
+namespace {
+
+class PanelScan : public ::testing::Test {
+  protected:
+    temp_tree tree;
+
+    void SetUp() override {
+        testing_support::fresh_console();
+        Map("C=" + tree.root());
+    }
+    void Map(const std::string& drives) {
+        dos::init(drives.c_str(), tree.root().c_str());
+        for (int p = 0; p < 2; ++p) {
+            Cur_drive[p] = 2;
+            Point(p, "C:\\");
+        }
+        Diskno = 0;
+    }
+    static void Point(int pane, const char* path) {
+        std::strcpy(Cur_path[pane], path);
+        std::strcpy(Cur_dir[pane], path);
+    }
+    // "name.ext" of every entry, as listed.
+    static std::vector<std::string> Listed(int pane) {
+        std::vector<std::string> out;
+        for (int k = 0; k < Files_no[pane]; ++k) {
+            std::string e = Files[pane][k].name;
+            if (std::strcmp(Files[pane][k].ext, "   ") != 0) e += std::string(".") + Files[pane][k].ext;
+            out.push_back(e);
+        }
+        return out;
+    }
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(PanelScan, RootListsKnownFilesByGroupAndDirectoriesFirst) {
+    tree.mkdir("OLD.DIR");
+    tree.mkdir("work");
+    tree.mkdir(".git");          // hidden
+    tree.write("LETTER.AWP", "x");
+    tree.write("budget.asp", "xy");
+    tree.write("notes.gwp", "");
+    tree.write("addr.adb", "");
+    tree.write("zoo.adb", "");
+    tree.write(".secret.awp", ""); // hidden
+    tree.write("report.doc", "");  // not an Apple ][ format
+    tree.write("README", "");      // no extension
+    tree.write("memo.txt", "");    // a DOS-side file
+    GetFiles(0);
+
+    EXPECT_EQ(Listed(0), (Names{"OLD.DIR", "WORK", "addr.adb", "zoo.adb", "budget.asp", "letter.awp",
+                                "notes.gwp"}));
+    EXPECT_EQ(Dirs_no[0], 2);
+    EXPECT_EQ(Files[0][0].size, -1);
+    EXPECT_EQ(Files[0][4].size, 2);
+    EXPECT_EQ(Diskno, -1);
+    EXPECT_STREQ(Cur_path[0], "C:\\");
+    EXPECT_FALSE(Overflowed[0]);
+    char cwd[Path_len];
+    ASSERT_NE(dos::getcwd(cwd, Path_len), nullptr);
+    EXPECT_STREQ(cwd, "C:\\");
+
+    GetFiles(1);
+    EXPECT_EQ(Listed(1), (Names{"OLD.DIR", "WORK", "memo.txt"}));
+}
+
+TEST_F(PanelScan, SubdirectoryStartsWithItsDirectoriesAndParent) {
+    tree.mkdir("DATA/$WORK");
+    tree.mkdir("DATA/-OLD");
+    tree.mkdir("DATA/ARCHIVE");
+    tree.write("DATA/b.wp", "");
+    tree.write("DATA/a.wp", "");
+    tree.write("DATA/a.dbf", "");
+    Point(1, "C:\\DATA");
+    Selected[1] = 2;
+    Sel_size[1] = 99;
+    View_line[1] = 4;
+    Pane_line[1] = 3;
+    GetFiles(1);
+
+    EXPECT_EQ(Listed(1), (Names{"$WORK", "-OLD", "..", "ARCHIVE", "a.dbf", "a.wp", "b.wp"}));
+    EXPECT_EQ(Files[1][2].size, -2);
+    EXPECT_EQ(Dirs_no[1], 4);
+    EXPECT_EQ(Selected[1], 0);
+    EXPECT_EQ(Sel_size[1], 0);
+    EXPECT_EQ(View_line[1], 0);
+    EXPECT_EQ(Pane_line[1], 0);
+    EXPECT_STREQ(Cur_path[1], "C:\\DATA");
+    char cwd[Path_len];
+    ASSERT_NE(dos::getcwd(cwd, Path_len), nullptr);
+    EXPECT_STREQ(cwd, "C:\\DATA");
+}
+
+TEST_F(PanelScan, AStoredPathThatCannotBeEnteredFallsBackToTheRoot) {
+    tree.write("memo.txt", "");
+    Point(1, "C:\\GONE\\AWAY");
+    GetFiles(1);
+    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_STREQ(Cur_dir[1], "C:\\");
+    EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
+}
+
+TEST_F(PanelScan, AStoredPathOfAnotherDriveIsNotTakenForThisOne) {
+    tree.mkdir("c/SUB");
+    tree.mkdir("d");
+    tree.write("d/memo.txt", "");
+    Map("C=" + tree.path("c") + ";D=" + tree.path("d"));
+    Cur_drive[1] = 3;
+    Point(1, "C:\\SUB"); // exists, but on C:
+    GetFiles(1);
+    EXPECT_STREQ(Cur_path[1], "D:\\");
+    EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
+}
+
+TEST_F(PanelScan, AnUnmappedDriveFallsBackToTheCurrentOne) {
+    tree.write("memo.txt", "");
+    Cur_drive[1] = 16; // Q: maps to nothing
+    Point(1, "Q:\\");
+    GetFiles(1);
+    EXPECT_EQ(Cur_drive[1], 2);
+    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
+    EXPECT_EQ(Diskno, -1);
+}
+
+TEST_F(PanelScan, EmptyRootGivesAnEmptyList) {
+    tree.write("report.doc", "");
+    GetFiles(1);
+    EXPECT_EQ(Files_no[1], 0);
+    EXPECT_EQ(Dirs_no[1], 0);
+}
+
+TEST_F(PanelScan, MoreEntriesThanAPanelHoldsKeepsTheFirstAndSaysSo) {
+    tree.mkdir("MANY");
+    for (int k = 119; k >= 0; --k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MANY/f%03d.txt", k);
+        tree.write(name, "");
+    }
+    tree.write("MANY/a.dbf", ""); // an earlier group: always kept
+    Point(1, "C:\\MANY");
+    pc::test::key(13); // closes the notice
+    GetFiles(1);
+
+    EXPECT_TRUE(Overflowed[1]);
+    EXPECT_EQ(pc::test::pending(), 0u);
+    ASSERT_EQ(Files_no[1], Max_files);
+    EXPECT_STREQ(Files[1][0].name, "..");
+    EXPECT_STREQ(Files[1][1].name, "a");
+    EXPECT_STREQ(Files[1][2].name, "f000");
+    EXPECT_STREQ(Files[1][Max_files - 1].name, "f109");
+    for (int k = 3; k < Max_files; ++k)
+        EXPECT_LT(std::strcmp(Files[1][k - 1].name, Files[1][k].name), 0) << k;
+
+    // The notice names the reason.
+    tree.write("MANY/zz.dbf", "");
+    EXPECT_THROW(GetFiles(1), pc::test::script_exhausted);
+    EXPECT_TRUE(testing_support::on_screen("112"));
+
+    // A directory that fits again clears the mark.
+    Point(1, "C:\\");
+    testing_support::fresh_console();
+    GetFiles(1);
+    EXPECT_FALSE(Overflowed[1]);
+}
