@@ -1,0 +1,321 @@
+// The menu bar and its pull-downs: moving along the bar, opening and
+// closing pull-downs, Left and Right between them, the remembered items,
+// and every item reaching its command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "support/shell_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int Left = pc::scan::Left, Right = pc::scan::Right, Home = pc::scan::Home,
+              End = pc::scan::End, Up = pc::scan::Up, Down = pc::scan::Down,
+              PgUp = pc::scan::PgUp, PgDn = pc::scan::PgDn;
+constexpr int Enter = 13, Esc = 27;
+
+// A scripted key: an extended scan code, or an ordinary character.
+struct k {
+    int code;
+    bool extended;
+};
+k X(int scan) { return {scan, true}; }
+k C(int ch) { return {ch, false}; }
+
+void Script(const std::vector<k>& keys) {
+    for (const k& key : keys) {
+        if (key.extended)
+            pc::test::ext(key.code);
+        else
+            pc::test::key(key.code);
+    }
+}
+
+std::string Screen() {
+    std::string all;
+    for (int y = 1; y <= 25; ++y) {
+        for (int x = 1; x <= 80; ++x) {
+            all += static_cast<char>(pc::test::ch(x, y));
+            all += static_cast<char>(pc::test::attr(x, y));
+        }
+    }
+    return all;
+}
+
+class MenuBarTest : public ::testing::Test {
+  protected:
+    temp_tree tree;
+    std::string before; // the screen before F9
+
+    void SetUp() override {
+        tree.mkdir("APPLE");
+        tree.mkdir("DOS");
+        tree.write("APPLE/letter.awp", "x");
+        tree.write("DOS/notes.txt", "y");
+        dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
+        My_drive = 2;
+        std::strcpy(My_path, "C:\\");
+        Cur_drive[0] = Cur_drive[1] = 2;
+        std::strcpy(Cur_path[0], "C:\\APPLE");
+        std::strcpy(Cur_path[1], "C:\\DOS");
+        std::strcpy(Cur_dir[0], Cur_path[0]);
+        std::strcpy(Cur_dir[1], Cur_path[1]);
+        Diskno = -1;
+        std::memset(Drives, 0, sizeof Drives);
+        Drives[2] = 1;
+        MaxDrives = 1;
+        Start();
+    }
+
+    // A fresh screen with both panels read, the right one active.
+    void Start() {
+        fresh_console();
+        Main_menu.current = 3;
+        MakeScreen();
+        UpdatePane(0);
+        UpdatePane(1);
+        Active_pane = 1;
+        TuneView(1, FindFile(1, 1, "notes.txt")); // a file for the file commands
+        ShowFiles(1);
+        pc::window(Pane_left[1], 2, Pane_right[1], 23);
+        before = Screen();
+    }
+
+    // Runs F9 with `keys`; true when the menu was still waiting for a key
+    // when they ran out.
+    static bool Run(const std::vector<k>& keys) {
+        Script(keys);
+        try {
+            MainMenu();
+        } catch (const pc::test::script_exhausted&) {
+            return true;
+        }
+        return false;
+    }
+
+    // The bar item shown highlighted, -1 for none, -2 for several.
+    static int Highlighted() {
+        int found = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (pc::test::attr(Up_start[i], 1) == 0x0F) found = found == -1 ? i : -2;
+        }
+        return found;
+    }
+
+    bool CellUnchanged(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y - 1) * 80 + x - 1) * 2;
+        return Screen().compare(at, 2, before, at, 2) == 0;
+    }
+
+    bool RowsUnchanged(int top, int bottom) const {
+        const std::string now = Screen();
+        const std::size_t from = static_cast<std::size_t>(top - 1) * 160;
+        const std::size_t len = static_cast<std::size_t>(bottom - top + 1) * 160;
+        return now.compare(from, len, before, from, len) == 0;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuBarTest, FirstF9HighlightsTheRightPanelsTitle) {
+    EXPECT_TRUE(Run({}));
+    EXPECT_EQ(Highlighted(), 3);
+    EXPECT_TRUE(RowsUnchanged(2, 25));
+}
+
+// Keys on the bar only move the highlight; none of them opens a pull-down.
+TEST_F(MenuBarTest, BarKeysMoveAndWrapButNeverOpen) {
+    struct row {
+        std::vector<k> keys;
+        int item;
+    };
+    const std::vector<row> rows = {
+        {{X(Left)}, 2},
+        {{X(Right)}, 0},
+        {{X(Left), X(Left), X(Left), X(Left)}, 3},
+        {{X(Home)}, 0},
+        {{X(Home), X(Left)}, 3},
+        {{X(Home), X(End)}, 3},
+        {{X(Up), X(Down), X(PgUp), X(PgDn)}, 3},
+    };
+    for (const row& r : rows) {
+        Start();
+        Main_menu.current = 3;
+        EXPECT_TRUE(Run(r.keys));
+        EXPECT_EQ(Highlighted(), r.item) << "row ending at item " << r.item;
+        EXPECT_TRUE(RowsUnchanged(2, 25)) << "row ending at item " << r.item;
+    }
+}
+
+TEST_F(MenuBarTest, HotLettersOpenTheirPullDowns) {
+    struct row {
+        int letter;
+        int item;
+        int x, y; // a cell of the pull-down's first item
+        const char* text;
+    };
+    const row rows[] = {
+        {'a', 0, 6, 3, "  Apple ][  \x1a  MS DOS "},
+        {'f', 1, 23, 3, "  Convert           F5"},
+        {'o', 2, 37, 3, "  Save setup      Shift-F9"},
+        {'m', 3, 48, 3, "  MS DOS  \x1a  Apple ][ "},
+    };
+    for (const row& r : rows) {
+        Start();
+        EXPECT_TRUE(Run({C(r.letter)}));
+        EXPECT_EQ(Highlighted(), r.item);
+        const std::string text = r.text;
+        EXPECT_EQ(screen_row(r.y, r.x, r.x + static_cast<int>(text.size()) - 1), text);
+        EXPECT_EQ(pc::test::attr(r.x, r.y), 0x0F) << "first item highlighted";
+        if (r.item != 2) EXPECT_EQ(pc::test::attr(r.x, r.y + 1), 0x3F) << "next item white on cyan";
+    }
+}
+
+TEST_F(MenuBarTest, PullDownSheetsFramesAndSeparators) {
+    EXPECT_TRUE(Run({C('f')}));
+    EXPECT_EQ(pc::test::ch(22, 2), 218);
+    EXPECT_EQ(pc::test::ch(47, 13), 217);
+    EXPECT_EQ(pc::test::attr(22, 2), 0x30);
+    EXPECT_EQ(screen_row(5, 24, 45), std::string(22, '\xc4'));
+    EXPECT_EQ(screen_row(10, 24, 45), std::string(22, '\xc4'));
+    EXPECT_EQ(pc::test::attr(48, 3), 0x07) << "shadow on the right";
+    EXPECT_EQ(pc::test::attr(24, 14), 0x07) << "shadow below";
+    EXPECT_EQ(screen_row(12, 23, 46), "  Quit              F10 ");
+    EXPECT_EQ(pc::test::attr(25, 12), 0x3E) << "hot letter yellow";
+
+    Start();
+    EXPECT_TRUE(Run({C('a')}));
+    EXPECT_EQ(screen_row(5, 7, 32), std::string(26, '\xc4'));
+    EXPECT_EQ(pc::test::ch(5, 5), 179) << "the separator stops short of the frame";
+}
+
+TEST_F(MenuBarTest, LeftAndRightOpenTheNeighbouringPullDown) {
+    // Left in File: the left panel's pull-down.
+    EXPECT_TRUE(Run({C('f'), X(Left)}));
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(screen_row(3, 6, 27), "  Apple ][  \x1a  MS DOS ");
+    EXPECT_TRUE(CellUnchanged(40, 10)) << "File's sheet is gone";
+
+    // Right in the right panel's: round to the left panel's.
+    Start();
+    EXPECT_TRUE(Run({C(Enter), X(Right)}));
+    EXPECT_EQ(Highlighted(), 0);
+    EXPECT_EQ(screen_row(3, 6, 27), "  Apple ][  \x1a  MS DOS ");
+    EXPECT_TRUE(CellUnchanged(70, 5)) << "the right panel's sheet is gone";
+
+    // Right from Options: the right panel's, whose sheet reaches row 7.
+    Start();
+    EXPECT_TRUE(Run({C('o'), X(Right)}));
+    EXPECT_EQ(Highlighted(), 3);
+    EXPECT_EQ(screen_row(3, 48, 69), "  MS DOS  \x1a  Apple ][ ");
+    EXPECT_TRUE(CellUnchanged(40, 3)) << "Options' sheet is gone";
+}
+
+TEST_F(MenuBarTest, EscClosesThePullDownThenTheBar) {
+    EXPECT_TRUE(Run({C(Enter), C(Esc)}));
+    EXPECT_EQ(Highlighted(), 3) << "back on the bar, same item";
+    EXPECT_TRUE(RowsUnchanged(2, 25));
+
+    Start();
+    Main_menu.current = 3;
+    EXPECT_FALSE(Run({C(Enter), C(Esc), C(Esc)}));
+    EXPECT_EQ(Highlighted(), -1);
+    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(Main_menu.current, 3) << "the bar reopens where it was left";
+}
+
+TEST_F(MenuBarTest, EachPanelPullDownRemembersItsOwnItem) {
+    // The right one's second item, then Esc out of everything.
+    EXPECT_FALSE(Run({C(Enter), X(Down), C(Esc), C(Esc)}));
+
+    Start();
+    EXPECT_TRUE(Run({X(Home), C(Enter)}));
+    EXPECT_EQ(pc::test::attr(6, 3), 0x0F) << "left pull-down on its own first item";
+    EXPECT_EQ(pc::test::attr(6, 4), 0x3F);
+
+    Start();
+    Main_menu.current = 3;
+    EXPECT_TRUE(Run({C(Enter)}));
+    EXPECT_EQ(pc::test::attr(48, 4), 0x0F) << "right pull-down back on Change drive";
+    EXPECT_EQ(pc::test::attr(48, 3), 0x3F);
+
+    // File and Options keep theirs too, also after Left and Right.
+    Start();
+    EXPECT_FALSE(Run({C('f'), X(Down), X(Down), X(Right), C(Esc), C(Esc)}));
+    Start();
+    EXPECT_TRUE(Run({C('f')}));
+    EXPECT_EQ(pc::test::attr(23, 6), 0x0F) << "File on Select group";
+}
+
+// Each item runs its command; the command's own window shows that it was
+// reached (it waits for a key there when the script runs out).
+TEST_F(MenuBarTest, EveryItemReachesItsCommand) {
+    const char* const panel_only = "  Re-read current";
+    const char* const file_only = "  Unselect group    -";
+    const char* const options_only = "Shift-F9";
+    struct row {
+        std::vector<k> keys;
+        const char* shows;
+        const char* pulldown; // a text of the pull-down, gone once the command runs
+    };
+    const std::vector<row> rows = {
+        {{C('a'), C('a')}, " Conversion formats ", panel_only},
+        {{C('m'), C('m')}, " Conversion formats ", panel_only},
+        {{C('a'), C('c')}, " Drive letter ", panel_only},
+        {{C('f'), C('c')}, " Convert ", file_only},
+        {{C('f'), C('m')}, " Move", file_only},
+        {{C('f'), C('s')}, " Select ", file_only},
+        {{C('f'), C('u')}, " Unselect ", file_only},
+        {{C('f'), C('r')}, " Rename ", file_only},
+        {{C('f'), C('d')}, " Delete ", file_only},
+        {{C('f'), C('a')}, " Make directory ", file_only},
+        {{C('f'), C('q')}, " The Bivert  1.0 ", file_only},
+        {{C('o'), C('s')}, " Save setup ", options_only},
+    };
+    for (const row& r : rows) {
+        Start();
+        ASSERT_FALSE(on_screen(r.shows)) << r.shows;
+        EXPECT_TRUE(Run(r.keys)) << r.shows;
+        EXPECT_TRUE(on_screen(r.shows)) << r.shows;
+        EXPECT_FALSE(on_screen(r.pulldown)) << r.shows;
+    }
+}
+
+TEST_F(MenuBarTest, ReReadReadsThePanelAgainAndClosesTheMenus) {
+    tree.write("APPLE/second.awp", "z");
+    EXPECT_FALSE(Run({C('a'), C('r')}));
+    EXPECT_EQ(Files_no[0], 3) << "\"..\", letter.awp and the new second.awp";
+    EXPECT_EQ(Highlighted(), -1);
+    EXPECT_TRUE(on_screen("second")) << screen_row(5) << "\n" << screen_row(6);
+}
+
+TEST_F(MenuBarTest, ChangeDriveLeftWithEscDoesNotReadThePanel) {
+    tree.write("APPLE/second.awp", "z");
+    EXPECT_FALSE(Run({C('a'), C('c'), C(Esc)}));
+    EXPECT_EQ(Files_no[0], 2) << "not read again";
+    EXPECT_EQ(Highlighted(), -1);
+}
+
+TEST_F(MenuBarTest, QuitAnsweredNoOrEscGoesOn) {
+    EXPECT_FALSE(Run({C('f'), C('q'), X(Right), C(Enter)}));
+    EXPECT_EQ(Screen(), before);
+    Start();
+    EXPECT_FALSE(Run({C('f'), C('q'), C(Esc)}));
+    EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(MenuBarTest, QuitAnsweredYesEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            pc::test::set_idle_limit(60000);
+            Script({C('f'), C('q'), C('y'), C(27)});
+            MainMenu();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
