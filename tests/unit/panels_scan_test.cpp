@@ -180,3 +180,35 @@ TEST_F(PanelScan, MoreEntriesThanAPanelHoldsKeepsTheFirstAndSaysSo) {
     GetFiles(1);
     EXPECT_FALSE(Overflowed[1]);
 }
+
+namespace {
+
+int fault_calls = 0;
+int fault_drive = -2;
+
+// Stands in for the critical-error dialog: the user answers C.
+int AnswerDriveC() {
+    ++fault_calls;
+    fault_drive = Diskno;
+    if (Diskno != -1) Diskno = 2;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(PanelScan, ADriveThatIsNotReadyIsReplacedByTheOneTheUserNames) {
+    tree.write("memo.txt", "");
+    Map("A=" + tree.path("no-diskette") + ";C=" + tree.root());
+    dos::set_critical_error_handler(AnswerDriveC);
+    Cur_drive[1] = 0;
+    Point(1, "A:\\");
+    GetFiles(1);
+    dos::set_critical_error_handler(nullptr);
+
+    EXPECT_EQ(fault_calls, 1);
+    EXPECT_EQ(fault_drive, 0); // the dialog named A:
+    EXPECT_EQ(Cur_drive[1], 2);
+    EXPECT_EQ(Diskno, -1);
+    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
+}
