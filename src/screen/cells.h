@@ -25,6 +25,8 @@ inline void SetAttr(int x, int y, int attr) {
 }
 
 // Background colour (low three bits) and foreground colour into one attribute.
-constexpr int Attr(int bg, int fg) { return ((bg & 7) << 4) | (fg & 0x0F); }
+constexpr int Attr(int bg, int fg) {
+    return ((bg & 7) << 4) | (fg & 0x0F);
+}
 
 } // namespace screen_cells

@@ -68,7 +68,8 @@ void MakeFrame(int type) {
 void HLine(int row, int startcol, int fincol) {
     pc::gotoxy(startcol, row);
     pc::putch(199);
-    for (int col = startcol + 1; col < fincol; ++col) pc::putch(196);
+    for (int col = startcol + 1; col < fincol; ++col)
+        pc::putch(196);
     pc::putch(182);
 }
 
@@ -81,17 +82,22 @@ void VLine(int col, int startrow, int finrow) {
     pc::putch(193);
 }
 
-void ChAttr(int col, int row, int attr) { screen_cells::SetAttr(col, row, attr); }
+void ChAttr(int col, int row, int attr) {
+    screen_cells::SetAttr(col, row, attr);
+}
 
 void ChLineAttr(int y, int x1, int len, int attr) {
     pc::text_info info;
     pc::gettextinfo(&info);
     const int row = info.wintop + y - 1;
     const int first = info.winleft + x1 - 1;
-    for (int x = first; x < first + len; ++x) screen_cells::SetAttr(x, row, attr);
+    for (int x = first; x < first + len; ++x)
+        screen_cells::SetAttr(x, row, attr);
 }
 
-void Shadow(int x, int y) { screen_cells::SetAttr(x, y, 7); }
+void Shadow(int x, int y) {
+    screen_cells::SetAttr(x, y, 7);
+}
 
 void MakeSheet(int left, int top, int right, int bottom, int bkcolor) {
     const saved_console saved = SaveConsole();
@@ -99,7 +105,8 @@ void MakeSheet(int left, int top, int right, int bottom, int bkcolor) {
     pc::textbackground(bkcolor);
     pc::clrscr();
     pc::window(1, 1, pc::Screen_cols, pc::Screen_rows);
-    for (int x = left + 2; x <= right + 2; ++x) Shadow(x, bottom + 1);
+    for (int x = left + 2; x <= right + 2; ++x)
+        Shadow(x, bottom + 1);
     for (int y = top + 1; y <= bottom; ++y) {
         Shadow(right + 1, y);
         Shadow(right + 2, y);

@@ -10,7 +10,9 @@ namespace {
 constexpr int Enter = 13, Esc = 27, Backspace = 8, Beep = 7;
 constexpr int Work_bytes = 80; // the work copy; the text stays below it
 
-bool Accepted(int key) { return key >= 0x21 && key <= 0x7E; }
+bool Accepted(int key) {
+    return key >= 0x21 && key <= 0x7E;
+}
 
 } // namespace
 
@@ -32,19 +34,29 @@ int Edit(char* line, int max) {
         key = pc::getch();
         if (key == 0) {
             switch (pc::getch()) {
-            case pc::scan::Home: curs = 0; break;
-            case pc::scan::Left: if (curs > 0) --curs; break;
-            case pc::scan::Right: if (curs < len) ++curs; break;
-            case pc::scan::End: curs = len; break;
+            case pc::scan::Home:
+                curs = 0;
+                break;
+            case pc::scan::Left:
+                if (curs > 0) --curs;
+                break;
+            case pc::scan::Right:
+                if (curs < len) ++curs;
+                break;
+            case pc::scan::End:
+                curs = len;
+                break;
             case pc::scan::Del:
                 if (curs == len) {
                     pc::putch(Beep);
                 } else {
-                    std::memmove(work + curs, work + curs + 1, static_cast<std::size_t>(len - curs));
+                    std::memmove(work + curs, work + curs + 1,
+                                 static_cast<std::size_t>(len - curs));
                     --len;
                 }
                 break;
-            default: break; // other extended keys mean nothing here
+            default:
+                break; // other extended keys mean nothing here
             }
         } else if (key == Backspace) {
             if (curs > 0) {
@@ -59,7 +71,8 @@ int Edit(char* line, int max) {
                 len = curs = 0;
                 work[0] = '\0';
                 pc::gotoxy(x0, y0);
-                for (int i = 0; i < max; ++i) pc::putch(' ');
+                for (int i = 0; i < max; ++i)
+                    pc::putch(' ');
             }
             std::memmove(work + curs + 1, work + curs, static_cast<std::size_t>(len - curs + 1));
             work[curs++] = static_cast<char>(key);
@@ -69,7 +82,8 @@ int Edit(char* line, int max) {
         }
 
         pc::gotoxy(x0, y0);
-        for (int i = 0; i < len; ++i) pc::putch(static_cast<unsigned char>(work[i]));
+        for (int i = 0; i < len; ++i)
+            pc::putch(static_cast<unsigned char>(work[i]));
         pc::putch(' ');
         start_flg = false;
         pc::gotoxy(x0 + curs, y0);

@@ -43,7 +43,8 @@ int PrintNormal(int line, int start, int end, const char* text, int bg, int fg, 
 
 void PrintHilighted(int line, int start, int end, int bg, int fg) {
     const int attr = screen_cells::Attr(bg, fg);
-    for (int x = start; x <= end; ++x) ChAttr(x, line, attr);
+    for (int x = start; x <= end; ++x)
+        ChAttr(x, line, attr);
 }
 
 int ServeMenu(menu_info* menu, int enhor) {
@@ -51,7 +52,7 @@ int ServeMenu(menu_info* menu, int enhor) {
     if (count < 1) return -1;
     const int dir = menu->type == 1 ? 1 : 0;
     const bool both_flg = menu->type == -1;
-    const auto is = [&](int code, const int (&table)[2]) {
+    const auto is = [&](int code, const int(&table)[2]) {
         return code == table[dir] || (both_flg && code == table[1]);
     };
 
@@ -59,7 +60,8 @@ int ServeMenu(menu_info* menu, int enhor) {
     pc::window(1, 1, pc::Screen_cols, pc::Screen_rows);
 
     int hot_keys[Max_items];
-    for (int i = 0; i < count; ++i) hot_keys[i] = DrawNormal(*menu, i);
+    for (int i = 0; i < count; ++i)
+        hot_keys[i] = DrawNormal(*menu, i);
     int work = std::clamp<int>(menu->current, 0, count - 1);
     DrawHighlight(*menu, work);
 

@@ -188,7 +188,8 @@ int Adv(const char* title, const char* message, int bg, int fg, int hifg, int de
         pc::gotoxy(column, g.lines + 1);
         pc::cprintf("%.*s", room, prompt);
         if (delayf == 1) {
-            for (int step = 0; step < 500 && !pc::kbhit(); ++step) pc::delay(10);
+            for (int step = 0; step < 500 && !pc::kbhit(); ++step)
+                pc::delay(10);
             if (pc::kbhit()) ReadKey();
         } else {
             ReadKey();

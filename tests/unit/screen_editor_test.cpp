@@ -56,18 +56,54 @@ TEST_F(EditorTest, KeyScripts) {
         {"full text: typing first beeps", "ABCDEFGH", 8, {'x', Enter}, "ABCDEFGH", 1, 1, 0},
         {"typing stops at max", "", 4, {'a', 'b', 'c', 'd', 'e', 'f', Enter}, "abcd", 1, 2, 4},
         {"Del at the end beeps", "OLD", 8, {Ext + End, Ext + Del, Enter}, "OLD", 1, 1, 3},
-        {"Backspace removes before the cursor", "OLD.TXT", 8, {Ext + End, Backspace, Backspace, Ext + Left, Backspace, Enter}, "OLDT", 1, 0, 3},
-        {"Del in the middle", "OLD.TXT", 8, {Ext + Right, Ext + Del, Ext + Del, Enter}, "O.TXT", 1, 0, 1},
-        {"blank, Tab and control keys beep", "OLD", 8, {' ', Tab, 1, 127, 200, Enter}, "OLD", 1, 5, 0},
+        {"Backspace removes before the cursor",
+         "OLD.TXT",
+         8,
+         {Ext + End, Backspace, Backspace, Ext + Left, Backspace, Enter},
+         "OLDT",
+         1,
+         0,
+         3},
+        {"Del in the middle",
+         "OLD.TXT",
+         8,
+         {Ext + Right, Ext + Del, Ext + Del, Enter},
+         "O.TXT",
+         1,
+         0,
+         1},
+        {"blank, Tab and control keys beep",
+         "OLD",
+         8,
+         {' ', Tab, 1, 127, 200, Enter},
+         "OLD",
+         1,
+         5,
+         0},
         {"a beep ends the replace chance", "OLD", 8, {' ', 'x', Enter}, "xOLD", 1, 1, 1},
-        {"other extended keys ignored", "OLD", 8, {Ext + F1, Ext + Up, Ext + Down, 'x', Enter}, "xOLD", 1, 0, 1},
-        {"cursor stays within the text", "AB", 8, {Ext + Left, Ext + Right, Ext + Right, Ext + Right, 'x', Enter}, "ABx", 1, 0, 3},
+        {"other extended keys ignored",
+         "OLD",
+         8,
+         {Ext + F1, Ext + Up, Ext + Down, 'x', Enter},
+         "xOLD",
+         1,
+         0,
+         1},
+        {"cursor stays within the text",
+         "AB",
+         8,
+         {Ext + Left, Ext + Right, Ext + Right, Ext + Right, 'x', Enter},
+         "ABx",
+         1,
+         0,
+         3},
         {"Esc keeps what was typed", "*.*", 13, {'*', '.', 'A', 'W', 'P', Esc}, "*.AWP", 0, 0, 5},
         {"Esc first", "*.*", 13, {Esc}, "*.*", 0, 0, 0},
     };
     for (const edit_case& c : cases) {
         SetUp();
-        for (int k : c.keys) Feed({k});
+        for (int k : c.keys)
+            Feed({k});
         char line[Path_len] = {};
         std::strcpy(line, c.offered);
         EXPECT_EQ(EditOffered(line, c.max), c.returned) << c.what;
@@ -96,7 +132,8 @@ TEST_F(EditorTest, DrawsNothingBeforeTheFirstKey) {
 TEST_F(EditorTest, EveryByteAndExtendedCodeStaysInBounds) {
     for (int b = 1; b < 256; ++b)
         if (b != Enter && b != Esc) Feed({b});
-    for (int s = 0; s < 256; ++s) Feed({Ext + s});
+    for (int s = 0; s < 256; ++s)
+        Feed({Ext + s});
     Feed({Enter});
     struct {
         char line[14];
@@ -111,6 +148,7 @@ TEST_F(EditorTest, EveryByteAndExtendedCodeStaysInBounds) {
         EXPECT_GE(static_cast<unsigned char>(buffer.line[i]), 0x21) << i;
         EXPECT_LE(static_cast<unsigned char>(buffer.line[i]), 0x7E) << i;
     }
-    for (char g : buffer.guard) EXPECT_EQ(g, 0x55);
+    for (char g : buffer.guard)
+        EXPECT_EQ(g, 0x55);
     EXPECT_EQ(pc::test::pending(), 0u);
 }

@@ -19,7 +19,8 @@ TEST_F(LayoutTest, MenuBarHasFourItemsOnACyanRow) {
     EXPECT_EQ(pc::test::row(1), std::string("    ") + "  Apple ][" + std::string(15, ' ') +
                                     "  File " + std::string(8, ' ') + "  Options " +
                                     std::string(12, ' ') + "  MS DOS" + std::string(6, ' '));
-    for (int x = 1; x <= 80; ++x) EXPECT_EQ(pc::test::attr(x, 1), 0x30) << x;
+    for (int x = 1; x <= 80; ++x)
+        EXPECT_EQ(pc::test::attr(x, 1), 0x30) << x;
     EXPECT_EQ(Up_end[0], 16);
     EXPECT_EQ(Up_start[3], 67);
     EXPECT_EQ(pc::test::row(1, 67, 74), "  MS DOS");
@@ -46,7 +47,8 @@ TEST_F(LayoutTest, AltLabelsLeaveEmptyKeysBlank) {
     EXPECT_EQ(pc::test::row(25), " 1Left   2Right  3       4USA    5       6Rename 7      "
                                  " 8       9      10      ");
     EXPECT_EQ(pc::test::attr(80, 25), 0x30);
-    for (int x = 19; x <= 24; ++x) EXPECT_EQ(pc::test::attr(x, 25), 0x30) << x;
+    for (int x = 19; x <= 24; ++x)
+        EXPECT_EQ(pc::test::attr(x, 25), 0x30) << x;
 }
 
 TEST_F(LayoutTest, PanelFramesJointsAndHeaders) {
@@ -54,24 +56,38 @@ TEST_F(LayoutTest, PanelFramesJointsAndHeaders) {
     for (int pane = 0; pane < 2; ++pane) {
         const int o = pane * 40; // columns counted from the panel's first
         const cell_case cells[] = {
-            {o + 1, 2, 201, 0x1B, "top left"},      {o + 40, 2, 187, 0x1B, "top right"},
-            {o + 1, 23, 200, 0x1B, "bottom left"},  {o + 40, 23, 188, 0x1B, "bottom right"},
-            {o + 2, 2, 205, 0x1B, "top edge"},      {o + 20, 23, 205, 0x1B, "bottom edge"},
-            {o + 1, 10, 186, 0x1B, "left side"},    {o + 40, 22, 186, 0x1B, "right side"},
-            {o + 14, 2, 209, 0x1B, "column joint"}, {o + 24, 2, 209, 0x1B, "column joint"},
-            {o + 33, 2, 209, 0x1B, "column joint"}, {o + 14, 3, 179, 0x1B, "column line"},
-            {o + 33, 3, 179, 0x1B, "column line"},  {o + 14, 21, 193, 0x1B, "column end"},
-            {o + 24, 21, 193, 0x1B, "column end"},  {o + 1, 21, 199, 0x1B, "separator left"},
-            {o + 40, 21, 182, 0x1B, "separator right"}, {o + 2, 21, 196, 0x1B, "separator"},
-            {o + 39, 21, 196, 0x1B, "separator"},   {o + 7, 3, 'N', 0x1E, "Name"},
-            {o + 17, 3, 'S', 0x1E, "Size"},         {o + 27, 3, 'D', 0x1E, "Date"},
-            {o + 35, 3, 'T', 0x1E, "Time"},         {o + 38, 3, 'e', 0x1E, "Time"},
-            {o + 14, 4, ' ', 0x1B, "file rows blank"}, {o + 2, 20, ' ', 0x1B, "file rows blank"},
+            {o + 1, 2, 201, 0x1B, "top left"},
+            {o + 40, 2, 187, 0x1B, "top right"},
+            {o + 1, 23, 200, 0x1B, "bottom left"},
+            {o + 40, 23, 188, 0x1B, "bottom right"},
+            {o + 2, 2, 205, 0x1B, "top edge"},
+            {o + 20, 23, 205, 0x1B, "bottom edge"},
+            {o + 1, 10, 186, 0x1B, "left side"},
+            {o + 40, 22, 186, 0x1B, "right side"},
+            {o + 14, 2, 209, 0x1B, "column joint"},
+            {o + 24, 2, 209, 0x1B, "column joint"},
+            {o + 33, 2, 209, 0x1B, "column joint"},
+            {o + 14, 3, 179, 0x1B, "column line"},
+            {o + 33, 3, 179, 0x1B, "column line"},
+            {o + 14, 21, 193, 0x1B, "column end"},
+            {o + 24, 21, 193, 0x1B, "column end"},
+            {o + 1, 21, 199, 0x1B, "separator left"},
+            {o + 40, 21, 182, 0x1B, "separator right"},
+            {o + 2, 21, 196, 0x1B, "separator"},
+            {o + 39, 21, 196, 0x1B, "separator"},
+            {o + 7, 3, 'N', 0x1E, "Name"},
+            {o + 17, 3, 'S', 0x1E, "Size"},
+            {o + 27, 3, 'D', 0x1E, "Date"},
+            {o + 35, 3, 'T', 0x1E, "Time"},
+            {o + 38, 3, 'e', 0x1E, "Time"},
+            {o + 14, 4, ' ', 0x1B, "file rows blank"},
+            {o + 2, 20, ' ', 0x1B, "file rows blank"},
             {o + 20, 22, ' ', 0x1B, "current-file line"},
         };
         for (const cell_case& c : cells) {
             EXPECT_EQ(pc::test::ch(c.x, c.y), c.ch) << c.what << " (" << c.x << ", " << c.y << ")";
-            EXPECT_EQ(pc::test::attr(c.x, c.y), c.attr) << c.what << " (" << c.x << ", " << c.y << ")";
+            EXPECT_EQ(pc::test::attr(c.x, c.y), c.attr)
+                << c.what << " (" << c.x << ", " << c.y << ")";
         }
     }
     // MakeScreen ends with the right panel's window and its colours.
@@ -109,7 +125,8 @@ TEST_F(LayoutTest, SheetShadowIsShiftedTwoRightOneDown) {
                 EXPECT_EQ(pc::test::ch(x, y), ' ') << x << "," << y;
                 EXPECT_EQ(pc::test::attr(x, y), 0x2E) << x << "," << y;
             } else {
-                EXPECT_EQ(pc::test::ch(x, y), static_cast<unsigned char>(before[at])) << x << "," << y;
+                EXPECT_EQ(pc::test::ch(x, y), static_cast<unsigned char>(before[at]))
+                    << x << "," << y;
                 const unsigned char want = right || below ? 7 : before[at + 1];
                 EXPECT_EQ(pc::test::attr(x, y), want) << x << "," << y;
             }
@@ -145,7 +162,8 @@ TEST_F(LayoutTest, AttributeOnlyChanges) {
     ChAttr(1, 1, 0x4F);
     Shadow(80, 25);
     EXPECT_EQ(pc::test::attr(11, 6), 0x10 + (11 % 7) + 1);
-    for (int x = 12; x <= 15; ++x) EXPECT_EQ(pc::test::attr(x, 6), 0x5F) << x;
+    for (int x = 12; x <= 15; ++x)
+        EXPECT_EQ(pc::test::attr(x, 6), 0x5F) << x;
     EXPECT_EQ(pc::test::attr(16, 6), 0x10 + (16 % 7) + 1);
     EXPECT_EQ(pc::test::ch(12, 6), 'a' + (12 + 6) % 26);
     EXPECT_EQ(pc::test::attr(1, 1), 0x4F);

@@ -21,8 +21,12 @@ constexpr std::int16_t Four_start[4] = {10, 20, 30, 40};
 constexpr std::int16_t Four_end[4] = {17, 27, 37, 47};
 
 menu_info FourItems(int type, int current = 0) {
-    return menu_info{4,    static_cast<std::int16_t>(current), Four_items, Four_line, Four_start,
-                     Four_end, 1, 7, 14, 3, 0, static_cast<std::int16_t>(type)};
+    return menu_info{4,          static_cast<std::int16_t>(current),
+                     Four_items, Four_line,
+                     Four_start, Four_end,
+                     1,          7,
+                     14,         3,
+                     0,          static_cast<std::int16_t>(type)};
 }
 
 struct menu_case {
@@ -43,7 +47,13 @@ TEST_F(MenuTest, KeysAndResults) {
         {"next wraps to the first", 0, 0, 3, {Ext + Right, Enter}, 0, 0},
         {"End and Home", 0, 0, 1, {Ext + End, Enter}, 3, 3},
         {"Home", 0, 0, 2, {Ext + Home, Enter}, 0, 0},
-        {"vertical keys do nothing across", 0, 0, 1, {Ext + Down, Ext + Up, Ext + PgDn, Ext + PgUp, Enter}, 1, 1},
+        {"vertical keys do nothing across",
+         0,
+         0,
+         1,
+         {Ext + Down, Ext + Up, Ext + PgDn, Ext + PgUp, Enter},
+         1,
+         1},
         {"Left moves across even with enhor", 0, 1, 1, {Ext + Left, Enter}, 0, 0},
         {"hot letter, lower case", 0, 0, 0, {'s'}, 1, 1},
         {"hot letter after lower-case ones", 0, 0, 0, {'a'}, 2, 2},
@@ -65,7 +75,8 @@ TEST_F(MenuTest, KeysAndResults) {
     };
     for (const menu_case& c : cases) {
         SetUp();
-        for (int k : c.keys) Feed({k});
+        for (int k : c.keys)
+            Feed({k});
         menu_info m = FourItems(c.type, c.current);
         EXPECT_EQ(ServeMenu(&m, c.enhor), c.result) << c.what;
         EXPECT_EQ(m.current, c.current_after) << c.what;
@@ -104,7 +115,8 @@ TEST_F(MenuTest, ItemsArePaddedCutAndColoured) {
     // Cells: "ab" padded to five; a long text cut, its hidden capital not hot.
     EXPECT_EQ(PrintNormal(2, 10, 14, "ab", 1, 7, 14), 0);
     EXPECT_EQ(pc::test::row(2, 10, 15), "ab    ");
-    for (int x = 10; x <= 14; ++x) EXPECT_EQ(pc::test::attr(x, 2), 0x17) << x;
+    for (int x = 10; x <= 14; ++x)
+        EXPECT_EQ(pc::test::attr(x, 2), 0x17) << x;
     EXPECT_EQ(pc::test::attr(15, 2), 0x07); // outside the item
     EXPECT_EQ(PrintNormal(3, 1, 4, "abcdEFG", 1, 7, 14), 0);
     EXPECT_EQ(pc::test::row(3, 1, 5), "abcd ");
@@ -120,7 +132,8 @@ TEST_F(MenuTest, ItemsArePaddedCutAndColoured) {
     // Highlighting changes attributes only, hot letter included.
     PrintHilighted(4, 1, 16, 3, 15);
     EXPECT_EQ(pc::test::row(4, 1, 16), " mAke directory ");
-    for (int x = 1; x <= 16; ++x) EXPECT_EQ(pc::test::attr(x, 4), 0x3F) << x;
+    for (int x = 1; x <= 16; ++x)
+        EXPECT_EQ(pc::test::attr(x, 4), 0x3F) << x;
 }
 
 TEST_F(MenuTest, RestoresWindowAndAttributeExceptWhenHandingBack) {

@@ -33,8 +33,8 @@ TEST(MessageGeometry, LinesWidthAndWindow) {
         const char* message;
         message_geometry want;
     } cases[] = {
-        {"a\nbb", {2, 2, 34, 9, 46, 15}},     // the first line counts one more
-        {"a\nbb\n", {3, 2, 34, 9, 46, 16}},   // a final line feed adds an empty line
+        {"a\nbb", {2, 2, 34, 9, 46, 15}},   // the first line counts one more
+        {"a\nbb\n", {3, 2, 34, 9, 46, 16}}, // a final line feed adds an empty line
         {"hello", {1, 6, 32, 10, 48, 15}},
         {"\bwarm\b\nx", {2, 7, 31, 9, 48, 15}}, // toggle bytes count too
     };
@@ -54,10 +54,8 @@ TEST_F(WindowsTest, PutCenterTextCentresOrWritesNothing) {
         const char* text;
         const char* shown; // columns 2..10 of the window, or null: untouched
     } cases[] = {
-        {"abc", "   abc   "},
-        {"ab", "   ab    "},
-        {"abcdefgh", "abcdefgh "},
-        {"abcdefghi", nullptr}, // as wide as the field
+        {"abc", "   abc   "},      {"ab", "   ab    "},
+        {"abcdefgh", "abcdefgh "}, {"abcdefghi", nullptr}, // as wide as the field
         {"abcdefghijk", nullptr},
     };
     for (const auto& c : cases) {
@@ -139,7 +137,8 @@ TEST_F(WindowsTest, SayAlasDrawsNoticeAndPutsScreenBack) {
     EXPECT_EQ(pc::test::row(11, 37, 43), " Error ");
     EXPECT_EQ(pc::test::row(12, 30, 49), " File \"X\" not found ");
     EXPECT_EQ(pc::test::row(13, 38, 41), " Ok ");
-    for (int x = 38; x <= 41; ++x) EXPECT_EQ(pc::test::attr(x, 13), 0x70) << x;
+    for (int x = 38; x <= 41; ++x)
+        EXPECT_EQ(pc::test::attr(x, 13), 0x70) << x;
     EXPECT_EQ(pc::test::attr(55, 11), 7); // shadow
     EXPECT_EQ(pc::test::attr(56, 15), 7);
     EXPECT_EQ(pc::test::attr(27, 16), 7);
@@ -249,7 +248,8 @@ TEST_F(WindowsTest, QuitAnswers) {
         pc::window(1, 2, 40, 23);
         pc::textattr(0x1B);
         const std::string before = Snapshot();
-        for (int k : c.keys) Feed({k});
+        for (int k : c.keys)
+            Feed({k});
         EXPECT_EQ(QuitAcknoledgement(), c.answer) << c.keys.size() << " keys, first " << c.keys[0];
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(Info().winright, 40);
