@@ -1,0 +1,281 @@
+// Rename, make directory and delete on a temporary tree mapped as drive C:,
+// with the left (Apple ][) panel active.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/app.h"
+#include "support/shell_fixture.h"
+
+namespace {
+
+using testing_support::on_screen;
+using testing_support::temp_tree;
+
+class Commands : public ::testing::Test {
+  protected:
+    temp_tree tree;
+
+    void SetUp() override {
+        testing_support::fresh_console();
+        tree.write("a.awp", "A");
+        tree.write("b.awp", "B");
+        tree.write("letter.awp", "LETTER");
+        tree.mkdir("AW");
+        tree.write("AW/inside.awp", "I");
+        tree.mkdir("EMPTY.DIR");
+        dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
+        Diskno = -1;
+        for (int pane : {1, 0}) {
+            Cur_drive[pane] = 2;
+            std::strcpy(Cur_path[pane], "C:\\");
+            std::strcpy(Cur_dir[pane], "C:\\");
+            UpdatePane(pane);
+        }
+        Active_pane = 0;
+        pc::window(1, 2, 40, 23);
+    }
+    // Puts the cursor on the named entry (kind 1 a file, 0 a directory).
+    void On(int kind, const char* name) {
+        const int at = FindFile(0, kind, name);
+        ASSERT_GE(at, 0) << name;
+        TuneView(0, at);
+    }
+    void Select(const char* name) {
+        const int at = FindFile(0, 1, name);
+        ASSERT_GE(at, 0) << name;
+        Files[0][at].selected = 1;
+        ++Selected[0];
+        Sel_size[0] += Files[0][at].size;
+    }
+    static int Current() { return View_line[0] + Pane_line[0]; }
+    // The host names in the tree's root.
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tree.root()))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+// --- rename -----------------------------------------------------------------
+
+TEST_F(Commands, RenameWindowOffersTheNamePart) {
+    On(1, "letter.awp");
+    EXPECT_THROW(Rename(), pc::test::script_exhausted);
+    EXPECT_EQ(pc::test::row(9, 28, 49), "Rename \"letter.awp\" to");
+    EXPECT_EQ(pc::test::row(10, 28, 40), "letter   .awp");
+    for (int x = 28; x <= 36; ++x) EXPECT_EQ(pc::test::attr(x, 10), 0x30) << x;
+    EXPECT_EQ(pc::test::attr(37, 10), 0x70);
+    EXPECT_TRUE(on_screen(" Rename "));
+}
+
+TEST_F(Commands, RenameKeepsThePlaceAndTheTypedCase) {
+    On(1, "letter.awp");
+    const int at = Current();
+    Files[0][at].selected = 1; // the mark stays too
+    pc::test::text("NOTE\r");
+    Rename();
+    EXPECT_TRUE(tree.exists("NOTE.awp"));
+    EXPECT_FALSE(tree.exists("letter.awp"));
+    EXPECT_EQ(tree.read("NOTE.awp"), "LETTER");
+    EXPECT_STREQ(Files[0][at].name, "NOTE");
+    EXPECT_EQ(Files[0][at].selected, 1);
+    EXPECT_EQ(Current(), at);
+}
+
+TEST_F(Commands, RenameOntoAnExistingNameChangesNothing) {
+    On(1, "a.awp");
+    pc::test::text("b\r");
+    EXPECT_THROW(Rename(), pc::test::script_exhausted); // the notice waits
+    EXPECT_TRUE(on_screen("Can't rename to"));
+    EXPECT_TRUE(on_screen("\"b.awp\""));
+    EXPECT_EQ(tree.read("a.awp"), "A");
+    EXPECT_EQ(tree.read("b.awp"), "B");
+    EXPECT_STREQ(Files[0][Current()].name, "a");
+}
+
+TEST_F(Commands, RenameToNamesDosRefusesShowsTheNotice) {
+    const std::set<std::string> before = Listing();
+    // Each typed over the offered name (Home, then Del six times empties it).
+    const char* const typed[] = {"x/y", "..\\up", "a*b", "c:d", "........", ""};
+    for (const char* name : typed) {
+        SCOPED_TRACE(name);
+        On(1, "letter.awp");
+        if (*name == '\0')
+            for (int i = 0; i < 6; ++i) pc::test::ext(pc::scan::Del);
+        pc::test::text(name);
+        pc::test::text("\r\r"); // Enter the name, then Ok the notice
+        Rename();
+        EXPECT_EQ(pc::test::pending(), 0u);
+        EXPECT_EQ(Listing(), before);
+        EXPECT_STREQ(Files[0][Current()].name, "letter");
+    }
+}
+
+TEST_F(Commands, RenameIgnoresDirectoriesAndEsc) {
+    On(0, "AW");
+    pc::test::text("x\r");
+    Rename();
+    EXPECT_EQ(pc::test::pending(), 2u); // no window, no key read
+
+    SetUp();
+    const std::set<std::string> before = Listing();
+    On(1, "letter.awp");
+    pc::test::text("x");
+    pc::test::key(27);
+    Rename();
+    EXPECT_EQ(pc::test::pending(), 0u);
+    EXPECT_EQ(Listing(), before);
+    EXPECT_STREQ(Files[0][Current()].name, "letter");
+}
+
+// --- make directory ---------------------------------------------------------------
+
+TEST_F(Commands, MakeDirShowsTheNewDirectoryInUpperCaseInBothPanels) {
+    pc::test::text("newdir\r");
+    MakeDir();
+    EXPECT_TRUE(tree.exists("newdir"));
+    EXPECT_STREQ(Files[0][Current()].name, "NEWDIR");
+    EXPECT_GE(FindFile(1, 0, "NEWDIR"), 0);
+    EXPECT_EQ(Active_pane, 0);
+}
+
+TEST_F(Commands, MakeDirFieldAndEmptyName) {
+    pc::test::key(13);
+    EXPECT_THROW(MakeDir(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("Can't create the directory"));
+    EXPECT_TRUE(on_screen("\"\""));
+
+    SetUp();
+    EXPECT_THROW(MakeDir(), pc::test::script_exhausted);
+    EXPECT_EQ(pc::test::row(8, 8, 27), "Create the directory");
+    for (int x = 8; x <= 71; ++x) EXPECT_EQ(pc::test::attr(x, 9), 0x30) << x;
+    EXPECT_NE(pc::test::attr(72, 9), 0x30);
+}
+
+TEST_F(Commands, MakeDirFailuresCreateNothing) {
+    const char* const typed[] = {"AW", "a*b", "x/y", "........", "no\\such\\place"};
+    for (const char* name : typed) {
+        SCOPED_TRACE(name);
+        const std::set<std::string> before = Listing();
+        pc::test::text(name);
+        pc::test::text("\r\r");
+        MakeDir();
+        EXPECT_EQ(pc::test::pending(), 0u);
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
+TEST_F(Commands, MakeDirOfAPathPutsTheCursorOnTheFirstEntry) {
+    On(1, "letter.awp");
+    pc::test::text("aw\\sub\r");
+    MakeDir();
+    EXPECT_TRUE(tree.exists("AW/sub"));
+    EXPECT_EQ(Current(), 0);
+}
+
+// --- delete -----------------------------------------------------------------
+
+TEST_F(Commands, DeleteTheCurrentFile) {
+    On(1, "letter.awp");
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_EQ(pc::test::row(8, 28, 52).find("Do you wish to delete"), 2u);
+    EXPECT_NE(pc::test::row(9, 28, 52).find("\"letter.awp\""), std::string::npos);
+
+    SetUp();
+    On(1, "letter.awp");
+    pc::test::key(13);
+    Delete();
+    EXPECT_FALSE(tree.exists("letter.awp"));
+    EXPECT_TRUE(tree.exists("a.awp"));
+}
+
+TEST_F(Commands, CancelAndEscDeleteNothing) {
+    const std::set<std::string> before = Listing();
+    On(1, "letter.awp");
+    pc::test::ext(pc::scan::Right);
+    pc::test::key(13);
+    Delete();
+    pc::test::key(27);
+    Delete();
+    EXPECT_EQ(Listing(), before);
+}
+
+TEST_F(Commands, DeleteSelectionGoesOnPastAFailure) {
+    Select("a.awp");
+    Select("b.awp");
+    Select("letter.awp");
+    On(0, "AW"); // the selection counts, not the directory under the cursor
+    std::filesystem::remove(tree.path("b.awp")); // gone behind the panel's back
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("You have selected 3 files."));
+
+    pc::test::key(13); // Delete
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("Can't delete the file"));
+    EXPECT_TRUE(on_screen("\"b.awp\""));
+    EXPECT_FALSE(tree.exists("a.awp"));
+
+    SetUp();
+    Select("a.awp");
+    Select("b.awp");
+    Select("letter.awp");
+    std::filesystem::remove(tree.path("b.awp"));
+    pc::test::text("\r\r"); // Delete, then Ok for b
+    Delete();
+    EXPECT_EQ(pc::test::pending(), 0u);
+    EXPECT_FALSE(tree.exists("a.awp"));
+    EXPECT_FALSE(tree.exists("letter.awp"));
+    EXPECT_EQ(Selected[0], 0);
+    EXPECT_TRUE(tree.exists("AW"));
+}
+
+TEST_F(Commands, OneSelectedFileStillCountsInThePlural) {
+    Select("b.awp");
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("You have selected 1 files."));
+}
+
+TEST_F(Commands, DeleteDirectories) {
+    On(0, "AW"); // not empty
+    pc::test::key(13);
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("Cannot delete the directory"));
+    EXPECT_TRUE(on_screen("\"AW\""));
+    EXPECT_TRUE(tree.exists("AW/inside.awp"));
+
+    SetUp();
+    On(0, "EMPTY.DIR");
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("Do you wish to delete the directory"));
+    EXPECT_TRUE(on_screen("\"EMPTY.DIR\""));
+
+    SetUp();
+    On(0, "EMPTY.DIR");
+    pc::test::key(13);
+    Delete();
+    EXPECT_FALSE(tree.exists("EMPTY.DIR"));
+    EXPECT_LT(FindFile(1, 0, "EMPTY.DIR"), 0); // the other panel was read again
+}
+
+TEST_F(Commands, DeletingTheLastEntriesPutsTheCursorOnTheNewLast) {
+    On(1, "letter.awp"); // the last entry
+    pc::test::key(13);
+    Delete();
+    EXPECT_EQ(Current(), Files_no[0] - 1);
+    EXPECT_STREQ(Files[0][Current()].name, "b");
+
+    // Everything but the directories goes: the cursor on the last of those.
+    Select("a.awp");
+    Select("b.awp");
+    pc::test::key(13);
+    Delete();
+    EXPECT_EQ(Files_no[0], Dirs_no[0]);
+    EXPECT_EQ(Current(), Files_no[0] - 1);
+}
+
+} // namespace
