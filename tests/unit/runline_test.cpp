@@ -1,0 +1,173 @@
+// The running line on row 24: its text and colours, its pace on the clock,
+// the pass count that replays the demonstration, and that it stands still
+// while a command's window is open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "support/shell_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct shown {
+    unsigned char ch, attr;
+};
+
+constexpr int Moves_per_pass = 382 - 12; // every byte but the twelve colour codes
+
+// Moves the line n times, recording each character as it enters at column 80.
+std::vector<shown> Move(int n) {
+    std::vector<shown> out;
+    for (int i = 0; i < n; ++i) {
+        RunLine();
+        out.push_back({pc::test::ch(80, 24), pc::test::attr(80, 24)});
+    }
+    return out;
+}
+
+class RunLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fresh_console();
+        pc::gettextinfo(&oldsettings);
+        point = 0;
+        color = 3;
+        nohit = 3;
+        will_stop_at = 0;
+        small_tick_flg = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(RunLineTest, TextIsThe382BytesOfHints) {
+    std::string text;
+    int codes = 0;
+    for (unsigned char b : Running_line) {
+        if (b == 8 || b == 9)
+            ++codes;
+        else
+            text += static_cast<char>(b);
+    }
+    EXPECT_EQ(sizeof Running_line, 382u);
+    EXPECT_EQ(codes, 12);
+    const std::string expected =
+        "  !!! Look here \x1a\x1a\x1a" + std::string(23, ' ') +
+        "This is the demo version of Bivert v1.0." + std::string(8, ' ') +
+        "Press F2 to see all the information concerning this program." + std::string(23, ' ') +
+        "Press F3 to enter auto-demo mode." + std::string(24, ' ') +
+        "If you need a detailed description see the file  bvdemo.doc." + std::string(80, ' ');
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(RunLineTest, HighlightedWordsAndTheRestInCyan) {
+    const std::vector<shown> pass = Move(Moves_per_pass);
+    // Split into words; each word's characters share one attribute.
+    struct word {
+        std::string text;
+        unsigned char attr;
+    };
+    std::vector<word> words;
+    std::string cur;
+    bool mixed = false;
+    unsigned char attr = 0;
+    for (const shown& s : pass) {
+        if (s.ch == ' ') {
+            EXPECT_EQ(s.attr, 3) << "blanks are cyan";
+            if (!cur.empty()) words.push_back({cur, mixed ? static_cast<unsigned char>(0xFF) : attr});
+            cur.clear();
+            mixed = false;
+            continue;
+        }
+        if (cur.empty()) attr = s.attr;
+        mixed = mixed || s.attr != attr;
+        cur += static_cast<char>(s.ch);
+    }
+    const std::vector<std::pair<std::string, int>> special = {
+        {"Look", 0x8F}, {"here", 0x8F}, {"F2", 0x8F},     {"F3", 0x8F},
+        {"demo", 0x0F}, {"Bivert", 0x0F}, {"v1.0.", 0x0F}, {"bvdemo.doc.", 0x0F},
+    };
+    int specials_seen = 0;
+    for (const word& w : words) {
+        int want = 3;
+        for (const auto& [text, a] : special)
+            if (w.text == text) want = a;
+        if (want != 3) ++specials_seen;
+        EXPECT_EQ(w.attr, want) << w.text;
+    }
+    EXPECT_EQ(specials_seen, 8);
+    EXPECT_EQ(point, 0) << "one pass is 370 moves";
+}
+
+TEST_F(RunLineTest, MovesLeftOneCellAtATimeOverWhateverIsThere) {
+    pc::gotoxy(11, 24);
+    pc::cputs("BANNER");
+    Move(6);
+    EXPECT_EQ(screen_row(24, 5, 10), "BANNER");
+    EXPECT_EQ(screen_row(24, 75, 80), "  !!! ");
+    Move(10);
+    EXPECT_EQ(screen_row(24, 65, 80), "  !!! Look here ");
+    EXPECT_EQ(pc::test::attr(71, 24), 0x8F);
+    // The banner has been pushed out at the left.
+    EXPECT_EQ(screen_row(24, 1, 64), std::string(64, ' '));
+}
+
+TEST_F(RunLineTest, MovesOnceEveryThreeTicks) {
+    int moves = 0;
+    int last = point;
+    std::int32_t ticks = 0;
+    while (pc::test::now_ms() < 10000) {
+        ticks = pc::clock();
+        LookWatch();
+        TimeDispatcher();
+        if (point != last) ++moves;
+        last = point;
+        pc::delay(1);
+    }
+    EXPECT_GE(ticks, 181);
+    EXPECT_EQ(moves, ticks / 3 + 1);
+    EXPECT_EQ(small_tick_flg, 0);
+}
+
+// Passes counted down from nohit; the demonstration plays at the end of the
+// last one and the count starts again at 3. An Esc ends the demonstration
+// at its first page.
+TEST_F(RunLineTest, DemonstrationReplaysAfterTheCountedPasses) {
+    for (int start : {3, 4}) {
+        fresh_console();
+        pc::test::key(27);
+        point = 0;
+        nohit = start;
+        Move(start * Moves_per_pass - 1);
+        EXPECT_EQ(pc::test::pending(), 1u) << start << ": not yet";
+        EXPECT_EQ(nohit, 1);
+        Move(1);
+        EXPECT_EQ(pc::test::pending(), 0u) << start << ": the pages played";
+        EXPECT_EQ(nohit, 3);
+    }
+}
+
+TEST_F(RunLineTest, ACommandWindowStopsTheLine) {
+    MakeScreen();
+    pc::test::set_idle_limit(2000);
+    pc::test::ext(pc::scan::F1, 1000); // help opens after a second of idling
+    pc::test::key(27, 5000);           // and closes five seconds later
+    slaveptr handler = Response();
+    const int at_key = point;
+    ASSERT_GT(at_key, 5);
+    const std::string row = screen_row(24);
+    handler();
+    EXPECT_EQ(point, at_key) << "nothing moved while help was open";
+    EXPECT_EQ(screen_row(24), row);
+    EXPECT_GE(pc::test::now_ms(), 6000);
+
+    // Afterwards the line goes on with its next character.
+    LookWatch();
+    TimeDispatcher();
+    EXPECT_EQ(point, at_key + 1);
+    EXPECT_EQ(screen_row(24, 1, 79), row.substr(1));
+}
