@@ -40,6 +40,13 @@ int ReadKey() {
     return key;
 }
 
+// Reads what was typed meanwhile: true for Esc, anything else is dropped.
+bool TypedAhead() {
+    while (pc::kbhit())
+        if (ReadKey() == Esc) return true;
+    return false;
+}
+
 // The typing click: five short tones, rising.
 void Click(bool highlighted) {
     for (unsigned hertz = 8000; hertz < 12000; hertz += 800) {
@@ -141,10 +148,12 @@ int PrintCenterText(int line, const char* text, int nc, int hc, int type) {
         if (type == 1) {
             if (*p >= 0x21 && *p <= 0x7E) Click(colour != nc);
             pc::delay(50);
+            if (TypedAhead()) return 1;
         }
-        if (pc::kbhit() && ReadKey() == Esc) return 1;
     }
-    return 0;
+    // Written at once, the line is looked at as a whole: asking the keyboard
+    // after every byte would cost a wait per byte on a real terminal.
+    return type != 1 && TypedAhead() ? 1 : 0;
 }
 
 void SayAlas(const char* title, const char* message, int bg, int fg) {
@@ -188,7 +197,10 @@ int Adv(const char* title, const char* message, int bg, int fg, int hifg, int de
         pc::gotoxy(column, g.lines + 1);
         pc::cprintf("%.*s", room, prompt);
         if (delayf == 1) {
-            for (int step = 0; step < 500 && !pc::kbhit(); ++step)
+            // 500 steps of 10 ms; the clock bounds it too, since asking the
+            // keyboard takes time of its own on a real terminal.
+            const std::int32_t since = pc::clock();
+            for (int step = 0; step < 500 && !pc::kbhit() && pc::clock() - since < 91; ++step)
                 pc::delay(10);
             if (pc::kbhit()) ReadKey();
         } else {
