@@ -175,3 +175,33 @@ TEST(AwpWriter, AnEmptyTextIsAnEmptyDocument) {
 }
 
 } // namespace
+
+namespace {
+
+// A disk that fills up after `room` bytes.
+class full_disk final : public conv::byte_sink {
+public:
+    explicit full_disk(std::size_t room) : room_(room) {}
+    bool write(const unsigned char*, std::size_t size) override {
+        if (size > room_) return false;
+        room_ -= size;
+        return true;
+    }
+
+private:
+    std::size_t room_;
+};
+
+TEST(AwpWriter, AFullDiskIsAFailureInBothDirections) {
+    std::string text(200000, 'x');
+    conv::memory_source in(text);
+    full_disk disk(100000);
+    EXPECT_EQ(conv::text_to_awp(in, disk).code, conv::status::write_failed);
+
+    std::string awp = ToAwp(text);
+    conv::memory_source awp_in(awp);
+    full_disk small(1000);
+    EXPECT_EQ(conv::awp_to_text(awp_in, small).code, conv::status::write_failed);
+}
+
+} // namespace
