@@ -1,1 +1,0 @@
-// The real terminal back end lives in this folder.
