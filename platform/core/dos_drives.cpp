@@ -1,0 +1,238 @@
+// The drive map: letters over host directories, the current drive and the
+// current directory of each drive, readiness and the critical-error hook.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/dos_internal.h"
+
+namespace dos {
+namespace detail {
+namespace {
+
+dos_state the_state;
+
+// Collapses repeated slashes and drops a trailing one ("/srv//apple/" -> "/srv/apple").
+std::string tidy_host_path(std::string_view p) {
+    std::string out;
+    for (char c : p) {
+        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        out += c;
+    }
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
+
+// Parses "A=/media/floppy;C=/;D=/srv/apple". False when malformed.
+bool parse_drive_map(const char* spec, drive_state (&drives)[Drive_count]) {
+    std::string_view rest(spec);
+    while (!rest.empty()) {
+        const std::size_t semi = rest.find(';');
+        std::string_view item = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+        if (item.empty()) continue;
+        if (item.size() < 3 || item[1] != '=' || item[2] != '/') return false;
+        char letter = item[0];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'Z') return false;
+        drive_state& d = drives[letter - 'A'];
+        if (d.mapped) return false; // a letter given twice
+        d.mapped = true;
+        d.root = tidy_host_path(item.substr(2));
+    }
+    return true;
+}
+
+std::string real_or_tidy(const std::string& p) {
+    char buf[PATH_MAX];
+    if (::realpath(p.c_str(), buf)) return buf;
+    return tidy_host_path(p);
+}
+
+// The components of `path` below `root` when root is a prefix of it.
+bool below(const std::string& root, const std::string& path, std::vector<std::string>& comps) {
+    if (root != "/") {
+        if (path.compare(0, root.size(), root) != 0) return false;
+        if (path.size() > root.size() && path[root.size()] != '/') return false;
+    }
+    comps.clear();
+    std::size_t i = root == "/" ? 1 : root.size() + 1;
+    while (i < path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        if (j > i) comps.emplace_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return true;
+}
+
+// The 8.3 names of host components below a drive's root; false when one of
+// them cannot be listed or the DOS path would be too long.
+bool dos_names_of(int drive, const std::vector<std::string>& comps, std::vector<std::string>& dos) {
+    dos.clear();
+    std::vector<std::string> walked;
+    for (const std::string& c : comps) {
+        auto l = get_listing(host_dir(drive, walked), false);
+        if (!l) return false;
+        const dir_entry* e = nullptr;
+        if (auto it = l->by_host.find(c); it != l->by_host.end()) {
+            e = &l->entries[it->second];
+            if (e->host != c) // a case twin: find the exact one
+                for (const dir_entry& x : l->entries)
+                    if (x.host == c) e = &x;
+        }
+        if (!e || e->host != c || !(e->attrib & FA_DIREC)) return false;
+        walked.push_back(c);
+        dos.emplace_back(e->dos);
+    }
+    return static_cast<int>(dos_full_path(drive, dos).size()) < Max_path;
+}
+
+// Puts the start directory on the drive whose root holds it best, or maps
+// the first free letter from C: to it.
+void place_start(dos_state& s) {
+    int best = -1;
+    std::size_t best_len = 0;
+    std::vector<std::string> best_comps, comps;
+    for (int d = 0; d < Drive_count; ++d) {
+        if (!s.drives[d].mapped) continue;
+        const std::string root = real_or_tidy(s.drives[d].root);
+        if (below(root, s.host_start, comps) && (best < 0 || root.size() > best_len)) {
+            best = d;
+            best_len = root.size();
+            best_comps = comps;
+        }
+    }
+    std::vector<std::string> dos;
+    if (best >= 0 && dos_names_of(best, best_comps, dos)) {
+        s.current = best;
+        s.drives[best].cwd_host = best_comps;
+        s.drives[best].cwd_dos = dos;
+        return;
+    }
+    for (int d = 2; d < Drive_count; ++d) {
+        if (s.drives[d].mapped) continue;
+        s.drives[d].mapped = true;
+        s.drives[d].root = s.host_start;
+        s.current = d;
+        return;
+    }
+    // Every letter taken: stay on the first mapped drive, at its root.
+    for (int d = 0; d < Drive_count; ++d)
+        if (s.drives[d].mapped) {
+            s.current = d;
+            return;
+        }
+}
+
+} // namespace
+
+dos_state& state() {
+    if (!the_state.initialised) dos::init();
+    return the_state;
+}
+
+std::string host_dir(int drive, const std::vector<std::string>& comps) {
+    std::string p = the_state.drives[drive].root;
+    for (const std::string& c : comps) {
+        if (p.empty() || p.back() != '/') p += '/';
+        p += c;
+    }
+    return p;
+}
+
+std::string dos_full_path(int drive, const std::vector<std::string>& dos) {
+    std::string p;
+    p += static_cast<char>('A' + drive);
+    p += ":\\";
+    for (std::size_t i = 0; i < dos.size(); ++i) {
+        if (i) p += '\\';
+        p += dos[i];
+    }
+    return p;
+}
+
+bool enter_drive(int drive) {
+    dos_state& s = state();
+    if (drive < 0 || drive >= Drive_count || !s.drives[drive].mapped) {
+        errno = ENODEV;
+        return false;
+    }
+    struct stat sb;
+    const char* root = s.drives[drive].root.c_str();
+    if (::stat(root, &sb) == 0 && S_ISDIR(sb.st_mode) && ::faccessat(AT_FDCWD, root, R_OK | X_OK, AT_EACCESS) == 0) return true;
+    if (s.handler) s.handler();
+    errno = EIO;
+    return false;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+void init(const char* drives, const char* host_start) {
+    dos_state& s = the_state;
+    for (drive_state& d : s.drives) d = drive_state{};
+    forget_all_listings();
+    s.initialised = true; // the listings used below must not start another init
+
+    const char* spec = drives ? drives : std::getenv("BIVERT_DRIVES");
+    if (spec && *spec && !parse_drive_map(spec, s.drives)) {
+        std::fprintf(stderr,
+                     "bivert: BIVERT_DRIVES=\"%s\" is not a drive map like \"A=/media/floppy;C=/\"; "
+                     "using C=/\n",
+                     spec);
+        for (drive_state& d : s.drives) d = drive_state{};
+    }
+    bool any = false;
+    for (const drive_state& d : s.drives) any = any || d.mapped;
+    if (!any) {
+        s.drives[2].mapped = true;
+        s.drives[2].root = "/";
+    }
+
+    std::string start;
+    if (host_start) {
+        start = host_start;
+    } else {
+        char buf[PATH_MAX];
+        start = ::getcwd(buf, sizeof buf) ? buf : "/";
+    }
+    s.host_start = real_or_tidy(start);
+    s.current = 2;
+    place_start(s);
+    ++s.epoch;
+}
+
+int getdisk() { return state().current; }
+
+int setdisk(int drive) {
+    dos_state& s = state();
+    if (drive >= 0 && drive < Drive_count && s.drives[drive].mapped) s.current = drive;
+    return Drive_count;
+}
+
+drive_table query_drives() {
+    dos_state& s = state();
+    drive_table t{};
+    for (int d = 0; d < Drive_count; ++d) t.in_use[d] = s.drives[d].mapped ? 1 : 0;
+    // Every letter A: to Z: exists, as with LASTDRIVE=Z.
+    t.letters = Drive_count;
+    t.floppies = t.in_use[0] + t.in_use[1];
+    t.single_floppy_as = (t.floppies == 1 && t.in_use[1]) ? 1 : 0;
+    return t;
+}
+
+version_info version() { return state().ver; }
+
+void set_version(int major, int minor) { state().ver = version_info{major, minor}; }
+
+void set_critical_error_handler(critical_error_handler handler) { state().handler = handler; }
+
+} // namespace dos

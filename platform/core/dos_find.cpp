@@ -1,0 +1,156 @@
+// findfirst/findnext: DOS wildcard search by 8.3 name and attribute over a
+// directory listing, in host directory order, with "." and ".." first in
+// a sub-directory.
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/dos_internal.h"
+
+namespace dos {
+namespace detail {
+namespace {
+
+constexpr int Slot_bits = 5;
+constexpr int Slot_count = 1 << Slot_bits;
+constexpr unsigned Generation_mask = 0x3FFFFFF; // keeps a handle positive
+
+struct search {
+    std::shared_ptr<const listing> l;
+    char pattern[11];
+    int attrib = 0;
+    int pos = 0;           // next position: 0 ".", 1 "..", 2 + i entry i
+    bool dots = false;     // a sub-directory: "." and ".." are listed
+    const dir_entry* only = nullptr; // a name without wildcards: that entry alone
+    bool active = false;
+    unsigned generation = 0;
+};
+
+std::array<search, Slot_count> slots;
+int next_slot = 0;
+
+bool wanted(unsigned char entry, int asked) {
+    constexpr unsigned char special = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
+    return (entry & special & ~asked) == 0;
+}
+
+void fill(ffblk* b, const char* name, unsigned char attrib, unsigned short date, unsigned short time, long size) {
+    b->ff_attrib = attrib;
+    b->ff_fdate = date;
+    b->ff_ftime = time;
+    b->ff_fsize = size;
+    std::snprintf(b->ff_name, sizeof b->ff_name, "%s", name);
+}
+
+int step(search& s, ffblk* b) {
+    if (s.only) {
+        const dir_entry* e = s.only;
+        s.only = nullptr;
+        fill(b, e->dos, e->attrib, e->fdate, e->ftime, e->size);
+        s.pos = 2 + static_cast<int>(s.l->entries.size()); // the next step ends the search
+        return 0;
+    }
+    const listing& l = *s.l;
+    const int total = 2 + static_cast<int>(l.entries.size());
+    while (s.pos < total) {
+        const int p = s.pos++;
+        if (p < 2) {
+            if (!s.dots || !(s.attrib & FA_DIREC)) continue;
+            const char* name = p == 0 ? "." : "..";
+            char fcb[11];
+            to_fcb(name, fcb);
+            if (!fcb_match(s.pattern, fcb)) continue;
+            if (p == 0) fill(b, name, FA_DIREC, l.self_date, l.self_time, 0);
+            else fill(b, name, FA_DIREC, l.parent_date, l.parent_time, 0);
+            return 0;
+        }
+        const dir_entry& e = l.entries[p - 2];
+        if (!wanted(e.attrib, s.attrib) || !fcb_match(s.pattern, e.fcb)) continue;
+        fill(b, e.dos, e.attrib, e.fdate, e.ftime, e.size);
+        return 0;
+    }
+    s.active = false;
+    s.l.reset();
+    return -1;
+}
+
+} // namespace
+} // namespace detail
+
+using namespace detail;
+
+int findfirst(const char* pattern, ffblk* block, int attrib) {
+    if (!pattern || !block) {
+        errno = EINVAL;
+        return -1;
+    }
+    block->ff_handle = -1;
+    // Split off the name: after the last separator, or after "X:".
+    const char* name = pattern;
+    for (const char* p = pattern; *p; ++p)
+        if (*p == '\\' || *p == '/' || (p == pattern + 1 && *p == ':')) name = p + 1;
+    const std::string dir(pattern, name);
+    if (!*name) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (std::strlen(pattern) >= static_cast<std::size_t>(Max_path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    resolved r;
+    if (!resolve(dir.c_str(), want::existing, r)) return -1;
+    if (!r.is_dir) {
+        errno = ENOENT;
+        return -1;
+    }
+    auto l = get_listing(r.host_path, true);
+    if (!l) return -1;
+
+    const int slot = next_slot;
+    next_slot = (next_slot + 1) % Slot_count;
+    search& s = slots[slot];
+    const unsigned generation = s.generation + 1;
+    s = search{};
+    s.generation = generation;
+    s.l = std::move(l);
+    s.attrib = attrib;
+    s.dots = !r.host.empty();
+    s.active = true;
+    const std::string_view n(name);
+    if (has_wildcards(n)) {
+        pattern_to_fcb(n, s.pattern);
+    } else if (n == "." || n == "..") {
+        to_fcb(n, s.pattern);
+    } else {
+        // A plain name finds its entry by either name, if the attribute allows it.
+        const dir_entry* e = find_entry(*s.l, n);
+        if (!e || !wanted(e->attrib, attrib)) {
+            s.active = false;
+            s.l.reset();
+            errno = ENOENT;
+            return -1;
+        }
+        s.only = e;
+    }
+    block->ff_handle = static_cast<int>((s.generation & Generation_mask) << Slot_bits | static_cast<unsigned>(slot));
+    const int result = step(s, block);
+    if (result != 0) errno = ENOENT;
+    return result;
+}
+
+int findnext(ffblk* block) {
+    if (!block || block->ff_handle < 0) return -1;
+    const unsigned h = static_cast<unsigned>(block->ff_handle);
+    search& s = slots[h & (Slot_count - 1)];
+    if (!s.active || (s.generation & Generation_mask) != h >> Slot_bits) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int result = step(s, block);
+    if (result != 0) errno = ENOENT;
+    return result;
+}
+
+} // namespace dos

@@ -1,0 +1,127 @@
+// Internals shared by the DOS file services: the drive map, directory
+// listings with their 8.3 names, and DOS path resolution.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace dos::detail {
+
+constexpr int Drive_count = 26;
+
+struct drive_state {
+    bool mapped = false;
+    std::string root;                  // host directory; no trailing '/' except for "/"
+    std::vector<std::string> cwd_host; // the current directory below the root, host names
+    std::vector<std::string> cwd_dos;  // the same components as 8.3 names
+};
+
+struct dos_state {
+    bool initialised = false;
+    drive_state drives[Drive_count];
+    int current = 2;
+    std::string host_start; // the start directory on the host (converters are looked for there)
+    critical_error_handler handler = nullptr;
+    version_info ver{5, 0};
+    // Advanced by every change of directory: a search in a later epoch
+    // reads its directory afresh, so sizes and dates rewritten in place show.
+    unsigned epoch = 0;
+};
+
+dos_state& state(); // initialises from the environment on first use
+
+// True when `drive` is mapped and its host directory can be read. A mapped
+// drive that is not ready calls the critical-error handler (once) and sets
+// errno; an unmapped one only sets errno.
+bool enter_drive(int drive);
+
+std::string host_dir(int drive, const std::vector<std::string>& comps);
+
+// --- names ------------------------------------------------------------------
+bool is_dos_char(unsigned char c);            // allowed in an 8.3 name
+bool is_valid_83(std::string_view host);      // a name DOS could hold as it is
+// A name to create on the host from a DOS component: characters kept, cut
+// to 8.3. False for an empty name, several dots or a forbidden character.
+bool make_new_name(std::string_view given, std::string& out);
+void to_fcb(std::string_view name83, char fcb[11]); // "LETTER.AWP" -> "LETTER  AWP"
+// The 11-character pattern of a DOS wildcard name ("*.AWP" -> "????????AWP").
+void pattern_to_fcb(std::string_view pattern, char fcb[11]);
+bool fcb_match(const char pattern[11], const char name[11]);
+bool has_wildcards(std::string_view name);
+void pack_time(std::time_t t, unsigned short& date, unsigned short& time);
+std::string upper(std::string_view s);
+
+// --- directory listings -----------------------------------------------------
+struct dir_entry {
+    std::string host;
+    char dos[13];
+    char fcb[11];
+    unsigned char attrib;
+    bool twin; // another host name differs from this one only in letter case
+    unsigned short ftime, fdate;
+    long size;
+};
+
+struct ci_hash {
+    std::size_t operator()(std::string_view s) const noexcept;
+};
+struct ci_equal {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
+struct listing {
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    bool trusted = false; // the directory had not changed just before the scan
+    unsigned epoch = 0;
+    unsigned short self_time = 0, self_date = 0;     // for "."
+    unsigned short parent_time = 0, parent_date = 0; // for ".."
+    std::vector<dir_entry> entries; // in host directory order
+    std::unordered_map<std::string_view, int, ci_hash, ci_equal> by_dos;
+    std::unordered_map<std::string_view, int, ci_hash, ci_equal> by_host;
+};
+
+// Gives each entry its 8.3 name: valid names keep theirs (upper-cased),
+// the others get "~N" aliases in sorted host-name order.
+void assign_dos_names(std::vector<dir_entry>& entries);
+
+// The listing of a host directory, from the cache while the directory is
+// unchanged. `search` also asks for sizes and dates of this epoch.
+std::shared_ptr<const listing> get_listing(const std::string& dir, bool search);
+void forget_listing(const std::string& dir);
+void forget_all_listings();
+// An entry by its 8.3 name or its host name, letter case ignored.
+const dir_entry* find_entry(const listing& l, std::string_view name);
+
+// --- paths ------------------------------------------------------------------
+enum class want { existing, creatable };
+
+struct resolved {
+    int drive = 0;
+    std::vector<std::string> host; // components below the drive's root
+    std::vector<std::string> dos;
+    std::string host_path;
+    std::string last_token; // the last component as given (after an 8.3 cut when new)
+    bool exists = false;
+    bool is_dir = false;
+    bool dot_name = false; // the path ended in "." or ".."
+    unsigned char attrib = 0;
+};
+
+// Resolves a DOS path. An empty path (or just "X:") is the drive's current
+// directory. Sets errno and returns false on failure.
+bool resolve(const char* path, want mode, resolved& out);
+std::string parent_of(const std::string& host_path);
+std::string dos_full_path(int drive, const std::vector<std::string>& dos);
+
+} // namespace dos::detail

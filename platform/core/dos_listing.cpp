@@ -1,0 +1,180 @@
+// Directory listings: one pass over a host directory (readdir and one stat
+// per entry) gives every entry its 8.3 name, attributes, date and size.
+// A few listings are kept; one is read again when its directory changed,
+// and a search reads it again in every new epoch (after a change of
+// directory), so one panel read costs one pass.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/core/dos_internal.h"
+
+namespace dos::detail {
+
+namespace {
+
+constexpr std::size_t Kept_listings = 8;
+// A directory changed this shortly before its scan may change again within
+// the same mtime tick (two seconds on FAT), unseen: such a listing is only
+// trusted within its epoch.
+constexpr long Settle_ns = 3'000'000'000L;
+
+struct kept {
+    std::shared_ptr<const listing> l;
+    unsigned long used;
+};
+std::vector<kept> cache;
+unsigned long use_clock = 0;
+
+unsigned char attributes_of(const std::string& name, const struct stat& sb) {
+    unsigned char a = 0;
+    if (S_ISDIR(sb.st_mode)) a |= FA_DIREC;
+    else a |= FA_ARCH;
+    if (!name.empty() && name[0] == '.') a |= FA_HIDDEN;
+    // Read-only when the class we belong to may not write it.
+    const uid_t uid = ::geteuid();
+    if (uid != 0) {
+        mode_t w = S_IWOTH;
+        if (sb.st_uid == uid) w = S_IWUSR;
+        else if (sb.st_gid == ::getegid()) w = S_IWGRP;
+        if (!(sb.st_mode & w)) a |= FA_RDONLY;
+    }
+    return a;
+}
+
+long clamp_size(off_t size) { return size > 0x7FFFFFFF ? 0x7FFFFFFFL : static_cast<long>(size); }
+
+long long ns_of(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto l = std::make_shared<listing>();
+    l->dir = dir;
+    l->dev = dsb.st_dev;
+    l->ino = dsb.st_ino;
+    l->mtime = dsb.st_mtim;
+    l->trusted = ns_of(now) - ns_of(dsb.st_mtim) > Settle_ns;
+    l->epoch = state().epoch;
+    pack_time(dsb.st_mtim.tv_sec, l->self_date, l->self_time);
+    struct stat psb;
+    if (::fstatat(fd, "..", &psb, 0) == 0) pack_time(psb.st_mtim.tv_sec, l->parent_date, l->parent_time);
+    else l->parent_date = l->self_date, l->parent_time = l->self_time;
+
+    while (dirent* de = ::readdir(d)) {
+        const char* name = de->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat sb;
+        // Follow links as the host does; broken links and loops are left out.
+        if (::fstatat(fd, name, &sb, 0) != 0) continue;
+        if (!S_ISREG(sb.st_mode) && !S_ISDIR(sb.st_mode)) continue; // devices, FIFOs, sockets
+        dir_entry e{};
+        e.host = name;
+        e.attrib = attributes_of(e.host, sb);
+        pack_time(sb.st_mtim.tv_sec, e.fdate, e.ftime);
+        e.size = S_ISDIR(sb.st_mode) ? 0 : clamp_size(sb.st_size);
+        l->entries.push_back(std::move(e));
+    }
+    ::closedir(d);
+
+    assign_dos_names(l->entries);
+    std::erase_if(l->entries, [](const dir_entry& e) { return e.dos[0] == '\0'; });
+    l->by_dos.reserve(l->entries.size());
+    l->by_host.reserve(l->entries.size());
+    for (int i = 0; i < static_cast<int>(l->entries.size()); ++i) {
+        dir_entry& e = l->entries[i];
+        to_fcb(e.dos, e.fcb);
+        l->by_dos.emplace(std::string_view(e.dos), i);
+        auto [it, fresh] = l->by_host.emplace(std::string_view(e.host), i);
+        if (!fresh) {
+            // Case twins: the map keeps the one first in host-name order.
+            dir_entry& other = l->entries[it->second];
+            other.twin = e.twin = true;
+            if (e.host < other.host) it->second = i;
+        }
+    }
+    return l;
+}
+
+} // namespace
+
+std::size_t ci_hash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 1469598103934665603ULL;
+    for (char c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return h;
+}
+
+bool ci_equal::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const listing> get_listing(const std::string& dir, bool search) {
+    struct stat dsb;
+    if (::stat(dir.c_str(), &dsb) != 0 || !S_ISDIR(dsb.st_mode)) return nullptr;
+    const unsigned epoch = state().epoch;
+    for (kept& k : cache) {
+        if (k.l->dir != dir) continue;
+        const listing& l = *k.l;
+        const bool same = l.dev == dsb.st_dev && l.ino == dsb.st_ino && ns_of(l.mtime) == ns_of(dsb.st_mtim);
+        const bool fresh = l.epoch == epoch || (!search && l.trusted);
+        if (same && fresh) {
+            k.used = ++use_clock;
+            return k.l;
+        }
+        auto l2 = scan(dir, dsb);
+        if (!l2) return nullptr;
+        k.l = l2;
+        k.used = ++use_clock;
+        return l2;
+    }
+    auto l = scan(dir, dsb);
+    if (!l) return nullptr;
+    if (cache.size() >= Kept_listings)
+        cache.erase(std::min_element(cache.begin(), cache.end(),
+                                     [](const kept& a, const kept& b) { return a.used < b.used; }));
+    cache.push_back(kept{l, ++use_clock});
+    return l;
+}
+
+void forget_listing(const std::string& dir) {
+    std::erase_if(cache, [&](const kept& k) { return k.l->dir == dir; });
+}
+
+void forget_all_listings() { cache.clear(); }
+
+const dir_entry* find_entry(const listing& l, std::string_view name) {
+    if (auto it = l.by_dos.find(name); it != l.by_dos.end()) return &l.entries[it->second];
+    auto it = l.by_host.find(name);
+    if (it == l.by_host.end()) return nullptr;
+    const dir_entry* e = &l.entries[it->second];
+    if (e->twin && e->host != name)
+        for (const dir_entry& x : l.entries)
+            if (x.host == name) return &x;
+    return e;
+}
+
+} // namespace dos::detail

@@ -1,0 +1,195 @@
+// 8.3 names over host names: which host names DOS can show as they are,
+// "~N" aliases for the others, names for new files, wildcard matching and
+// the packed DOS date and time.
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/dos_internal.h"
+
+namespace dos::detail {
+
+namespace {
+
+constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Characters of a new name that DOS refuses. Space is refused too: a name
+// with a blank could never be shown as it was typed.
+bool is_forbidden_new(unsigned char c) {
+    return c < 0x20 || c >= 0x7F || std::strchr("\"*+,/:;<=>?[\\]| ", c) != nullptr;
+}
+
+// Appends the alias form of host text: letters upper-cased, blanks dropped,
+// anything DOS cannot hold as '_' (one per UTF-8 character), at most `max`.
+void alias_part(std::string_view s, std::size_t max, std::string& out) {
+    for (std::size_t i = 0; i < s.size() && out.size() < max; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ') continue;
+        if (c >= 0xC0) {
+            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+            out += '_';
+        } else if (is_dos_char(c)) {
+            out += to_upper(static_cast<char>(c));
+        } else {
+            out += '_';
+        }
+    }
+}
+
+} // namespace
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = to_upper(c);
+    return out;
+}
+
+bool is_dos_char(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= '0' && c <= '9') return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool is_valid_83(std::string_view host) {
+    const std::size_t dot = host.find('.');
+    const std::string_view base = host.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : host.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    for (char c : base)
+        if (!is_dos_char(static_cast<unsigned char>(c))) return false;
+    for (char c : ext)
+        if (!is_dos_char(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool make_new_name(std::string_view given, std::string& out) {
+    for (char c : given)
+        if (is_forbidden_new(static_cast<unsigned char>(c))) return false;
+    const std::size_t dot = given.find('.');
+    std::string_view base = given.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : given.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string_view::npos) return false;
+    out.assign(base.substr(0, 8));
+    if (!ext.empty()) {
+        out += '.';
+        out.append(ext.substr(0, 3));
+    }
+    return true;
+}
+
+void assign_dos_names(std::vector<dir_entry>& entries) {
+    std::vector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return entries[a].host < entries[b].host; });
+
+    std::unordered_set<std::string> taken;
+    taken.reserve(entries.size() * 2);
+    std::vector<int> need_alias;
+    for (int i : order) {
+        dir_entry& e = entries[i];
+        if (is_valid_83(e.host)) {
+            std::string name = upper(e.host);
+            if (taken.insert(name).second) {
+                std::memcpy(e.dos, name.c_str(), name.size() + 1);
+                continue;
+            }
+        }
+        need_alias.push_back(i);
+    }
+
+    // The next N to try for each alias basis, so a directory full of
+    // similar long names costs one pass, not one search per name.
+    std::unordered_map<std::string, unsigned> next_n;
+    for (int i : need_alias) {
+        dir_entry& e = entries[i];
+        std::string_view s = e.host;
+        while (!s.empty() && s.front() == '.') s.remove_prefix(1);
+        const std::size_t dot = s.rfind('.');
+        std::string base, ext;
+        alias_part(s.substr(0, dot), 6, base);
+        if (dot != std::string_view::npos) alias_part(s.substr(dot + 1), 3, ext);
+        if (base.empty()) base = "_";
+        const std::string key = base + '.' + ext;
+        unsigned& n = next_n.try_emplace(key, 1u).first->second;
+        e.dos[0] = '\0';
+        for (; n <= 999999; ++n) {
+            const std::string tail = "~" + std::to_string(n);
+            std::string name = base.substr(0, 8 - tail.size()) + tail;
+            if (!ext.empty()) name += '.' + ext;
+            if (taken.insert(name).second) {
+                std::memcpy(e.dos, name.c_str(), name.size() + 1);
+                ++n;
+                break;
+            }
+        }
+    }
+}
+
+void to_fcb(std::string_view name, char fcb[11]) {
+    std::memset(fcb, ' ', 11);
+    if (name == "." || name == "..") {
+        std::memcpy(fcb, name.data(), name.size());
+        return;
+    }
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    for (std::size_t i = 0; i < base.size() && i < 8; ++i) fcb[i] = to_upper(base[i]);
+    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) fcb[8 + i] = to_upper(ext[i]);
+}
+
+void pattern_to_fcb(std::string_view pattern, char fcb[11]) {
+    std::memset(fcb, ' ', 11);
+    const std::size_t dot = pattern.find('.');
+    const std::string_view base = pattern.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
+    // A '*' fills the rest of its part with '?'; what follows it is ignored.
+    auto fill = [](std::string_view part, char* out, std::size_t width) {
+        for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                std::memset(out + i, '?', width - i);
+                return;
+            }
+            out[i] = to_upper(part[i]);
+        }
+    };
+    fill(base, fcb, 8);
+    fill(ext, fcb + 8, 3);
+}
+
+bool fcb_match(const char pattern[11], const char name[11]) {
+    for (int i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
+bool has_wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+void pack_time(std::time_t t, unsigned short& date, unsigned short& time) {
+    constexpr unsigned short first_date = (0 << 9) | (1 << 5) | 1; // 1980-01-01
+    constexpr unsigned short last_date = (127 << 9) | (12 << 5) | 31; // 2107-12-31
+    constexpr unsigned short last_time = (23 << 11) | (59 << 5) | 29; // 23:59:58
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) {
+        date = t < 0 ? first_date : last_date;
+        time = t < 0 ? 0 : last_time;
+        return;
+    }
+    const int year = tm.tm_year + 1900;
+    if (year < 1980) {
+        date = first_date;
+        time = 0;
+    } else if (year > 2107) {
+        date = last_date;
+        time = last_time;
+    } else {
+        date = static_cast<unsigned short>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+        time = static_cast<unsigned short>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    }
+}
+
+} // namespace dos::detail

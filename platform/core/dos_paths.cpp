@@ -1,0 +1,162 @@
+// DOS paths over host directories: drive, '\' (or '/') separators, "." and
+// "..", each component looked up by its 8.3 or host name, never above the
+// drive's root; and the current directory of each drive.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/dos_internal.h"
+
+namespace dos {
+namespace detail {
+
+std::string parent_of(const std::string& host_path) {
+    const std::size_t slash = host_path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return host_path.substr(0, slash);
+}
+
+bool resolve(const char* path, want mode, resolved& out) {
+    dos_state& s = state();
+    out = resolved{};
+    if (!path) {
+        errno = EINVAL;
+        return false;
+    }
+    if (std::strlen(path) >= static_cast<std::size_t>(Max_path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const char* p = path;
+    int drive = s.current;
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
+        drive = (p[0] & ~0x20) - 'A';
+        p += 2;
+    }
+    if (!enter_drive(drive)) return false;
+    out.drive = drive;
+    if (*p == '\\' || *p == '/') {
+        ++p;
+    } else {
+        out.host = s.drives[drive].cwd_host;
+        out.dos = s.drives[drive].cwd_dos;
+    }
+
+    std::vector<std::string_view> tokens;
+    for (std::string_view rest(p); !rest.empty();) {
+        const std::size_t sep = rest.find_first_of("\\/");
+        std::string_view t = rest.substr(0, sep);
+        if (!t.empty()) tokens.push_back(t);
+        rest = sep == std::string_view::npos ? std::string_view{} : rest.substr(sep + 1);
+    }
+
+    out.is_dir = true;
+    out.exists = true;
+    out.attrib = FA_DIREC;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view t = tokens[i];
+        const bool last = i + 1 == tokens.size();
+        out.last_token = t;
+        out.dot_name = t == "." || t == "..";
+        if (t == ".") continue;
+        if (t == "..") {
+            if (!out.host.empty()) { // a drive's root has no parent
+                out.host.pop_back();
+                out.dos.pop_back();
+            }
+            continue;
+        }
+        auto l = get_listing(host_dir(drive, out.host), false);
+        if (!l) return false; // errno from the host
+        const dir_entry* e = find_entry(*l, t);
+        std::string cut;
+        if (!e && last && mode == want::creatable) {
+            if (!make_new_name(t, cut)) {
+                errno = EINVAL;
+                return false;
+            }
+            out.last_token = cut;
+            e = find_entry(*l, cut);
+            if (!e) {
+                out.host.push_back(cut);
+                out.dos.push_back(upper(cut));
+                out.exists = false;
+                out.is_dir = false;
+                out.attrib = 0;
+                break;
+            }
+        }
+        if (!e) {
+            errno = ENOENT;
+            return false;
+        }
+        if (!last && !(e->attrib & FA_DIREC)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        out.host.push_back(e->host);
+        out.dos.emplace_back(e->dos);
+        out.is_dir = (e->attrib & FA_DIREC) != 0;
+        out.attrib = e->attrib;
+    }
+    out.host_path = host_dir(drive, out.host);
+    return true;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+int chdir(const char* path) {
+    dos_state& s = state();
+    resolved r;
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!resolve(path, want::existing, r)) return -1;
+    if (!r.is_dir || ::faccessat(AT_FDCWD, r.host_path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+        if (!r.is_dir) errno = ENOTDIR;
+        return -1;
+    }
+    if (static_cast<int>(dos_full_path(r.drive, r.dos).size()) >= Max_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    s.drives[r.drive].cwd_host = std::move(r.host);
+    s.drives[r.drive].cwd_dos = std::move(r.dos);
+    ++s.epoch;
+    return 0;
+}
+
+char* getcwd(char* buf, int buflen) {
+    dos_state& s = state();
+    if (!buf || buflen <= 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (!enter_drive(s.current)) return nullptr;
+    const std::string p = dos_full_path(s.current, s.drives[s.current].cwd_dos);
+    if (static_cast<int>(p.size()) >= buflen) {
+        errno = ERANGE;
+        return nullptr;
+    }
+    std::memcpy(buf, p.c_str(), p.size() + 1);
+    return buf;
+}
+
+bool host_path(const char* path, char* buf, int buflen) {
+    resolved r;
+    if (!buf || buflen <= 0 || !path || !*path || !resolve(path, want::creatable, r)) return false;
+    if (static_cast<int>(r.host_path.size()) >= buflen) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(buf, r.host_path.c_str(), r.host_path.size() + 1);
+    return true;
+}
+
+} // namespace dos

@@ -1,0 +1,159 @@
+// 8.3 names: aliases for host names, names for new files, wildcard
+// matching and DOS date packing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/dos_internal.h"
+
+using dos::detail::dir_entry;
+
+namespace {
+
+// host names -> their 8.3 names, as one directory.
+std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts) {
+    std::vector<dir_entry> entries;
+    for (const std::string& h : hosts) {
+        dir_entry e{};
+        e.host = h;
+        entries.push_back(e);
+    }
+    dos::detail::assign_dos_names(entries);
+    std::map<std::string, std::string> out;
+    for (const dir_entry& e : entries) out[e.host] = e.dos;
+    return out;
+}
+
+struct alias_case {
+    std::vector<std::string> dir;
+    std::map<std::string, std::string> expect; // only the names of interest
+};
+
+TEST(DosNames, AliasesForHostNames) {
+    const std::string long255 = std::string(251, 'a') + ".txt";
+    std::vector<std::string> ten;
+    for (int i = 1; i <= 10; ++i) ten.push_back("longname" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    const alias_case cases[] = {
+        {{"readme.txt", "LETTER.AWP", "$WORK", "-OLD", "a~b"},
+         {{"readme.txt", "README.TXT"}, {"LETTER.AWP", "LETTER.AWP"}, {"$WORK", "$WORK"},
+          {"-OLD", "-OLD"}, {"a~b", "A~B"}}},
+        {{"My Letter.awp"}, {{"My Letter.awp", "MYLETT~1.AWP"}}},
+        {{"a.b.c"}, {{"a.b.c", "A_B~1.C"}}},
+        {{".profile", ".config.json"}, {{".profile", "PROFIL~1"}, {".config.json", "CONFIG~1.JSO"}}},
+        {{"a+b.txt", "x[1].txt", "q;r=s.txt"},
+         {{"a+b.txt", "A_B~1.TXT"}, {"x[1].txt", "X_1_~1.TXT"}, {"q;r=s.txt", "Q_R_S~1.TXT"}}},
+        {{"\xff\xfe.txt", "\xc3\xa9t\xc3\xa9.awp", "tab\there"},
+         {{"\xff\xfe.txt", "__~1.TXT"}, {"\xc3\xa9t\xc3\xa9.awp", "_T_~1.AWP"}, {"tab\there", "TAB_HE~1"}}},
+        {{"   ", "...", " .txt"}, {{"   ", "_~1"}, {"...", "_~2"}, {" .txt", "_~1.TXT"}}},
+        // Case twins: the first in host-name order keeps the name.
+        {{"Readme.txt", "README.TXT", "readme.txt"},
+         {{"README.TXT", "README.TXT"}, {"Readme.txt", "README~1.TXT"}, {"readme.txt", "README~2.TXT"}}},
+        {{"longfilename2.txt", "longfilename1.txt"},
+         {{"longfilename1.txt", "LONGFI~1.TXT"}, {"longfilename2.txt", "LONGFI~2.TXT"}}},
+        {ten, {{"longname01", "LONGNA~1"}, {"longname09", "LONGNA~9"}, {"longname10", "LONGN~10"}}},
+        // An alias never takes a name that a host file has.
+        {{"foo bar", "FOOBAR~1"}, {{"FOOBAR~1", "FOOBAR~1"}, {"foo bar", "FOOBAR~2"}}},
+        {{long255}, {{long255, "AAAAAA~1.TXT"}}},
+    };
+    for (const alias_case& c : cases) {
+        const auto got = aliases(c.dir);
+        for (const auto& [host, dos] : c.expect) EXPECT_EQ(got.at(host), dos) << "host name \"" << host << '"';
+    }
+}
+
+TEST(DosNames, AliasesDoNotDependOnDirectoryOrder) {
+    std::vector<std::string> hosts = {"zeta long name.awp", "alpha long name.awp", "Alpha Long Name.awp",
+                                      "alpha long namf.awp", "ALPHA.AWP", "alpha.awp"};
+    const auto first = aliases(hosts);
+    std::reverse(hosts.begin(), hosts.end());
+    EXPECT_EQ(aliases(hosts), first);
+}
+
+TEST(DosNames, NamesForNewFiles) {
+    struct {
+        const char* given;
+        const char* made; // nullptr: refused
+    } const cases[] = {
+        {"letter.awp", "letter.awp"},     {"MixedCase.Txt", "MixedCas.Txt"},
+        {"verylongname.text", "verylong.tex"}, {"foo.", "foo"},
+        {"$(id).txt", "$(id).txt"},       {"", nullptr},
+        {"a.b.c", nullptr},               {".hidden", nullptr},
+        {"a*b", nullptr},                 {"a?b", nullptr},
+        {"a;b", nullptr},                 {"a b", nullptr},
+        {"a\tb", nullptr},                {"a|b", nullptr},
+        {"a\"b", nullptr},                {"a+b", nullptr},
+        {"a[1]", nullptr},                {"caf\xc3\xa9", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string made;
+        const bool ok = dos::detail::make_new_name(c.given, made);
+        if (c.made) {
+            EXPECT_TRUE(ok) << c.given;
+            EXPECT_EQ(made, c.made) << c.given;
+        } else {
+            EXPECT_FALSE(ok) << c.given;
+        }
+    }
+}
+
+TEST(DosNames, WildcardsMatchPadded83Names) {
+    struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } const cases[] = {
+        {"*.*", "TEST", true},          {"*.*", "TEST.EXE", true},    {"*", "TEST", true},
+        {"*", "TEST.EXE", false},       {"*.", "TEST", true},          {"*.", "TEST.TXT", false},
+        {"*.AWP", "LETTER.AWP", true},  {"*.awp", "LETTER.AWP", true}, {"*.AWP", "LETTER.AW", false},
+        {"*.AW", "LETTER.AWP", false},  {"?", "A", true},              {"?", "AB", false},
+        {"L?TTER.*", "LETTER.AWP", true}, {"A*B.TXT", "AXX.TXT", true}, {"*.A?", "X.A", true},
+        {"*.A?", "X.AB", true},         {"*.A?", "X.ABC", false},      {"????????.???", "LONGFI~1.TXT", true},
+        {"*.*", ".", true},             {"*.*", "..", true},           {"*.", "..", true},
+        {"*.AWP", "..", false},         {"LETTER", "LETTER.AWP", false}, {"verylongname.awp", "VERYLONG.AWP", true},
+    };
+    for (const auto& c : cases) {
+        char pat[11], name[11];
+        dos::detail::pattern_to_fcb(c.pattern, pat);
+        dos::detail::to_fcb(c.name, name);
+        EXPECT_EQ(dos::detail::fcb_match(pat, name), c.match) << c.pattern << " against " << c.name;
+    }
+}
+
+TEST(DosNames, DatesAndTimesPackedAndClamped) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    auto at = [](int y, int mo, int d, int h, int mi, int s) {
+        std::tm tm{};
+        tm.tm_year = y - 1900;
+        tm.tm_mon = mo - 1;
+        tm.tm_mday = d;
+        tm.tm_hour = h;
+        tm.tm_min = mi;
+        tm.tm_sec = s;
+        return ::timegm(&tm);
+    };
+    struct {
+        std::time_t t;
+        unsigned short date, time;
+    } const cases[] = {
+        {at(1979, 6, 15, 12, 0, 0), 1 << 5 | 1, 0},
+        {at(1980, 1, 1, 0, 0, 1), 1 << 5 | 1, 0}, // odd seconds round down
+        {at(1991, 3, 1, 9, 5, 11), 11 << 9 | 3 << 5 | 1, 9 << 11 | 5 << 5 | 5},
+        {at(2000, 2, 29, 23, 59, 58), 20 << 9 | 2 << 5 | 29, 23 << 11 | 59 << 5 | 29},
+        {at(2107, 12, 31, 23, 59, 59), 127 << 9 | 12 << 5 | 31, 23 << 11 | 59 << 5 | 29},
+        {at(2108, 1, 1, 0, 0, 0), 127 << 9 | 12 << 5 | 31, 23 << 11 | 59 << 5 | 29},
+        {-1'000'000'000'000LL, 1 << 5 | 1, 0},
+    };
+    for (const auto& c : cases) {
+        unsigned short date = 0, time = 0;
+        dos::detail::pack_time(c.t, date, time);
+        EXPECT_EQ(date, c.date) << "at " << c.t;
+        EXPECT_EQ(time, c.time) << "at " << c.t;
+    }
+}
+
+} // namespace
