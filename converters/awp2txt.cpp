@@ -23,4 +23,6 @@ constexpr conv::converter awp2txt{
 
 } // namespace
 
-int main(int argc, char** argv) { return conv::run_converter(awp2txt, argc, argv); }
+int main(int argc, char** argv) {
+    return conv::run_converter(awp2txt, argc, argv);
+}

@@ -7,24 +7,24 @@
 namespace awp {
 
 constexpr std::size_t Header_size = 300;
-constexpr std::size_t Magic_at = 4;        // always $4F
+constexpr std::size_t Magic_at = 4; // always $4F
 constexpr unsigned char Magic = 0x4F;
-constexpr std::size_t Tab_stops_at = 5;    // 80 bytes, one per screen column
+constexpr std::size_t Tab_stops_at = 5; // 80 bytes, one per screen column
 constexpr std::size_t Tab_stops = 80;
-constexpr std::size_t Min_margin_at = 91;  // smallest left margin, 1/10 inch
+constexpr std::size_t Min_margin_at = 91;   // smallest left margin, 1/10 inch
 constexpr std::size_t Min_version_at = 183; // 0, or 30 when 3.0 features are used
-constexpr unsigned char Version_30 = 30;   // such files have 2 extra bytes after the header
+constexpr unsigned char Version_30 = 30;    // such files have 2 extra bytes after the header
 
 // The second byte of a record says what it is.
-constexpr unsigned char Kind_text = 0x00;        // a = bytes that follow
-constexpr unsigned char Kind_return = 0xD0;      // an empty line; a = its column
+constexpr unsigned char Kind_text = 0x00;   // a = bytes that follow
+constexpr unsigned char Kind_return = 0xD0; // an empty line; a = its column
 constexpr unsigned char Kind_first_command = 0xD1;
 constexpr unsigned char Kind_last_command = 0xFE;
-constexpr unsigned char End_byte = 0xFF;         // a = b = $FF ends the document
+constexpr unsigned char End_byte = 0xFF; // a = b = $FF ends the document
 
 // Text record: column byte, count byte, then the text.
-constexpr unsigned char Has_tabs = 0x80;  // in the column byte
-constexpr unsigned char Ruler = 0xFF;     // column byte of a tab ruler record
+constexpr unsigned char Has_tabs = 0x80;       // in the column byte
+constexpr unsigned char Ruler = 0xFF;          // column byte of a tab ruler record
 constexpr unsigned char Ends_paragraph = 0x80; // in the count byte
 
 // Commands that matter for plain text (the others only shape the print).

@@ -22,7 +22,7 @@ struct record {
 
 // Reads records one by one after checking the header.
 class record_reader {
-public:
+  public:
     explicit record_reader(byte_source& in) : in_(in) {}
 
     result open() {
@@ -90,7 +90,7 @@ public:
 
     std::uint64_t offset() const { return in_.offset(); }
 
-private:
+  private:
     result fault(status code, std::uint64_t at = 0, unsigned value = 0) {
         if (code == status::read_failed || code == status::too_short) at = in_.offset();
         return result{code, at, value};
@@ -107,7 +107,7 @@ private:
 unsigned char PlainChar(unsigned char c) {
     if (c >= 0x20 && c <= 0x7E) return c;
     if (c == awp::Code_sticky_space || c == awp::Code_tab || c == awp::Code_tab_fill) return ' ';
-    if (c < 0x20) return 0;                     // formatting, date, time, page number
+    if (c < 0x20) return 0;                      // formatting, date, time, page number
     if (c <= 0x9F && c >= 0x80) return c - 0x40; // inverse upper case and @[\]^_
     if (c <= 0xBF && c >= 0xA0) return c - 0x80; // inverse blank, symbols, digits
     if (c <= 0xDF && c >= 0xC0) return Mousetext_stand_in;
@@ -118,7 +118,7 @@ unsigned char PlainChar(unsigned char c) {
 enum class alignment { left, centre, right };
 
 class text_maker {
-public:
+  public:
     text_maker(writer& out, unsigned min_margin) : out_(out), min_margin_(min_margin) {}
 
     void text(const record& r) {
@@ -135,7 +135,8 @@ public:
         }
         // A centred or right-justified line keeps its place by leading
         // blanks, measured from the left margin, and stands on its own.
-        while (n > 0 && line[n - 1] == ' ') --n;
+        while (n > 0 && line[n - 1] == ' ')
+            --n;
         unsigned column = r.column & ~awp::Has_tabs;
         unsigned base = margin_ > min_margin_ ? margin_ - min_margin_ : 0;
         if (column > base) out_.repeat(' ', column - base);
@@ -176,7 +177,7 @@ public:
     void finish() { close_paragraph(); }
     std::uint64_t lines() const { return lines_; }
 
-private:
+  private:
     void set_alignment(alignment a) {
         close_paragraph();
         align_ = a;

@@ -12,13 +12,14 @@ namespace {
 constexpr unsigned Tab_width = 8;
 
 class awp_maker {
-public:
+  public:
     explicit awp_maker(writer& out) : out_(out) {}
 
     void header() {
         std::array<unsigned char, awp::Header_size> h{};
         h[awp::Magic_at] = awp::Magic;
-        for (std::size_t i = 0; i < awp::Tab_stops; ++i) h[awp::Tab_stops_at + i] = '=';
+        for (std::size_t i = 0; i < awp::Tab_stops; ++i)
+            h[awp::Tab_stops_at + i] = '=';
         h[awp::Min_margin_at] = awp::Default_left_margin; // so text stands at column 0
         h[awp::Min_version_at] = 0;
         out_.put(h.data(), h.size());
@@ -58,7 +59,7 @@ public:
 
     const text_census& census() const { return census_; }
 
-private:
+  private:
     // The held line is full and more follows: end a screen line after its
     // last blank (the blank stays with it), or cut a word that fills it.
     void wrap() {
@@ -69,7 +70,8 @@ private:
                 break;
             }
         text_record(keep, false);
-        for (std::size_t i = keep; i < held_; ++i) line_[i - keep] = line_[i];
+        for (std::size_t i = keep; i < held_; ++i)
+            line_[i - keep] = line_[i];
         held_ -= keep;
     }
     void text_record(std::size_t length, bool last) {
@@ -88,9 +90,9 @@ private:
 
     writer& out_;
     std::array<unsigned char, awp::Line_width> line_{};
-    std::size_t held_ = 0;    // characters of the current screen line
+    std::size_t held_ = 0;     // characters of the current screen line
     std::uint64_t column_ = 0; // of the input line, for tab stops
-    bool started_ = false;    // the current input line has characters
+    bool started_ = false;     // the current input line has characters
     text_census census_;
 };
 
@@ -109,8 +111,8 @@ result text_to_awp(byte_source& in, byte_sink& out, text_census* census) {
     writer w(out);
     awp_maker maker(w);
     maker.header();
-    bool after_cr = false;  // a LF right after a CR ends no second line
-    unsigned awaited = 0;   // continuation bytes still due in a UTF-8 sequence
+    bool after_cr = false; // a LF right after a CR ends no second line
+    unsigned awaited = 0;  // continuation bytes still due in a UTF-8 sequence
     for (int c; (c = rd.get()) >= 0;) {
         auto byte = static_cast<unsigned char>(c);
         if (awaited > 0) {

@@ -12,51 +12,51 @@
 namespace conv {
 
 class byte_source {
-public:
+  public:
     virtual ~byte_source() = default;
     // Up to `size` bytes into `buf`: the count, 0 at the end, -1 on a read error.
     virtual long read(unsigned char* buf, std::size_t size) = 0;
 };
 
 class byte_sink {
-public:
+  public:
     virtual ~byte_sink() = default;
     // All `size` bytes or false.
     virtual bool write(const unsigned char* data, std::size_t size) = 0;
 };
 
 class fd_source final : public byte_source {
-public:
+  public:
     explicit fd_source(int fd) : fd_(fd) {}
     long read(unsigned char* buf, std::size_t size) override;
 
-private:
+  private:
     int fd_;
 };
 
 class fd_sink final : public byte_sink {
-public:
+  public:
     explicit fd_sink(int fd) : fd_(fd) {}
     bool write(const unsigned char* data, std::size_t size) override;
 
-private:
+  private:
     int fd_;
 };
 
 class memory_source final : public byte_source {
-public:
+  public:
     memory_source(const void* data, std::size_t size)
         : next_(static_cast<const unsigned char*>(data)), left_(size) {}
     explicit memory_source(std::string_view bytes) : memory_source(bytes.data(), bytes.size()) {}
     long read(unsigned char* buf, std::size_t size) override;
 
-private:
+  private:
     const unsigned char* next_;
     std::size_t left_;
 };
 
 class string_sink final : public byte_sink {
-public:
+  public:
     bool write(const unsigned char* data, std::size_t size) override {
         bytes.append(reinterpret_cast<const char*>(data), size);
         return true;
@@ -66,13 +66,13 @@ public:
 
 // Takes everything and keeps nothing: for walks that only check a file.
 class null_sink final : public byte_sink {
-public:
+  public:
     bool write(const unsigned char*, std::size_t) override { return true; }
 };
 
 // Reads a source one byte at a time through a buffer.
 class reader {
-public:
+  public:
     explicit reader(byte_source& source) : source_(source) {}
 
     // The next byte, or -1 at the end or after a read error (see failed()).
@@ -84,7 +84,7 @@ public:
     bool failed() const { return failed_; }
     std::uint64_t offset() const { return offset_; } // bytes taken so far
 
-private:
+  private:
     bool refill();
 
     byte_source& source_;
@@ -96,7 +96,7 @@ private:
 
 // Writes to a sink through a buffer; a failed write sticks until the end.
 class writer {
-public:
+  public:
     explicit writer(byte_sink& sink) : sink_(sink) {}
 
     void put(unsigned char byte) {
@@ -104,13 +104,16 @@ public:
         buf_[used_++] = byte;
     }
     void put(std::string_view text) {
-        for (char c : text) put(static_cast<unsigned char>(c));
+        for (char c : text)
+            put(static_cast<unsigned char>(c));
     }
     void put(const unsigned char* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) put(data[i]);
+        for (std::size_t i = 0; i < size; ++i)
+            put(data[i]);
     }
     void repeat(unsigned char byte, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) put(byte);
+        for (std::size_t i = 0; i < count; ++i)
+            put(byte);
     }
     // Hands everything buffered to the sink; false if any write failed.
     bool flush() {
@@ -119,7 +122,7 @@ public:
     }
     bool failed() const { return failed_; }
 
-private:
+  private:
     void drain();
 
     byte_sink& sink_;

@@ -124,7 +124,8 @@ void target_file::discard() {
 }
 
 bool same_file(int source_fd, const char* target) {
-    struct stat src {}, dst {};
+    struct stat src {
+    }, dst{};
     if (::fstat(source_fd, &src) != 0 || ::stat(target, &dst) != 0) return false;
     return src.st_dev == dst.st_dev && src.st_ino == dst.st_ino;
 }

@@ -8,7 +8,7 @@
 namespace conv {
 
 class target_file {
-public:
+  public:
     target_file() = default;
     target_file(const target_file&) = delete;
     target_file& operator=(const target_file&) = delete;
@@ -26,7 +26,7 @@ public:
     // Removes the work file; the target stays as it was.
     void discard();
 
-private:
+  private:
     std::string target_, work_;
     int fd_ = -1;
 };

@@ -31,4 +31,6 @@ constexpr conv::converter txt2awp{
 
 } // namespace
 
-int main(int argc, char** argv) { return conv::run_converter(txt2awp, argc, argv); }
+int main(int argc, char** argv) {
+    return conv::run_converter(txt2awp, argc, argv);
+}

@@ -123,8 +123,7 @@ TEST(ConverterPrograms, RefuseAndLeaveNoTarget) {
          },
          "not an AppleWorks word processor file"},
         {"a missing source", Txt2awp,
-         [&](const scratch_dir& d) { return InDir(d, "nothere.txt", "out.awp"); },
-         "No such file"},
+         [&](const scratch_dir& d) { return InDir(d, "nothere.txt", "out.awp"); }, "No such file"},
         {"a directory as source", Txt2awp,
          [&](const scratch_dir& d) {
              std::filesystem::create_directory(d / "sub.txt");
@@ -198,7 +197,8 @@ TEST(ConverterPrograms, RefuseATargetInAReadOnlyDirectory) {
     WriteFile(dir / "in.txt", "hello\n");
     std::filesystem::create_directory(dir / "ro");
     ::chmod((dir / "ro").c_str(), 0555);
-    run_result r = RunProgram(Txt2awp, {(dir / "in.txt").string(), (dir / "ro" / "out.awp").string()});
+    run_result r =
+        RunProgram(Txt2awp, {(dir / "in.txt").string(), (dir / "ro" / "out.awp").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
     ::chmod((dir / "ro").c_str(), 0755);

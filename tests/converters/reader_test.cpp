@@ -24,7 +24,8 @@ std::string ToText(const std::string& awp, conv::result* r = nullptr,
 
 std::string Repeat(std::string_view s, int n) {
     std::string r;
-    while (n-- > 0) r += s;
+    while (n-- > 0)
+        r += s;
     return r;
 }
 
@@ -140,15 +141,23 @@ TEST(AwpReader, RulesOfThePlainText) {
          awp_builder().text("cut ", false).empty_line().text("on").end(), "cut \r\n\r\non\r\n"},
         {"a paragraph open at the end is ended", awp_builder().text("open", false).end(),
          "open\r\n"},
-        {"new page gives a form feed",
-         awp_builder().text("One").command(0xE9).text("Two").end(), "One\r\n\fTwo\r\n"},
+        {"new page gives a form feed", awp_builder().text("One").command(0xE9).text("Two").end(),
+         "One\r\n\fTwo\r\n"},
         {"a computed page break inside a paragraph is no break",
          awp_builder().text("a ", false).command(0xF6, 2).text("b").end(), "a b\r\n"},
         {"formatting, date, time and page codes are dropped",
-         awp_builder().text("\x01" "bold\x02 \x07u\x08 \x0e\x0f\x09#\x03x\x04\x05y\x06").end(),
+         awp_builder()
+             .text("\x01"
+                   "bold\x02 \x07u\x08 \x0e\x0f\x09#\x03x\x04\x05y\x06")
+             .end(),
          "bold u #xy\r\n"},
         {"sticky space, tab and tab fill are blanks",
-         awp_builder().text("a\x0b" "b\x16\x17\x17" "c").end(), "a b   c\r\n"},
+         awp_builder()
+             .text("a\x0b"
+                   "b\x16\x17\x17"
+                   "c")
+             .end(),
+         "a b   c\r\n"},
         {"inverse characters become plain, MouseText and DEL the stand-in",
          awp_builder().text("\x88\xE9\xA0\xB1\xC4\x7F\xFF").end(), "Hi 1***\r\n"},
         {"a tab ruler record is no text",
@@ -163,19 +172,25 @@ TEST(AwpReader, RulesOfThePlainText) {
              .end(),
          std::string(25, ' ') + "first line\r\n" + std::string(27, ' ') + "second\r\nleft\r\n"},
         {"right-justified lines are measured from the left margin",
-         awp_builder(0, 0).command(0xD7).text("R", true, 69).command(0xDF).text("J", true, 10).end(),
+         awp_builder(0, 0)
+             .command(0xD7)
+             .text("R", true, 69)
+             .command(0xDF)
+             .text("J", true, 10)
+             .end(),
          std::string(59, ' ') + "R\r\nJ\r\n"},
         {"a margin change moves the base of centred lines",
          awp_builder().command(0xD9, 20).command(0xE1).text("M", true, 30).end(),
          std::string(20, ' ') + "M\r\n"},
-        {"a 3.0 file skips the word after the header",
-         awp_builder(30).text("three").end(), "three\r\n"},
+        {"a 3.0 file skips the word after the header", awp_builder(30).text("three").end(),
+         "three\r\n"},
         {"what follows the end mark is not read",
          awp_builder().text("t").end() + std::string("\xFF\x01\x02\x00zz\xFF\x02\x00\xFF", 10),
          "t\r\n"},
         {"an empty document", awp_builder().end(), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ToText(c.awp), c.text) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(ToText(c.awp), c.text) << c.what;
 }
 
 TEST(AwpReader, RefusesEveryTruncationOfTheSamples) {
@@ -215,7 +230,8 @@ TEST(AwpReader, RefusesWhatIsNotAnIntactWordProcessorFile) {
     // after the 2-byte 3.0 word, so its kind byte is 303.
     const damage_case cases[] = {
         {"empty file", "", conv::status::too_short, 0},
-        {"plain text", Repeat("Dear friend, this is plain text.\r\n", 20), conv::status::no_magic, 4},
+        {"plain text", Repeat("Dear friend, this is plain text.\r\n", 20), conv::status::no_magic,
+         4},
         {"kind byte $01", Patched(aw51, 301, 0x01), conv::status::bad_record, 301},
         {"kind byte $CF", Patched(aw30, 303, 0xCF), conv::status::bad_record, 303},
         {"kind byte $FF without $FF before it", Patched(aw51, 301, 0xFF), conv::status::bad_record,

@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace convtest {
 
-fs::path SamplePath(const char* name) { return fs::path(AWP_SAMPLES_DIR) / name; }
+fs::path SamplePath(const char* name) {
+    return fs::path(AWP_SAMPLES_DIR) / name;
+}
 
 std::string ReadFile(const fs::path& path) {
     if (!fs::is_regular_file(path)) return {};
@@ -50,7 +52,8 @@ scratch_dir::~scratch_dir() {
 
 std::vector<std::string> scratch_dir::names() const {
     std::vector<std::string> list;
-    for (auto& e : fs::directory_iterator(path_)) list.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(path_))
+        list.push_back(e.path().filename().string());
     std::sort(list.begin(), list.end());
     return list;
 }
@@ -64,7 +67,8 @@ run_result RunProgram(const char* program, const std::vector<std::string>& args)
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
     std::vector<char*> argv{const_cast<char*>(program)};
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
     run_result r;
@@ -75,8 +79,7 @@ run_result RunProgram(const char* program, const std::vector<std::string>& args)
         return r;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
     r.err = ReadFile(err_path);
     r.out = ReadFile(out_path);
@@ -155,7 +158,8 @@ awp_walk WalkWrittenAwp(const std::string& bytes) {
 
 awp_builder::awp_builder(unsigned min_version, unsigned min_margin) : bytes(300, '\0') {
     bytes[4] = 0x4F;
-    for (int i = 5; i <= 84; ++i) bytes[i] = '=';
+    for (int i = 5; i <= 84; ++i)
+        bytes[i] = '=';
     bytes[91] = static_cast<char>(min_margin);
     bytes[183] = static_cast<char>(min_version);
     if (min_version != 0) bytes += std::string("\x00\x1E", 2);
@@ -182,6 +186,8 @@ awp_builder& awp_builder::command(unsigned char code, unsigned char argument) {
     return *this;
 }
 
-std::string awp_builder::end() const { return bytes + "\xFF\xFF"; }
+std::string awp_builder::end() const {
+    return bytes + "\xFF\xFF";
+}
 
 } // namespace convtest

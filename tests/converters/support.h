@@ -21,7 +21,7 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 
 // A fresh directory, removed with everything in it at the end of the test.
 class scratch_dir {
-public:
+  public:
     scratch_dir();
     ~scratch_dir();
     const fs::path& path() const { return path_; }
@@ -29,7 +29,7 @@ public:
     // Names in the directory, hidden ones included (a left-over work file shows).
     std::vector<std::string> names() const;
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -55,7 +55,7 @@ awp_walk WalkWrittenAwp(const std::string& bytes);
 
 // Builds small word processor files for the reader's tests.
 class awp_builder {
-public:
+  public:
     explicit awp_builder(unsigned min_version = 0, unsigned min_margin = 10);
     awp_builder& text(std::string_view bytes, bool ends_paragraph = true, unsigned column = 0);
     awp_builder& empty_line(unsigned column = 0);

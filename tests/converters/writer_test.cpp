@@ -56,7 +56,8 @@ std::string Expected(const std::string& text) {
 
 std::string Words(int count, const char* word = "word") {
     std::string s;
-    for (int i = 0; i < count; ++i) s += (i ? " " : "") + std::string(word) + std::to_string(i);
+    for (int i = 0; i < count; ++i)
+        s += (i ? " " : "") + std::string(word) + std::to_string(i);
     return s;
 }
 
@@ -126,7 +127,8 @@ TEST(AwpWriter, RandomTextsPassTheWalkAndComeBack) {
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
         std::string text(std::uniform_int_distribution<int>(0, 3000)(rng), ' ');
-        for (char& c : text) c = alphabet[pick(rng)];
+        for (char& c : text)
+            c = alphabet[pick(rng)];
         // Long lines without blanks too.
         if (seed % 4 == 0) text += std::string(seed * 10, 'q');
         std::string awp = ToAwp(text);
@@ -145,14 +147,21 @@ struct replace_case {
 TEST(AwpWriter, ReplacesAndCountsWhatIsNotPrintableAscii) {
     using namespace std::string_literals;
     const replace_case cases[] = {
-        {"caf\xC3\xA9", "caf?", 1},         // one UTF-8 character, one stand-in
-        {"\xE2\x82\xAC 5", "? 5", 1},       // three bytes, one character
-        {"\xF0\x9F\x98\x80!", "?!", 1},     // four bytes
-        {"\xFF\xFE" "ab", "??ab", 2},       // bytes that start nothing
-        {"\xC3" "A", "?A", 1},              // a sequence cut short keeps what follows
-        {"end\xC3", "end?", 1},             // and one cut by the end of the file
-        {"\xA9\xA9", "??", 2},              // lone continuation bytes
-        {"a\x01" "b\x7F" "c\x1B", "a?b?c?", 3},
+        {"caf\xC3\xA9", "caf?", 1},     // one UTF-8 character, one stand-in
+        {"\xE2\x82\xAC 5", "? 5", 1},   // three bytes, one character
+        {"\xF0\x9F\x98\x80!", "?!", 1}, // four bytes
+        {"\xFF\xFE"
+         "ab",
+         "??ab", 2}, // bytes that start nothing
+        {"\xC3"
+         "A",
+         "?A", 1},              // a sequence cut short keeps what follows
+        {"end\xC3", "end?", 1}, // and one cut by the end of the file
+        {"\xA9\xA9", "??", 2},  // lone continuation bytes
+        {"a\x01"
+         "b\x7F"
+         "c\x1B",
+         "a?b?c?", 3},
         {"nul\0here"s, "nul?here", 1},
         {"form\ffeed", "form?feed", 1},
         {"plain", "plain", 0},
@@ -180,7 +189,7 @@ namespace {
 
 // A disk that fills up after `room` bytes.
 class full_disk final : public conv::byte_sink {
-public:
+  public:
     explicit full_disk(std::size_t room) : room_(room) {}
     bool write(const unsigned char*, std::size_t size) override {
         if (size > room_) return false;
@@ -188,7 +197,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::size_t room_;
 };
 
