@@ -32,17 +32,16 @@ struct kept {
 std::vector<kept> cache;
 unsigned long use_clock = 0;
 
-unsigned char attributes_of(const std::string& name, const struct stat& sb) {
+unsigned char attributes_of(const std::string& name, const struct stat& sb, uid_t uid, gid_t gid) {
     unsigned char a = 0;
     if (S_ISDIR(sb.st_mode)) a |= FA_DIREC;
     else a |= FA_ARCH;
     if (!name.empty() && name[0] == '.') a |= FA_HIDDEN;
     // Read-only when the class we belong to may not write it.
-    const uid_t uid = ::geteuid();
     if (uid != 0) {
         mode_t w = S_IWOTH;
         if (sb.st_uid == uid) w = S_IWUSR;
-        else if (sb.st_gid == ::getegid()) w = S_IWGRP;
+        else if (sb.st_gid == gid) w = S_IWGRP;
         if (!(sb.st_mode & w)) a |= FA_RDONLY;
     }
     return a;
@@ -75,6 +74,8 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
     if (::fstatat(fd, "..", &psb, 0) == 0) pack_time(psb.st_mtim.tv_sec, l->parent_date, l->parent_time);
     else l->parent_date = l->self_date, l->parent_time = l->self_time;
 
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
     while (dirent* de = ::readdir(d)) {
         const char* name = de->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -84,7 +85,7 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
         if (!S_ISREG(sb.st_mode) && !S_ISDIR(sb.st_mode)) continue; // devices, FIFOs, sockets
         dir_entry e{};
         e.host = name;
-        e.attrib = attributes_of(e.host, sb);
+        e.attrib = attributes_of(e.host, sb, uid, gid);
         pack_time(sb.st_mtim.tv_sec, e.fdate, e.ftime);
         e.size = S_ISDIR(sb.st_mode) ? 0 : clamp_size(sb.st_size);
         l->entries.push_back(std::move(e));
