@@ -172,7 +172,9 @@ TEST_F(MenuBarTest, HotLettersOpenTheirPullDowns) {
         const std::string text = r.text;
         EXPECT_EQ(screen_row(r.y, r.x, r.x + static_cast<int>(text.size()) - 1), text);
         EXPECT_EQ(pc::test::attr(r.x, r.y), 0x0F) << "first item highlighted";
-        if (r.item != 2) EXPECT_EQ(pc::test::attr(r.x, r.y + 1), 0x3F) << "next item white on cyan";
+        if (r.item != 2) { // Options has one item only
+            EXPECT_EQ(pc::test::attr(r.x, r.y + 1), 0x3F) << "next item white on cyan";
+        }
     }
 }
 
