@@ -24,16 +24,36 @@ void fill_directory(const std::string& dir, int n) {
     char name[96];
     for (int i = 0; i < n; ++i) {
         switch (i % 10) {
-        case 0: std::snprintf(name, sizeof name, "D%06d", i); break;
-        case 1: std::snprintf(name, sizeof name, "f%06d.adb", i); break;
-        case 2: std::snprintf(name, sizeof name, "Letter number %d.awp", i); break;
-        case 3: std::snprintf(name, sizeof name, "s%06d.asp", i); break;
-        case 4: std::snprintf(name, sizeof name, "notes.%d.old.gwp", i); break;
-        case 5: std::snprintf(name, sizeof name, "README%02d.TXT", i % 100); break;
-        case 6: std::snprintf(name, sizeof name, "Readme%02d.txt", i % 100); break;
-        case 7: std::snprintf(name, sizeof name, ".hidden%d.awp", i); break;
-        case 8: std::snprintf(name, sizeof name, "w%07d.awp", i); break;
-        default: std::snprintf(name, sizeof name, "other%d", i); break;
+        case 0:
+            std::snprintf(name, sizeof name, "D%06d", i);
+            break;
+        case 1:
+            std::snprintf(name, sizeof name, "f%06d.adb", i);
+            break;
+        case 2:
+            std::snprintf(name, sizeof name, "Letter number %d.awp", i);
+            break;
+        case 3:
+            std::snprintf(name, sizeof name, "s%06d.asp", i);
+            break;
+        case 4:
+            std::snprintf(name, sizeof name, "notes.%d.old.gwp", i);
+            break;
+        case 5:
+            std::snprintf(name, sizeof name, "README%02d.TXT", i % 100);
+            break;
+        case 6:
+            std::snprintf(name, sizeof name, "Readme%02d.txt", i % 100);
+            break;
+        case 7:
+            std::snprintf(name, sizeof name, ".hidden%d.awp", i);
+            break;
+        case 8:
+            std::snprintf(name, sizeof name, "w%07d.awp", i);
+            break;
+        default:
+            std::snprintf(name, sizeof name, "other%d", i);
+            break;
         }
         const std::string path = dir + "/" + name;
         if (i % 10 == 0) {
@@ -45,16 +65,20 @@ void fill_directory(const std::string& dir, int n) {
     }
 }
 
-int remove_one(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+int remove_one(const char* path, const struct stat*, int, FTW*) {
+    return ::remove(path);
+}
 
 // One panel read; returns the number of results the searches gave.
 long panel_read() {
     long results = 0;
     dos::chdir("\\");
     dos::ffblk b{};
-    for (int r = dos::findfirst("*.*", &b, dos::FA_DIREC); r == 0; r = dos::findnext(&b)) ++results;
+    for (int r = dos::findfirst("*.*", &b, dos::FA_DIREC); r == 0; r = dos::findnext(&b))
+        ++results;
     for (const char* pattern : {"*.adb", "*.asp", "*.awp", "*.gwp"})
-        for (int r = dos::findfirst(pattern, &b, 0); r == 0; r = dos::findnext(&b)) ++results;
+        for (int r = dos::findfirst(pattern, &b, 0); r == 0; r = dos::findnext(&b))
+            ++results;
     return results;
 }
 
@@ -85,7 +109,8 @@ int main() {
         }
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
-        std::printf("%9d %10ld %14.2f %14.2f %10.3f\n", n, results, first, median, median * 1000.0 / n);
+        std::printf("%9d %10ld %14.2f %14.2f %10.3f\n", n, results, first, median,
+                    median * 1000.0 / n);
         ::nftw(dir.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);
     }
     return 0;

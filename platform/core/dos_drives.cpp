@@ -25,7 +25,8 @@ std::string tidy_host_path(std::string_view p) {
         if (c == '/' && !out.empty() && out.back() == '/') continue;
         out += c;
     }
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
     return out;
 }
 
@@ -166,7 +167,9 @@ bool enter_drive(int drive) {
     }
     struct stat sb;
     const char* root = s.drives[drive].root.c_str();
-    if (::stat(root, &sb) == 0 && S_ISDIR(sb.st_mode) && ::faccessat(AT_FDCWD, root, R_OK | X_OK, AT_EACCESS) == 0) return true;
+    if (::stat(root, &sb) == 0 && S_ISDIR(sb.st_mode) &&
+        ::faccessat(AT_FDCWD, root, R_OK | X_OK, AT_EACCESS) == 0)
+        return true;
     if (s.handler) s.handler();
     errno = EIO;
     return false;
@@ -178,20 +181,24 @@ using namespace detail;
 
 void init(const char* drives, const char* host_start) {
     dos_state& s = the_state;
-    for (drive_state& d : s.drives) d = drive_state{};
+    for (drive_state& d : s.drives)
+        d = drive_state{};
     forget_all_listings();
     s.initialised = true; // the listings used below must not start another init
 
     const char* spec = drives ? drives : std::getenv("BIVERT_DRIVES");
     if (spec && *spec && !parse_drive_map(spec, s.drives)) {
-        std::fprintf(stderr,
-                     "bivert: BIVERT_DRIVES=\"%s\" is not a drive map like \"A=/media/floppy;C=/\"; "
-                     "using C=/\n",
-                     spec);
-        for (drive_state& d : s.drives) d = drive_state{};
+        std::fprintf(
+            stderr,
+            "bivert: BIVERT_DRIVES=\"%s\" is not a drive map like \"A=/media/floppy;C=/\"; "
+            "using C=/\n",
+            spec);
+        for (drive_state& d : s.drives)
+            d = drive_state{};
     }
     bool any = false;
-    for (const drive_state& d : s.drives) any = any || d.mapped;
+    for (const drive_state& d : s.drives)
+        any = any || d.mapped;
     if (!any) {
         s.drives[2].mapped = true;
         s.drives[2].root = "/";
@@ -210,7 +217,9 @@ void init(const char* drives, const char* host_start) {
     ++s.epoch;
 }
 
-int getdisk() { return state().current; }
+int getdisk() {
+    return state().current;
+}
 
 int setdisk(int drive) {
     dos_state& s = state();
@@ -221,7 +230,8 @@ int setdisk(int drive) {
 drive_table query_drives() {
     dos_state& s = state();
     drive_table t{};
-    for (int d = 0; d < Drive_count; ++d) t.in_use[d] = s.drives[d].mapped ? 1 : 0;
+    for (int d = 0; d < Drive_count; ++d)
+        t.in_use[d] = s.drives[d].mapped ? 1 : 0;
     // Every letter A: to Z: exists, as with LASTDRIVE=Z.
     t.letters = Drive_count;
     t.floppies = t.in_use[0] + t.in_use[1];
@@ -229,10 +239,16 @@ drive_table query_drives() {
     return t;
 }
 
-version_info version() { return state().ver; }
+version_info version() {
+    return state().ver;
+}
 
-void set_version(int major, int minor) { state().ver = version_info{major, minor}; }
+void set_version(int major, int minor) {
+    state().ver = version_info{major, minor};
+}
 
-void set_critical_error_handler(critical_error_handler handler) { state().handler = handler; }
+void set_critical_error_handler(critical_error_handler handler) {
+    state().handler = handler;
+}
 
 } // namespace dos

@@ -121,8 +121,9 @@ int rename(const char* oldpath, const char* newpath) {
     if (to.exists) {
         // The same entry spelt in other letters (not just named again) is a
         // change of case, which is allowed; any other existing name is refused.
-        const bool recase = to.host == from.host && !to.dot_name && to.last_token != from.last_token &&
-                            to.last_token != from.host.back() && ci_equal{}(to.last_token, from.host.back());
+        const bool recase = to.host == from.host && !to.dot_name &&
+                            to.last_token != from.last_token && to.last_token != from.host.back() &&
+                            ci_equal{}(to.last_token, from.host.back());
         if (!recase) {
             errno = EEXIST;
             return -1;
@@ -135,7 +136,8 @@ int rename(const char* oldpath, const char* newpath) {
         std::vector<std::string> b(to.host.begin(), to.host.end() - 1);
         bool busy = false;
         for (int d = 0; d < Drive_count; ++d)
-            if (state().drives[d].mapped && state().drives[d].root == state().drives[from.drive].root)
+            if (state().drives[d].mapped &&
+                state().drives[d].root == state().drives[from.drive].root)
                 busy = busy || is_some_cwd(d, from.host, true);
         if (a != b || busy) {
             errno = EACCES;

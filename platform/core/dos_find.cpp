@@ -20,8 +20,8 @@ struct search {
     std::shared_ptr<const listing> l;
     char pattern[11];
     int attrib = 0;
-    int pos = 0;           // next position: 0 ".", 1 "..", 2 + i entry i
-    bool dots = false;     // a sub-directory: "." and ".." are listed
+    int pos = 0;                     // next position: 0 ".", 1 "..", 2 + i entry i
+    bool dots = false;               // a sub-directory: "." and ".." are listed
     const dir_entry* only = nullptr; // a name without wildcards: that entry alone
     bool active = false;
     unsigned generation = 0;
@@ -35,7 +35,8 @@ bool wanted(unsigned char entry, int asked) {
     return (entry & special & ~asked) == 0;
 }
 
-void fill(ffblk* b, const char* name, unsigned char attrib, unsigned short date, unsigned short time, long size) {
+void fill(ffblk* b, const char* name, unsigned char attrib, unsigned short date,
+          unsigned short time, long size) {
     b->ff_attrib = attrib;
     b->ff_fdate = date;
     b->ff_ftime = time;
@@ -61,8 +62,10 @@ int step(search& s, ffblk* b) {
             char fcb[11];
             to_fcb(name, fcb);
             if (!fcb_match(s.pattern, fcb)) continue;
-            if (p == 0) fill(b, name, FA_DIREC, l.self_date, l.self_time, 0);
-            else fill(b, name, FA_DIREC, l.parent_date, l.parent_time, 0);
+            if (p == 0)
+                fill(b, name, FA_DIREC, l.self_date, l.self_time, 0);
+            else
+                fill(b, name, FA_DIREC, l.parent_date, l.parent_time, 0);
             return 0;
         }
         const dir_entry& e = l.entries[p - 2];
@@ -134,7 +137,8 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
         }
         s.only = e;
     }
-    block->ff_handle = static_cast<int>((s.generation & Generation_mask) << Slot_bits | static_cast<unsigned>(slot));
+    block->ff_handle = static_cast<int>((s.generation & Generation_mask) << Slot_bits |
+                                        static_cast<unsigned>(slot));
     const int result = step(s, block);
     if (result != 0) errno = ENOENT;
     return result;

@@ -46,8 +46,8 @@ bool enter_drive(int drive);
 std::string host_dir(int drive, const std::vector<std::string>& comps);
 
 // --- names ------------------------------------------------------------------
-bool is_dos_char(unsigned char c);            // allowed in an 8.3 name
-bool is_valid_83(std::string_view host);      // a name DOS could hold as it is
+bool is_dos_char(unsigned char c);       // allowed in an 8.3 name
+bool is_valid_83(std::string_view host); // a name DOS could hold as it is
 // A name to create on the host from a DOS component: characters kept, cut
 // to 8.3. False for an empty name, several dots or a forbidden character.
 bool make_new_name(std::string_view given, std::string& out);
@@ -86,7 +86,7 @@ struct listing {
     unsigned epoch = 0;
     unsigned short self_time = 0, self_date = 0;     // for "."
     unsigned short parent_time = 0, parent_date = 0; // for ".."
-    std::vector<dir_entry> entries; // in host directory order
+    std::vector<dir_entry> entries;                  // in host directory order
     std::unordered_map<std::string_view, int, ci_hash, ci_equal> by_dos;
     std::unordered_map<std::string_view, int, ci_hash, ci_equal> by_host;
 };

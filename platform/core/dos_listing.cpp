@@ -34,22 +34,30 @@ unsigned long use_clock = 0;
 
 unsigned char attributes_of(const std::string& name, const struct stat& sb, uid_t uid, gid_t gid) {
     unsigned char a = 0;
-    if (S_ISDIR(sb.st_mode)) a |= FA_DIREC;
-    else a |= FA_ARCH;
+    if (S_ISDIR(sb.st_mode))
+        a |= FA_DIREC;
+    else
+        a |= FA_ARCH;
     if (!name.empty() && name[0] == '.') a |= FA_HIDDEN;
     // Read-only when the class we belong to may not write it.
     if (uid != 0) {
         mode_t w = S_IWOTH;
-        if (sb.st_uid == uid) w = S_IWUSR;
-        else if (sb.st_gid == gid) w = S_IWGRP;
+        if (sb.st_uid == uid)
+            w = S_IWUSR;
+        else if (sb.st_gid == gid)
+            w = S_IWGRP;
         if (!(sb.st_mode & w)) a |= FA_RDONLY;
     }
     return a;
 }
 
-long clamp_size(off_t size) { return size > 0x7FFFFFFF ? 0x7FFFFFFFL : static_cast<long>(size); }
+long clamp_size(off_t size) {
+    return size > 0x7FFFFFFF ? 0x7FFFFFFFL : static_cast<long>(size);
+}
 
-long long ns_of(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+long long ns_of(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
 
 std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
     timespec now{};
@@ -71,8 +79,10 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
     l->epoch = state().epoch;
     pack_time(dsb.st_mtim.tv_sec, l->self_date, l->self_time);
     struct stat psb;
-    if (::fstatat(fd, "..", &psb, 0) == 0) pack_time(psb.st_mtim.tv_sec, l->parent_date, l->parent_time);
-    else l->parent_date = l->self_date, l->parent_time = l->self_time;
+    if (::fstatat(fd, "..", &psb, 0) == 0)
+        pack_time(psb.st_mtim.tv_sec, l->parent_date, l->parent_time);
+    else
+        l->parent_date = l->self_date, l->parent_time = l->self_time;
 
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
@@ -140,7 +150,8 @@ std::shared_ptr<const listing> get_listing(const std::string& dir, bool search) 
     for (kept& k : cache) {
         if (k.l->dir != dir) continue;
         const listing& l = *k.l;
-        const bool same = l.dev == dsb.st_dev && l.ino == dsb.st_ino && ns_of(l.mtime) == ns_of(dsb.st_mtim);
+        const bool same =
+            l.dev == dsb.st_dev && l.ino == dsb.st_ino && ns_of(l.mtime) == ns_of(dsb.st_mtim);
         const bool fresh = l.epoch == epoch || (!search && l.trusted);
         if (same && fresh) {
             k.used = ++use_clock;
@@ -165,7 +176,9 @@ void forget_listing(const std::string& dir) {
     std::erase_if(cache, [&](const kept& k) { return k.l->dir == dir; });
 }
 
-void forget_all_listings() { cache.clear(); }
+void forget_all_listings() {
+    cache.clear();
+}
 
 const dir_entry* find_entry(const listing& l, std::string_view name) {
     if (auto it = l.by_dos.find(name); it != l.by_dos.end()) return &l.entries[it->second];

@@ -13,7 +13,9 @@ namespace dos::detail {
 
 namespace {
 
-constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char to_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Characters of a new name that DOS refuses. Space is refused too: a name
 // with a blank could never be shown as it was typed.
@@ -28,7 +30,8 @@ void alias_part(std::string_view s, std::size_t max, std::string& out) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == ' ') continue;
         if (c >= 0xC0) {
-            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80)
+                ++i;
             out += '_';
         } else if (is_dos_char(c)) {
             out += to_upper(static_cast<char>(c));
@@ -42,7 +45,8 @@ void alias_part(std::string_view s, std::size_t max, std::string& out) {
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = to_upper(c);
+    for (char& c : out)
+        c = to_upper(c);
     return out;
 }
 
@@ -56,7 +60,8 @@ bool is_dos_char(unsigned char c) {
 bool is_valid_83(std::string_view host) {
     const std::size_t dot = host.find('.');
     const std::string_view base = host.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : host.substr(dot + 1);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : host.substr(dot + 1);
     if (base.empty() || base.size() > 8) return false;
     if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
     for (char c : base)
@@ -71,7 +76,8 @@ bool make_new_name(std::string_view given, std::string& out) {
         if (is_forbidden_new(static_cast<unsigned char>(c))) return false;
     const std::size_t dot = given.find('.');
     std::string_view base = given.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : given.substr(dot + 1);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : given.substr(dot + 1);
     if (base.empty() || ext.find('.') != std::string_view::npos) return false;
     out.assign(base.substr(0, 8));
     if (!ext.empty()) {
@@ -84,7 +90,8 @@ bool make_new_name(std::string_view given, std::string& out) {
 void assign_dos_names(std::vector<dir_entry>& entries) {
     std::vector<int> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return entries[a].host < entries[b].host; });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return entries[a].host < entries[b].host; });
 
     std::unordered_set<std::string> taken;
     taken.reserve(entries.size() * 2);
@@ -107,7 +114,8 @@ void assign_dos_names(std::vector<dir_entry>& entries) {
     for (int i : need_alias) {
         dir_entry& e = entries[i];
         std::string_view s = e.host;
-        while (!s.empty() && s.front() == '.') s.remove_prefix(1);
+        while (!s.empty() && s.front() == '.')
+            s.remove_prefix(1);
         const std::size_t dot = s.rfind('.');
         std::string base, ext;
         alias_part(s.substr(0, dot), 6, base);
@@ -137,16 +145,20 @@ void to_fcb(std::string_view name, char fcb[11]) {
     }
     const std::size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    for (std::size_t i = 0; i < base.size() && i < 8; ++i) fcb[i] = to_upper(base[i]);
-    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) fcb[8 + i] = to_upper(ext[i]);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    for (std::size_t i = 0; i < base.size() && i < 8; ++i)
+        fcb[i] = to_upper(base[i]);
+    for (std::size_t i = 0; i < ext.size() && i < 3; ++i)
+        fcb[8 + i] = to_upper(ext[i]);
 }
 
 void pattern_to_fcb(std::string_view pattern, char fcb[11]) {
     std::memset(fcb, ' ', 11);
     const std::size_t dot = pattern.find('.');
     const std::string_view base = pattern.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
     // A '*' fills the rest of its part with '?'; what follows it is ignored.
     auto fill = [](std::string_view part, char* out, std::size_t width) {
         for (std::size_t i = 0; i < part.size() && i < width; ++i) {
@@ -167,10 +179,12 @@ bool fcb_match(const char pattern[11], const char name[11]) {
     return true;
 }
 
-bool has_wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
 
 void pack_time(std::time_t t, unsigned short& date, unsigned short& time) {
-    constexpr unsigned short first_date = (0 << 9) | (1 << 5) | 1; // 1980-01-01
+    constexpr unsigned short first_date = (0 << 9) | (1 << 5) | 1;    // 1980-01-01
     constexpr unsigned short last_date = (127 << 9) | (12 << 5) | 31; // 2107-12-31
     constexpr unsigned short last_time = (23 << 11) | (59 << 5) | 29; // 23:59:58
     std::tm tm{};

@@ -24,7 +24,8 @@ namespace {
 
 bool is_program(const std::string& path) {
     struct stat sb;
-    return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+    return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
+           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 std::string own_directory() {
@@ -67,7 +68,8 @@ std::string working_directory() {
 using namespace detail;
 
 int run(const char* program, const char* const* args, int nargs) {
-    if (!program || !*program || std::strchr(program, '/') || nargs < 0 || (nargs > 0 && !args)) return -1;
+    if (!program || !*program || std::strchr(program, '/') || nargs < 0 || (nargs > 0 && !args))
+        return -1;
     const std::string path = find_program(program);
     if (path.empty()) return -1;
 
@@ -79,7 +81,8 @@ int run(const char* program, const char* const* args, int nargs) {
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program));
-    for (std::string& h : hosts) argv.push_back(h.data());
+    for (std::string& h : hosts)
+        argv.push_back(h.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t fa;

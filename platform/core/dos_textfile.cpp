@@ -128,7 +128,8 @@ int tf_close(void* cookie) {
 std::string replaced_file(const std::string& host) {
     char buf[PATH_MAX];
     struct stat sb;
-    if (::lstat(host.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode) && ::realpath(host.c_str(), buf)) return buf;
+    if (::lstat(host.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode) && ::realpath(host.c_str(), buf))
+        return buf;
     return host;
 }
 
@@ -174,7 +175,8 @@ std::FILE* fopen(const char* path, const char* mode) {
         f->fd = ::mkostemp(f->temp.data(), O_CLOEXEC);
         if (f->fd >= 0) {
             struct stat sb;
-            const mode_t m = ::stat(f->target.c_str(), &sb) == 0 ? (sb.st_mode & 07777) : new_file_mode();
+            const mode_t m =
+                ::stat(f->target.c_str(), &sb) == 0 ? (sb.st_mode & 07777) : new_file_mode();
             ::fchmod(f->fd, m);
         }
     }

@@ -20,7 +20,8 @@ class DosFiles : public dos_test::drive_c {
     // The names on the host, sorted.
     strings host_names(const std::string& rel = "") {
         strings out;
-        for (const auto& e : std::filesystem::directory_iterator(host(rel))) out.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(host(rel)))
+            out.push_back(e.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -28,7 +29,8 @@ class DosFiles : public dos_test::drive_c {
         std::FILE* f = dos::fopen(path, "r");
         if (!f) return "(cannot open)";
         std::string s;
-        for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            s += static_cast<char>(c);
         std::fclose(f);
         return s;
     }
@@ -36,7 +38,7 @@ class DosFiles : public dos_test::drive_c {
 
 TEST_F(DosFiles, MakeDirectory) {
     EXPECT_EQ(dos::mkdir("NewDir"), 0);
-    EXPECT_NE(dos::mkdir("newdir"), 0);  // exists, letter case aside
+    EXPECT_NE(dos::mkdir("newdir"), 0); // exists, letter case aside
     EXPECT_EQ(dos::mkdir("verylongdirname.extension"), 0);
     EXPECT_NE(dos::mkdir("VERYLONG.EXT"), 0); // that is the same name, cut as DOS cuts it
     EXPECT_EQ(dos::mkdir("NEWDIR\\Inner"), 0);
@@ -78,7 +80,7 @@ TEST_F(DosFiles, RenameNeverReplaces) {
     EXPECT_EQ(tree.read("two.awp"), "second");
     EXPECT_EQ(tree.read("Twin.awp"), "twin");
 
-    EXPECT_EQ(dos::rename("ONE.AWP", "Letter.awp"), 0); // created as given
+    EXPECT_EQ(dos::rename("ONE.AWP", "Letter.awp"), 0);    // created as given
     EXPECT_EQ(dos::rename("letter.awp", "LETTER.awp"), 0); // only the case changes
     EXPECT_EQ(dos::rename("TWO.AWP", "dir\\Moved.awp"), 0);
     EXPECT_EQ(dos::rename("DIR", "Folder"), 0);
@@ -156,7 +158,8 @@ TEST_F(DosFiles, FailedSaveLeavesOldFileIntact) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::FILE* f = dos::fopen("BIVT.INI", "w");
     ASSERT_NE(f, nullptr);
-    for (int i = 0; i < 500; ++i) std::fputs("a line that will not fit\n", f);
+    for (int i = 0; i < 500; ++i)
+        std::fputs("a line that will not fit\n", f);
     EXPECT_EQ(std::fclose(f), EOF);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(tree.read("bivt.ini"), "old contents\r\n");

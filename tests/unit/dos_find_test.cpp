@@ -42,7 +42,8 @@ TEST_F(DosFind, AttributesSelectWhatIsReturned) {
               (strings{"CACHE~1", "LETTER.AWP", "NOEXT", "RO.AWP", "SECRET~1.AWP", "SUB"}));
 
     for (const dos_test::found& f : search("*.*", dos::FA_DIREC | dos::FA_HIDDEN)) {
-        EXPECT_EQ((f.attrib & dos::FA_DIREC) != 0, f.name == "SUB" || f.name == "CACHE~1") << f.name;
+        EXPECT_EQ((f.attrib & dos::FA_DIREC) != 0, f.name == "SUB" || f.name == "CACHE~1")
+            << f.name;
         EXPECT_EQ((f.attrib & dos::FA_HIDDEN) != 0, f.name == "CACHE~1" || f.name == "SECRET~1.AWP")
             << f.name;
         if (::geteuid() != 0) {
@@ -76,8 +77,8 @@ TEST_F(DosFind, DatesSizesAndNames) {
     tree.write("old.awp", "");
     tree.write("A Long Name.txt", "12345");
     tree.write("big.dbf", "");
-    set_mtime("old.awp", 667818311); // 1991-03-01 09:05:11 UTC
-    set_mtime("A Long Name.txt", 315532800 - 86400); // 1979-12-31
+    set_mtime("old.awp", 667818311);                              // 1991-03-01 09:05:11 UTC
+    set_mtime("A Long Name.txt", 315532800 - 86400);              // 1979-12-31
     ASSERT_EQ(::truncate(host("big.dbf").c_str(), 3LL << 30), 0); // sparse, 3 GB
 
     for (const dos_test::found& f : search("*.*", 0)) {
@@ -123,11 +124,13 @@ TEST_F(DosFind, ChangesAreSeenByTheNextSearch) {
     // shows its new size.
     tree.write("work/a.txt", "longer now");
     ASSERT_EQ(dos::chdir("."), 0);
-    for (const dos_test::found& e : search("A.TXT", 0)) EXPECT_EQ(e.size, 10);
+    for (const dos_test::found& e : search("A.TXT", 0))
+        EXPECT_EQ(e.size, 10);
 }
 
 TEST_F(DosFind, AbandonedSearchesDoNotDisturbOthers) {
-    for (const char* n : {"a.txt", "b.txt", "c.txt"}) tree.write(n, "");
+    for (const char* n : {"a.txt", "b.txt", "c.txt"})
+        tree.write(n, "");
     dos::ffblk outer{};
     ASSERT_EQ(dos::findfirst("*.TXT", &outer, 0), 0);
     int count = 1;

@@ -24,7 +24,8 @@ std::map<std::string, std::string> aliases(const std::vector<std::string>& hosts
     }
     dos::detail::assign_dos_names(entries);
     std::map<std::string, std::string> out;
-    for (const dir_entry& e : entries) out[e.host] = e.dos;
+    for (const dir_entry& e : entries)
+        out[e.host] = e.dos;
     return out;
 }
 
@@ -36,22 +37,31 @@ struct alias_case {
 TEST(DosNames, AliasesForHostNames) {
     const std::string long255 = std::string(251, 'a') + ".txt";
     std::vector<std::string> ten;
-    for (int i = 1; i <= 10; ++i) ten.push_back("longname" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 1; i <= 10; ++i)
+        ten.push_back("longname" + std::string(i < 10 ? "0" : "") + std::to_string(i));
     const alias_case cases[] = {
         {{"readme.txt", "LETTER.AWP", "$WORK", "-OLD", "a~b"},
-         {{"readme.txt", "README.TXT"}, {"LETTER.AWP", "LETTER.AWP"}, {"$WORK", "$WORK"},
-          {"-OLD", "-OLD"}, {"a~b", "A~B"}}},
+         {{"readme.txt", "README.TXT"},
+          {"LETTER.AWP", "LETTER.AWP"},
+          {"$WORK", "$WORK"},
+          {"-OLD", "-OLD"},
+          {"a~b", "A~B"}}},
         {{"My Letter.awp"}, {{"My Letter.awp", "MYLETT~1.AWP"}}},
         {{"a.b.c"}, {{"a.b.c", "A_B~1.C"}}},
-        {{".profile", ".config.json"}, {{".profile", "PROFIL~1"}, {".config.json", "CONFIG~1.JSO"}}},
+        {{".profile", ".config.json"},
+         {{".profile", "PROFIL~1"}, {".config.json", "CONFIG~1.JSO"}}},
         {{"a+b.txt", "x[1].txt", "q;r=s.txt"},
          {{"a+b.txt", "A_B~1.TXT"}, {"x[1].txt", "X_1_~1.TXT"}, {"q;r=s.txt", "Q_R_S~1.TXT"}}},
         {{"\xff\xfe.txt", "\xc3\xa9t\xc3\xa9.awp", "tab\there"},
-         {{"\xff\xfe.txt", "__~1.TXT"}, {"\xc3\xa9t\xc3\xa9.awp", "_T_~1.AWP"}, {"tab\there", "TAB_HE~1"}}},
+         {{"\xff\xfe.txt", "__~1.TXT"},
+          {"\xc3\xa9t\xc3\xa9.awp", "_T_~1.AWP"},
+          {"tab\there", "TAB_HE~1"}}},
         {{"   ", "...", " .txt"}, {{"   ", "_~1"}, {"...", "_~2"}, {" .txt", "_~1.TXT"}}},
         // Case twins: the first in host-name order keeps the name.
         {{"Readme.txt", "README.TXT", "readme.txt"},
-         {{"README.TXT", "README.TXT"}, {"Readme.txt", "README~1.TXT"}, {"readme.txt", "README~2.TXT"}}},
+         {{"README.TXT", "README.TXT"},
+          {"Readme.txt", "README~1.TXT"},
+          {"readme.txt", "README~2.TXT"}}},
         {{"longfilename2.txt", "longfilename1.txt"},
          {{"longfilename1.txt", "LONGFI~1.TXT"}, {"longfilename2.txt", "LONGFI~2.TXT"}}},
         {ten, {{"longname01", "LONGNA~1"}, {"longname09", "LONGNA~9"}, {"longname10", "LONGN~10"}}},
@@ -61,13 +71,15 @@ TEST(DosNames, AliasesForHostNames) {
     };
     for (const alias_case& c : cases) {
         const auto got = aliases(c.dir);
-        for (const auto& [host, dos] : c.expect) EXPECT_EQ(got.at(host), dos) << "host name \"" << host << '"';
+        for (const auto& [host, dos] : c.expect)
+            EXPECT_EQ(got.at(host), dos) << "host name \"" << host << '"';
     }
 }
 
 TEST(DosNames, AliasesDoNotDependOnDirectoryOrder) {
-    std::vector<std::string> hosts = {"zeta long name.awp", "alpha long name.awp", "Alpha Long Name.awp",
-                                      "alpha long namf.awp", "ALPHA.AWP", "alpha.awp"};
+    std::vector<std::string> hosts = {"zeta long name.awp",  "alpha long name.awp",
+                                      "Alpha Long Name.awp", "alpha long namf.awp",
+                                      "ALPHA.AWP",           "alpha.awp"};
     const auto first = aliases(hosts);
     std::reverse(hosts.begin(), hosts.end());
     EXPECT_EQ(aliases(hosts), first);
@@ -78,15 +90,24 @@ TEST(DosNames, NamesForNewFiles) {
         const char* given;
         const char* made; // nullptr: refused
     } const cases[] = {
-        {"letter.awp", "letter.awp"},     {"MixedCase.Txt", "MixedCas.Txt"},
-        {"verylongname.text", "verylong.tex"}, {"foo.", "foo"},
-        {"$(id).txt", "$(id).txt"},       {"", nullptr},
-        {"a.b.c", nullptr},               {".hidden", nullptr},
-        {"a*b", nullptr},                 {"a?b", nullptr},
-        {"a;b", nullptr},                 {"a b", nullptr},
-        {"a\tb", nullptr},                {"a|b", nullptr},
-        {"a\"b", nullptr},                {"a+b", nullptr},
-        {"a[1]", nullptr},                {"caf\xc3\xa9", nullptr},
+        {"letter.awp", "letter.awp"},
+        {"MixedCase.Txt", "MixedCas.Txt"},
+        {"verylongname.text", "verylong.tex"},
+        {"foo.", "foo"},
+        {"$(id).txt", "$(id).txt"},
+        {"", nullptr},
+        {"a.b.c", nullptr},
+        {".hidden", nullptr},
+        {"a*b", nullptr},
+        {"a?b", nullptr},
+        {"a;b", nullptr},
+        {"a b", nullptr},
+        {"a\tb", nullptr},
+        {"a|b", nullptr},
+        {"a\"b", nullptr},
+        {"a+b", nullptr},
+        {"a[1]", nullptr},
+        {"caf\xc3\xa9", nullptr},
     };
     for (const auto& c : cases) {
         std::string made;
@@ -106,14 +127,30 @@ TEST(DosNames, WildcardsMatchPadded83Names) {
         const char* name;
         bool match;
     } const cases[] = {
-        {"*.*", "TEST", true},          {"*.*", "TEST.EXE", true},    {"*", "TEST", true},
-        {"*", "TEST.EXE", false},       {"*.", "TEST", true},          {"*.", "TEST.TXT", false},
-        {"*.AWP", "LETTER.AWP", true},  {"*.awp", "LETTER.AWP", true}, {"*.AWP", "LETTER.AW", false},
-        {"*.AW", "LETTER.AWP", false},  {"?", "A", true},              {"?", "AB", false},
-        {"L?TTER.*", "LETTER.AWP", true}, {"A*B.TXT", "AXX.TXT", true}, {"*.A?", "X.A", true},
-        {"*.A?", "X.AB", true},         {"*.A?", "X.ABC", false},      {"????????.???", "LONGFI~1.TXT", true},
-        {"*.*", ".", true},             {"*.*", "..", true},           {"*.", "..", true},
-        {"*.AWP", "..", false},         {"LETTER", "LETTER.AWP", false}, {"verylongname.awp", "VERYLONG.AWP", true},
+        {"*.*", "TEST", true},
+        {"*.*", "TEST.EXE", true},
+        {"*", "TEST", true},
+        {"*", "TEST.EXE", false},
+        {"*.", "TEST", true},
+        {"*.", "TEST.TXT", false},
+        {"*.AWP", "LETTER.AWP", true},
+        {"*.awp", "LETTER.AWP", true},
+        {"*.AWP", "LETTER.AW", false},
+        {"*.AW", "LETTER.AWP", false},
+        {"?", "A", true},
+        {"?", "AB", false},
+        {"L?TTER.*", "LETTER.AWP", true},
+        {"A*B.TXT", "AXX.TXT", true},
+        {"*.A?", "X.A", true},
+        {"*.A?", "X.AB", true},
+        {"*.A?", "X.ABC", false},
+        {"????????.???", "LONGFI~1.TXT", true},
+        {"*.*", ".", true},
+        {"*.*", "..", true},
+        {"*.", "..", true},
+        {"*.AWP", "..", false},
+        {"LETTER", "LETTER.AWP", false},
+        {"verylongname.awp", "VERYLONG.AWP", true},
     };
     for (const auto& c : cases) {
         char pat[11], name[11];

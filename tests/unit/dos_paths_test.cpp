@@ -30,7 +30,8 @@ TEST_F(DosPaths, DriveMapAndStartDirectory) {
     EXPECT_EQ(cwd(), "D:\\SUB");
 
     const dos::drive_table t = dos::query_drives();
-    for (int d = 0; d < 26; ++d) EXPECT_EQ(t.in_use[d], d == 0 || d == 2 || d == 3) << char('A' + d);
+    for (int d = 0; d < 26; ++d)
+        EXPECT_EQ(t.in_use[d], d == 0 || d == 2 || d == 3) << char('A' + d);
     EXPECT_EQ(t.letters, 26);
     EXPECT_EQ(t.floppies, 1);
     EXPECT_EQ(t.single_floppy_as, 0);
@@ -42,6 +43,16 @@ TEST_F(DosPaths, DriveMapAndStartDirectory) {
     EXPECT_EQ(dos::query_drives().single_floppy_as, 0);
     dos::init(("B=" + host("d")).c_str(), host("d").c_str());
     EXPECT_EQ(dos::query_drives().single_floppy_as, 1);
+
+    // A start directory too deep for a DOS path on C: gets a letter of its own.
+    std::string deep = "d";
+    for (int i = 0; i < 9; ++i)
+        deep += "/DIRNAME" + std::to_string(i);
+    tree.mkdir(deep);
+    dos::init(("C=" + tree.root()).c_str(), host(deep).c_str());
+    EXPECT_EQ(dos::getdisk(), 3);
+    EXPECT_EQ(cwd(), "D:\\");
+    EXPECT_EQ(dos::chdir("C:\\D\\DIRNAME0"), 0);
 }
 
 TEST_F(DosPaths, MalformedDriveMapFallsBackToDefault) {
@@ -53,7 +64,8 @@ TEST_F(DosPaths, MalformedDriveMapFallsBackToDefault) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << bad;
         const dos::drive_table t = dos::query_drives();
         int mapped = 0;
-        for (unsigned char u : t.in_use) mapped += u;
+        for (unsigned char u : t.in_use)
+            mapped += u;
         EXPECT_EQ(mapped, 1) << bad;
         EXPECT_EQ(t.in_use[2], 1) << bad;
         EXPECT_EQ(cwd(), "C:\\") << bad;

@@ -18,13 +18,16 @@ class DosRun : public dos_test::drive_c {
     // A stand-in converter: records its arguments (NUL-separated), its
     // working directory and its standard streams, then exits with `status`.
     void write_recorder(const std::string& name, const std::string& body_end) {
-        const std::string script = "#!/bin/sh\n"
-                                   "out='" + host("record") + "'\n"
-                                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.args\"\n"
-                                   "pwd > \"$out.cwd\"\n"
-                                   "std=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                                   "printf '%s\\n' \"$std\" > \"$out.std\"\n" +
-                                   body_end;
+        const std::string script =
+            "#!/bin/sh\n"
+            "out='" +
+            host("record") +
+            "'\n"
+            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.args\"\n"
+            "pwd > \"$out.cwd\"\n"
+            "std=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+            "printf '%s\\n' \"$std\" > \"$out.std\"\n" +
+            body_end;
         tree.write(name, script);
         ASSERT_EQ(::chmod(host(name).c_str(), 0755), 0);
     }
@@ -43,19 +46,24 @@ class DosRun : public dos_test::drive_c {
 TEST_F(DosRun, NamesFullOfShellCharactersArePassedLiterally) {
     write_recorder("rec2txt", "exit 0\n");
     const strings nasty = {
-        "a;touch pwned1.txt", "$(touch pwned2).txt", "`touch pwned3`.txt", "it's \"quoted\".txt",
-        "x && touch pwned4.txt", "p | touch pwned5.txt", "new\nline.txt", "$HOME.txt",
+        "a;touch pwned1.txt",    "$(touch pwned2).txt",
+        "`touch pwned3`.txt",    "it's \"quoted\".txt",
+        "x && touch pwned4.txt", "p | touch pwned5.txt",
+        "new\nline.txt",         "$HOME.txt",
     };
     tree.mkdir("in");
-    for (const std::string& n : nasty) tree.write("in/" + n, "");
+    for (const std::string& n : nasty)
+        tree.write("in/" + n, "");
 
     // Each file is reached by its 8.3 alias; the converter must see the host name.
     strings args_dos, expected;
-    for (const std::string& alias : dos_test::names("C:\\IN\\*.*", 0)) args_dos.push_back("C:\\IN\\" + alias);
+    for (const std::string& alias : dos_test::names("C:\\IN\\*.*", 0))
+        args_dos.push_back("C:\\IN\\" + alias);
     ASSERT_EQ(args_dos.size(), nasty.size());
     args_dos.push_back("C:\\IN\\$(id)`x`.txt"); // a target to be created
     std::vector<const char*> args;
-    for (const std::string& a : args_dos) args.push_back(a.c_str());
+    for (const std::string& a : args_dos)
+        args.push_back(a.c_str());
     for (const std::string& a : args_dos) {
         char buf[512];
         ASSERT_TRUE(dos::host_path(a.c_str(), buf, sizeof buf)) << a;
@@ -67,7 +75,8 @@ TEST_F(DosRun, NamesFullOfShellCharactersArePassedLiterally) {
     strings got = recorded_args();
     std::sort(got.begin(), got.end());
     strings want;
-    for (const std::string& n : nasty) want.push_back(host("in/" + n));
+    for (const std::string& n : nasty)
+        want.push_back(host("in/" + n));
     want.push_back(host("in/$(id)`x`.txt"));
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
@@ -78,7 +87,8 @@ TEST_F(DosRun, NamesFullOfShellCharactersArePassedLiterally) {
 TEST_F(DosRun, StreamsDescriptorsAndWorkingDirectory) {
     const int leaked = ::open("/dev/null", O_RDONLY); // not close-on-exec
     ASSERT_GE(leaked, 3);
-    write_recorder("probe2txt", "[ -e /proc/$$/fd/" + std::to_string(leaked) + " ] && exit 9\nexit 0\n");
+    write_recorder("probe2txt",
+                   "[ -e /proc/$$/fd/" + std::to_string(leaked) + " ] && exit 9\nexit 0\n");
     tree.mkdir("work");
     ASSERT_EQ(dos::chdir("WORK"), 0);
     EXPECT_EQ(dos::run("probe2txt", nullptr, 0), 0);

@@ -34,7 +34,8 @@ inline std::vector<found> search(const char* pattern, int attrib) {
 // Just the names, sorted: host directory order is not ours to assert.
 inline std::vector<std::string> names(const char* pattern, int attrib) {
     std::vector<std::string> out;
-    for (const found& f : search(pattern, attrib)) out.push_back(f.name);
+    for (const found& f : search(pattern, attrib))
+        out.push_back(f.name);
     std::sort(out.begin(), out.end());
     return out;
 }
