@@ -163,6 +163,7 @@ void key_decoder::add_key(std::string_view sequence, int key) {
 void key_decoder::clear_keys() { table_size_ = 0; }
 
 void key_decoder::push(std::string_view bytes, std::int64_t now_ms) {
+    if (length_ > 0 && now_ms - last_arrival_ >= esc_timeout_ms_) settled_ = length_;
     int room = static_cast<int>(buffer_.size()) - length_;
     int count = std::min(room, static_cast<int>(bytes.size()));
     std::memcpy(buffer_.data() + length_, bytes.data(), static_cast<std::size_t>(count));
@@ -179,6 +180,7 @@ std::int64_t key_decoder::deadline() const {
 void key_decoder::consume(int count) {
     std::memmove(buffer_.data(), buffer_.data() + count, static_cast<std::size_t>(length_ - count));
     length_ -= count;
+    settled_ = settled_ > count ? settled_ - count : 0;
 }
 
 decoded key_decoder::next(std::int64_t now_ms) {
@@ -188,12 +190,13 @@ decoded key_decoder::next(std::int64_t now_ms) {
         return {decode_status::key, key};
     }
     while (length_ > 0) {
-        bool final = now_ms - last_arrival_ >= esc_timeout_ms_;
+        int n = settled_ > 0 ? settled_ : length_;
+        bool final = settled_ > 0 || now_ms - last_arrival_ >= esc_timeout_ms_;
         kitty_alt_event_ = -1;
-        parse_result r = parse(buffer_.data(), length_, final);
+        parse_result r = parse(buffer_.data(), n, final);
         if (r.length == 0) {
             if (!final) return {decode_status::need_more, 0};
-            r = {length_, No_key}; // cannot happen once time is up; never stall
+            r = {n, No_key}; // cannot happen once time is up; never stall
         }
         bool kitty_esc = r.key == 27 && r.length > 2;
         consume(r.length);

@@ -82,6 +82,9 @@ private:
     std::array<unsigned char, 512> buffer_{};
     int length_ = 0;
     std::int64_t last_arrival_ = 0;
+    // Bytes before this count came so long before the rest that nothing
+    // after them can complete their sequence (0: no such bytes).
+    int settled_ = 0;
     int esc_timeout_ms_ = 25;
     bool utf8_ = true;
     bool shift_from_f11_ = false;

@@ -340,6 +340,8 @@ void take_replies(char* bytes, int& length, replies& r) {
 }
 
 // Reads input for up to `limit_ms` until `done` says the awaited reply came.
+// Typing that arrives meanwhile goes to the decoder as it comes, so its
+// timing (a lone Esc) is kept.
 template <class Done>
 void read_replies(int limit_ms, replies& r, Done done) {
     std::int64_t until = now_ms() + limit_ms;
@@ -357,18 +359,18 @@ void read_replies(int limit_ms, replies& r, Done done) {
         }
         length += static_cast<int>(n);
         take_replies(bytes, length, r);
-        // A reply cut at the end of a read stays for the next one.
+        // A reply cut at the end of this read waits for the rest.
         int keep_from = length;
-        for (int i = length - 1; i >= 0 && i >= length - 32; --i)
-            if (bytes[i] == '\x1b') keep_from = i;
-        if (keep_from < length && length < static_cast<int>(sizeof bytes) - 64) {
-            S.keys.push(std::string_view(bytes, static_cast<std::size_t>(keep_from)), now_ms());
-            std::memmove(bytes, bytes + keep_from, static_cast<std::size_t>(length - keep_from));
-            length -= keep_from;
-        } else {
-            S.keys.push(std::string_view(bytes, static_cast<std::size_t>(length)), now_ms());
-            length = 0;
+        for (int i = length - 2; i >= 0 && i >= length - 32; --i) {
+            if (bytes[i] == '\x1b' && bytes[i + 1] == '[') {
+                keep_from = i;
+                break;
+            }
         }
+        if (length - keep_from > 64) keep_from = length;
+        S.keys.push(std::string_view(bytes, static_cast<std::size_t>(keep_from)), now_ms());
+        std::memmove(bytes, bytes + keep_from, static_cast<std::size_t>(length - keep_from));
+        length -= keep_from;
     }
     if (length > 0) S.keys.push(std::string_view(bytes, static_cast<std::size_t>(length)), now_ms());
 }

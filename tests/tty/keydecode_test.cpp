@@ -123,6 +123,18 @@ TEST(KeyDecoder, LoneEscSettlesOnlyWhenItsTimeIsUp) {
     r = d.next(240);
     EXPECT_EQ(r.key, ext(68));
 
+    // Bytes that came after the time was up do not complete what came before,
+    // even when nobody asked for keys in between.
+    d.push("\x1b", 300);
+    d.push("x", 360);
+    EXPECT_EQ(d.next(360).key, 27);
+    EXPECT_EQ(d.next(360).key, 'x');
+    d.push("\x1b[1", 400);
+    d.push(";2P", 500);
+    EXPECT_EQ(d.next(500).key, ';'); // the stale fragment is dropped; what follows is typing
+    EXPECT_EQ(d.next(500).key, '2');
+    EXPECT_EQ(d.next(500).key, 'P');
+
     // Two Escs typed apart are two Escs.
     EXPECT_EQ(decode("\x1b\x1b"), (std::vector<int>{27, 27}));
 }

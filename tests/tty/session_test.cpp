@@ -1,0 +1,165 @@
+// The terminal session on a pseudo-terminal: the bytes that take and give
+// back the terminal, the kitty keyboard protocol pushed only when the
+// terminal answers and popped before the alternate screen is left, and a
+// clean end with a failure status when the terminal goes away.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/pc.h"
+
+namespace {
+
+struct pty_child {
+    pid_t pid = -1;
+    int master = -1;
+    std::string output;
+
+    // Runs `body` in a child whose controlling terminal is a new 80x25 pty.
+    template <class Body>
+    explicit pty_child(Body body) {
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        pid = forkpty(&master, nullptr, nullptr, &ws);
+        if (pid == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            unsetenv("DISPLAY");
+            body();
+            _exit(0);
+        }
+    }
+    ~pty_child() {
+        if (master >= 0) close(master);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Reads until `needle` has been output (true) or 10 s pass or the
+    // child closes the pty (false).
+    bool read_until(std::string_view needle) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (output.find(needle) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void read_to_end() { read_until(std::string_view("\x01never\x02")); }
+    void send(std::string_view bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    int wait_status() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+};
+
+void run_until_q() {
+    pc::open_terminal();
+    while (pc::getch() != 'q') {
+    }
+    pc::close_terminal();
+}
+
+constexpr std::string_view Query_end = "\x1b[c";
+constexpr std::string_view Enter_alternate = "\x1b[?1049h";
+constexpr std::string_view Leave_alternate = "\x1b[?1049l";
+
+TEST(TerminalSession, KittyProtocolPushedWhenAnsweredAndPoppedBeforeLeavingTheScreen) {
+    pty_child child(run_until_q);
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b[1;2R\x1b[?0u\x1b[?62;22c"); // cursor position, kitty flags, attributes
+    ASSERT_TRUE(child.read_until("\x1b[>27u"));
+    child.send("\x1b[113u"); // q as a kitty key event
+    child.read_to_end();
+    EXPECT_TRUE(WIFEXITED(child.wait_status()));
+    std::size_t pop = child.output.rfind("\x1b[=0u\x1b[<u");
+    std::size_t leave = child.output.rfind(Leave_alternate);
+    ASSERT_NE(pop, std::string::npos);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_LT(pop, leave);
+    EXPECT_NE(child.output.find("\x1b[?25h", pop), std::string::npos); // cursor shown again
+}
+
+TEST(TerminalSession, NoKittyAnswerMeansNoPushAndNoPop) {
+    pty_child child(run_until_q);
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b[?62c");
+    ASSERT_TRUE(child.read_until("\x1b[37;40m")); // the first paint
+    child.send("q");
+    child.read_to_end();
+    EXPECT_TRUE(WIFEXITED(child.wait_status()));
+    EXPECT_EQ(child.output.find("\x1b[>"), std::string::npos);
+    EXPECT_EQ(child.output.find("\x1b[<u"), std::string::npos);
+    EXPECT_NE(child.output.find(Leave_alternate), std::string::npos);
+}
+
+TEST(TerminalSession, EarlyKeysSurviveTheStartUpQueries) {
+    pty_child child([] {
+        pc::open_terminal();
+        int a = pc::getch(), b = pc::getch(), c = pc::getch();
+        pc::close_terminal();
+        _exit(a == 27 && b == 'x' && c == 0 ? 0 : 1);
+    });
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b"); // Esc typed before the replies come
+    usleep(60 * 1000);
+    child.send("x\x1b[?62c\x1bOP");
+    child.read_to_end();
+    int status = child.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalSession, LostTerminalEndsCleanlyWithFailure) {
+    // With hangups ignored (nohup), the end of the terminal shows as EOF or
+    // EIO on its input.
+    pty_child child([] {
+        std::signal(SIGHUP, SIG_IGN);
+        run_until_q();
+    });
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b[?62c");
+    ASSERT_TRUE(child.read_until(Enter_alternate));
+    ASSERT_TRUE(child.read_until("\x1b[37;40m"));
+    close(child.master);
+    child.master = -1;
+    int status = child.wait_status();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalSession, TerminationSignalRestoresThenDies) {
+    pty_child child(run_until_q);
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b[?62c");
+    ASSERT_TRUE(child.read_until("\x1b[37;40m"));
+    kill(child.pid, SIGTERM);
+    child.read_to_end();
+    int status = child.wait_status();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    std::size_t restore = child.output.rfind(std::string("\x1b[?25h") + std::string(Leave_alternate));
+    ASSERT_NE(restore, std::string::npos);
+    EXPECT_EQ(child.output.find("\x1b[", restore + 14), restore + 14) << "only the rest of rmcup after it";
+}
+
+} // namespace
