@@ -80,11 +80,12 @@ const int fatal_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV,
 struct sigaction old_actions[65];
 
 void write_all(int fd, const char* data, std::size_t length) {
+    int stalls = 0;
     while (length > 0) {
         ssize_t n = ::write(fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
+            if (errno == EAGAIN && ++stalls <= 10) { // a non-blocking end that never drains: give up
                 pollfd p{fd, POLLOUT, 0};
                 ::poll(&p, 1, 100);
                 continue;
@@ -471,11 +472,12 @@ void open_terminal() {
     }
 
     const char* term = std::getenv("TERM");
-    bool have_terminfo = term && *term && terminfo_setup(term, S.fd) && capability("cup");
+    const bool known = term && *term && terminfo_setup(term, S.fd);
+    const bool have_terminfo = known && capability("cup");
     S.builtin = !have_terminfo;
     if (!have_terminfo) {
-        std::fprintf(stderr, "bivert: the terminal type \"%s\" is not known here; using a plain VT100 description\n",
-                     term ? term : "");
+        std::fprintf(stderr, "bivert: the terminal type \"%s\" %s; using a plain VT100 description\n",
+                     term ? term : "", known ? "cannot move the cursor" : "is not known here");
         terminfo_setup("vt100", S.fd); // for the key strings, where installed
     }
 

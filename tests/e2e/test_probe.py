@@ -75,6 +75,16 @@ class GlyphsAndColours(unittest.TestCase):
     def test_linux_has_eight_colours_and_bold(self):
         self.check_screen("linux", False)
 
+    def test_line_drawing_set_outside_utf8(self):
+        with TmuxTerm(env={"LANG": "C", "LC_ALL": "C"}) as t:
+            start_probe(t)
+            t.wait_for("PROBE MODE 3", row=1)
+            # Double lines drawn single, shades as the checker board, other
+            # glyphs as ASCII look-alikes where the set has none.
+            self.assertEqual(t.glyphs(2), "┌─┐│└┘┌─┐│└┘><oo^v▒▒▒#·^e")
+            t.send_keys("q")
+            t.wait_for("probe: done")
+
     def test_no_color_runs_monochrome(self):
         with TmuxTerm() as t:
             start_probe(t, "NO_COLOR=1 ")

@@ -125,6 +125,10 @@ class TmuxTerm:
         """The pane as a grid [row][col] of Cells (0-based)."""
         return parse_sgr_capture(self.tmux("capture-pane", "-p", "-e", "-t", "t"), self.cols, self.rows)
 
+    def glyphs(self, y):
+        """Row y (1-based) as shown, line-drawing characters as Unicode."""
+        return "".join(c.ch for c in self.cells()[y - 1]).rstrip()
+
     def cell(self, x, y):
         return self.cells()[y - 1][x - 1]
 
@@ -206,14 +210,23 @@ _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 _OTHER = re.compile(r"\x1b(\[[0-9;:?]*[@-~]|[()][0-9A-B]|.)")
 
 
+# The VT100 line-drawing set, which tmux brackets with SO and SI.
+LINE_DRAWING = dict(zip("jklmnqtuvwxa~0`fgyz{}+,-.h", "┘┐┌└┼─├┤┴┬│▒·█◆°±≤≥π£→←↑↓░"))
+
+
 def parse_sgr_capture(text, cols, rows):
     """Turns `capture-pane -e` output into a grid of Cells. The SGR state
     carries from one line to the next, as tmux writes it."""
     grid = [[Cell() for _ in range(cols)] for _ in range(rows)]
     state = Cell()
+    line_drawing = False
     for y, line in enumerate(text.split("\n")[:rows]):
         x, i = 0, 0
         while i < len(line):
+            if line[i] in "\x0e\x0f":
+                line_drawing = line[i] == "\x0e"
+                i += 1
+                continue
             m = _SGR.match(line, i)
             if m:
                 _apply_sgr(state, m.group(1))
@@ -225,6 +238,8 @@ def parse_sgr_capture(text, cols, rows):
                 continue
             ch = line[i]
             i += 1
+            if line_drawing:
+                ch = LINE_DRAWING.get(ch, ch)
             if x < cols:
                 grid[y][x] = dataclasses.replace(state, ch=ch)
             x += _width(ch)
