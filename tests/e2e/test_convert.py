@@ -1,0 +1,165 @@
+"""Converting in a real terminal with the real converter programs: an
+AppleWorks file to text and a text to AppleWorks with F5, the new files
+shown in the other panel and present on disk; a cancelled name prompt and a
+file the converter refuses.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixtures  # noqa: E402
+from fixtures import BUILD, SOURCE, row_attrs, text_at  # noqa: E402
+
+BAR = 0x30     # cursor bar, highlighted path: black on cyan
+NOTICE = (15, 4)  # white on red
+
+SAMPLE = os.path.join(SOURCE, "..", "shared", "testdata", "appleworks", "aw51test.awp")
+SAMPLE_LINE = "This is a test of some AW5.1 features."
+MEMO = b"Dear reader,\r\nthis is a memo.\r\n"
+
+# left panel C:\APPLE, right panel C:\DOS; awp -> txt and txt -> awp
+BIVT_INI = b"".join(b"%s\r\n" % v for v in (
+    b"2", b"2", b"C:\\APPLE", b"C:\\DOS", b"0", b"3", b"2", b"2", b"0", b"0", b"2", b"1", b"2"))
+
+
+def sample_awp():
+    """The AppleWorks sample and a line its text holds. Without the shared
+    test data, one is made with txt2awp."""
+    if os.path.exists(SAMPLE):
+        with open(SAMPLE, "rb") as f:
+            return f.read(), SAMPLE_LINE
+    with tempfile.TemporaryDirectory() as d:
+        src, dst = os.path.join(d, "in.txt"), os.path.join(d, "out.awp")
+        with open(src, "wb") as f:
+            f.write(SAMPLE_LINE.encode() + b"\r\nA second paragraph.\r\n")
+        subprocess.run([os.path.join(BUILD, "txt2awp"), src, dst], check=True)
+        with open(dst, "rb") as f:
+            return f.read(), SAMPLE_LINE
+
+
+def make_tree(apple_files):
+    tree = fixtures.Tree()
+    tree.file("START/bivt.ini", BIVT_INI)
+    tree.dir("APPLE")
+    for name, data in apple_files.items():
+        tree.file("APPLE/" + name, data)
+    tree.file("DOS/memo.txt", MEMO)
+    tree.restamp_dirs()
+    return tree
+
+
+def active_is(t, pane):
+    """The panel's path (" C:\\APPLE " or " C:\\DOS ") is the highlighted one."""
+    cells = fixtures.cells(t)
+    left = row_attrs(cells, 2, 16, 25)
+    right = row_attrs(cells, 2, 57, 65)
+    return (BAR in left and BAR not in right) if pane == 0 else (BAR in right and BAR not in left)
+
+
+class Convert(unittest.TestCase):
+    def start(self, apple_files):
+        self.tree = make_tree(apple_files)
+        self.addCleanup(self.tree.remove)
+        self.t = fixtures.bivert_term(self.tree, "START")
+        self.t.start()
+        self.addCleanup(self.t.kill)
+        fixtures.start_bivert(self.t, "memo     txt", ready_row=5)
+        self.t.wait_for(" C:\\APPLE ", row=2)
+
+    def to_left_file(self, name_row):
+        """Tab to the left panel and Down to the file on screen row 5."""
+        t = self.t
+        t.send_keys("Tab")
+        t.wait_until(lambda: active_is(t, 0), what="the left panel active")
+        t.send_keys("Down")
+        t.wait_until(lambda: text_at(t, 2, 22, 12) == name_row, what="%r current" % name_row)
+
+    def quit(self):
+        t = self.t
+        t.send_keys("F10")
+        t.wait_for(" The Bivert  1.0 ")
+        t.send_keys("Enter")
+        t.wait_for(" Good bye ")
+        t.send_keys("Escape")
+        t.wait_until(lambda: fixtures.prompt_is_back(t), what="the prompt")
+
+    def test_apple_to_dos_and_back(self):
+        data, line = sample_awp()
+        self.start({"aw51test.awp": data})
+        t = self.t
+        self.to_left_file("aw51test awp")
+
+        # F5, the offered name accepted
+        t.send_keys("F5")
+        t.wait_for('Convert "aw51test.awp" to', row=9)
+        self.assertEqual(text_at(t, 28, 10, 13), "aw51test .txt")
+        t.send_keys("Enter")
+        t.wait_for("aw51test txt", row=5, col=42)
+        t.wait_gone("Convert")
+        self.assertEqual(text_at(t, 42, 6, 12), "memo     txt")
+        with open(self.tree.path("DOS", "aw51test.txt"), "rb") as f:
+            text = f.read()
+        self.assertTrue(all(b < 0x80 for b in text), "plain ASCII")
+        self.assertIn(line.encode() + b"\r\n", text)
+        self.assertTrue(active_is(t, 0))
+        self.assertEqual(row_attrs(fixtures.cells(t), 5, 2, 39), {BAR}, "the cursor stays")
+
+        # and back: the fixture's text under a new name
+        t.send_keys("Tab")
+        t.wait_until(lambda: active_is(t, 1), what="the right panel active")
+        t.send_keys("Down", "Down")
+        t.wait_until(lambda: text_at(t, 42, 22, 12) == "memo     txt", what="memo.txt current")
+        t.send_keys("F5")
+        t.wait_for('Convert "memo.txt" to', row=9)
+        self.assertEqual(text_at(t, 28, 10, 13), "memo     .awp")
+        t.send_text("newmemo")
+        t.wait_for("newmemo  .awp", row=10)
+        t.send_keys("Enter")
+        t.wait_for("newmemo  awp", row=6, col=2)
+        t.wait_gone("Convert")
+        made = self.tree.path("APPLE", "newmemo.awp")
+        back = self.tree.path("memo-again.txt")
+        subprocess.run([os.path.join(BUILD, "awp2txt"), made, back], check=True)
+        with open(back, "rb") as f:
+            self.assertEqual(f.read(), MEMO)
+        self.assertEqual(sorted(os.listdir(self.tree.path("DOS"))), ["aw51test.txt", "memo.txt"])
+
+        self.quit()
+
+    def test_cancelled_and_refused(self):
+        self.start({"junk.awp": b"this is not an AppleWorks file\r\n"})
+        t = self.t
+        self.to_left_file("junk     awp")
+
+        # Esc at the name prompt: nothing runs
+        t.send_keys("F5")
+        t.wait_for('Convert "junk.awp" to', row=9)
+        t.send_keys("Escape")
+        t.wait_gone("Convert")
+        self.assertEqual(os.listdir(self.tree.path("DOS")), ["memo.txt"])
+
+        # the converter refuses the file: a red notice naming both files
+        t.send_keys("F5")
+        t.wait_for('Convert "junk.awp" to', row=9)
+        t.send_keys("Enter")
+        t.wait_for("Can't convert")
+        t.wait_for('"junk.awp"')
+        t.wait_for('"junk.txt"')
+        y = next(i for i, l in enumerate(t.lines(), 1) if "Can't convert" in l)
+        x = t.lines()[y - 1].index("Can't convert") + 1
+        self.assertEqual(fixtures.pc_colours(fixtures.cells(t)[y - 1][x - 1]), NOTICE)
+        t.send_keys("Enter")
+        t.wait_gone("Can't convert")
+        t.wait_for("memo     txt", row=5, col=42)
+        self.assertEqual(os.listdir(self.tree.path("DOS")), ["memo.txt"])
+        self.assertTrue(active_is(t, 0))
+
+        self.quit()
+
+
+if __name__ == "__main__":
+    fixtures.main()
