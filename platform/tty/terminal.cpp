@@ -493,7 +493,7 @@ void open_terminal() {
     const char* acsc = have_terminfo ? capability("acsc") : "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
     const char* smacs = have_terminfo ? capability("smacs") : "\x1b(0";
     const char* rmacs = have_terminfo ? capability("rmacs") : "\x1b(B";
-    const bool can_draw_lines = acsc && smacs && rmacs && !S.console;
+    const bool can_draw_lines = acsc && smacs && rmacs;
     if (can_draw_lines) {
         S.style.set_acsc(acsc);
         S.style.enter_line_drawing = smacs;

@@ -112,6 +112,29 @@ TEST(TerminalSession, NoKittyAnswerMeansNoPushAndNoPop) {
     EXPECT_NE(child.output.find(Leave_alternate), std::string::npos);
 }
 
+TEST(TerminalSession, WideBoxGlyphsFallBackToTheLineDrawingSet) {
+    auto draw_a_line = [] {
+        pc::open_terminal();
+        unsigned char* cell = pc::video_memory(pc::Colour_segment, 0);
+        cell[0] = 0xC4; // a horizontal line
+        while (pc::getch() != 'q') {
+        }
+        pc::close_terminal();
+    };
+    for (bool wide : {false, true}) {
+        pty_child child(draw_a_line);
+        ASSERT_TRUE(child.read_until(Query_end));
+        std::size_t probed = child.output.size();
+        child.send(wide ? "\x1b[1;3R\x1b[?62c" : "\x1b[1;2R\x1b[?62c");
+        ASSERT_TRUE(child.read_until("\x1b[37;40m"));
+        child.send("q");
+        child.read_to_end();
+        std::string painted = child.output.substr(probed);
+        EXPECT_EQ(painted.find("\xe2\x94\x80") == std::string::npos, wide) << "wide " << wide;
+        EXPECT_EQ(painted.find("\x1b(0q\x1b(B") != std::string::npos, wide) << "wide " << wide;
+    }
+}
+
 TEST(TerminalSession, EarlyKeysSurviveTheStartUpQueries) {
     pty_child child([] {
         pc::open_terminal();
