@@ -58,8 +58,23 @@ void renderer_figures() {
     std::size_t row = r.render(page.data(), false, 1, 1, false, out);
     page[(12 * 80 + 30) * 2] = 'Z';
     std::size_t cell = r.render(page.data(), false, 1, 1, false, out);
-    std::printf("renderer: full first paint %zu bytes, one row's attributes %zu bytes, one cell %zu bytes\n",
-                full, row, cell);
+    // A running line step: row 24 moves one column to the left, with a
+    // highlighted word in it.
+    static const char hint[] = "Press F5 to convert the selected files, F6 to move them, F9 for the menu   ";
+    auto running_line = [&](int offset) {
+        for (int x = 0; x < 80; ++x) {
+            int at = (x + offset) % (sizeof hint - 1);
+            page[(23 * 80 + x) * 2] = static_cast<unsigned char>(hint[at]);
+            page[(23 * 80 + x) * 2 + 1] = (at >= 6 && at < 8) ? 0x0F : 0x0E;
+        }
+    };
+    running_line(0);
+    r.render(page.data(), false, 1, 1, false, out);
+    running_line(1);
+    std::size_t step = r.render(page.data(), false, 1, 1, false, out);
+    std::printf("renderer: full first paint %zu bytes, one row's attributes %zu bytes, one cell %zu bytes, "
+                "one running-line step %zu bytes\n",
+                full, row, cell, step);
 }
 
 struct pty_figures {
