@@ -88,6 +88,15 @@ def prompt_is_back(t):
     return not t.alternate_screen() and t.lines()[y - 1].startswith(PROMPT.strip())
 
 
+def sanitizer_report(t):
+    """Text of a sanitizer report the program left on the shell's screen, or ''."""
+    screen = t.text()
+    for mark in ("Sanitizer", "runtime error:"):
+        if mark in screen:
+            return screen
+    return ""
+
+
 def bivert_running(t):
     import subprocess
     r = subprocess.run(["ps", "-o", "comm=", "--ppid", str(t.shell_pid())],

@@ -86,6 +86,7 @@ class Convert(unittest.TestCase):
         t.wait_for(" Good bye ")
         t.send_keys("Escape")
         t.wait_until(lambda: fixtures.prompt_is_back(t), what="the prompt")
+        self.assertEqual(fixtures.sanitizer_report(t), "")
 
     def test_apple_to_dos_and_back(self):
         data, line = sample_awp()

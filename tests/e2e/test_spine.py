@@ -178,6 +178,7 @@ class Spine(unittest.TestCase):
         self.assertFalse(t.alternate_screen())
         self.assertTrue(t.cursor()[2], "cursor visible")
         screen = t.text()
+        self.assertEqual(fixtures.sanitizer_report(t), "")
         for leftover in ("Good bye", "MS DOS", "Quit", "═"):
             self.assertNotIn(leftover, screen)
         t.wait_until(lambda: not fixtures.bivert_running(t), what="bivert to end")
