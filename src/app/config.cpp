@@ -166,20 +166,7 @@ void SaveSetUp() {
     pc::gotoxy(3, 3);
     pc::cputs("the current setup ?");
 
-    menu_info menu{};
-    menu.items_no = 2;
-    menu.current = 0;
-    menu.items = items;
-    menu.line = line;
-    menu.start = start;
-    menu.end = end;
-    menu.norm_bg = 7;
-    menu.norm_fg = 0;
-    menu.norm_hot = 0;
-    menu.hi_bg = 3;
-    menu.hi_fg = 0;
-    menu.type = 0;
-    const int chosen = ServeMenu(&menu, 0);
+    const int chosen = ServeButtons(2, items, line, start, end, 0);
 
     RestoreRect(28, 7, 58, 14);
     RestoreConsole(console);

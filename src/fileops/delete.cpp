@@ -50,20 +50,7 @@ bool Confirm(int kind, const file_info& entry, int selected) {
         PutCenterText(2, line);
     }
 
-    menu_info menu{};
-    menu.items_no = 2;
-    menu.current = 0;
-    menu.items = Buttons;
-    menu.line = Button_line;
-    menu.start = Button_start;
-    menu.end = Button_end;
-    menu.norm_bg = 7;
-    menu.norm_fg = 0;
-    menu.norm_hot = 0;
-    menu.hi_bg = 3;
-    menu.hi_fg = 0;
-    menu.type = 0;
-    const int chosen = ServeMenu(&menu, 0);
+    const int chosen = ServeButtons(2, Buttons, Button_line, Button_start, Button_end, 0);
 
     RestoreRect(l[kind], t[kind], r[kind] + 2, b[kind] + 1);
     RestoreConsole(console);

@@ -106,20 +106,7 @@ int ChDrive(int pane) {
     pc::window(bar.l + 4, 8, bar.r - 4, 9);
     PutCenterText(1, pane == 0 ? "Choose left drive" : "Choose right drive");
 
-    menu_info menu{};
-    menu.items_no = static_cast<std::int16_t>(count);
-    menu.current = static_cast<std::int16_t>(highlight);
-    menu.items = text;
-    menu.line = line;
-    menu.start = start;
-    menu.end = stop;
-    menu.norm_bg = 7;
-    menu.norm_fg = 0;
-    menu.norm_hot = 0;
-    menu.hi_bg = 3;
-    menu.hi_fg = 0;
-    menu.type = 0;
-    const int chosen = ServeMenu(&menu, 0);
+    const int chosen = ServeButtons(count, text, line, start, stop, highlight);
 
     RestoreRect(bar.l, 6, bar.r + 2, 12);
     RestoreConsole(console);

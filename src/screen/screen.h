@@ -55,3 +55,10 @@ int Edit(char* line, int max);
 int ServeMenu(menu_info* menu, int enhor);
 int PrintNormal(int line, int start, int end, const char* text, int bg, int fg, int hot);
 void PrintHilighted(int line, int start, int end, int bg, int fg);
+
+// --- button rows (screen/buttons.cpp) -------------------------------------------
+// Serves `count` buttons of a light-grey dialog with ServeMenu: black on
+// light grey with a black hot letter, black on cyan highlighted, Left and
+// Right move; `current` is highlighted first. ServeMenu's result.
+int ServeButtons(int count, const char* const* items, const std::int16_t* line,
+                 const std::int16_t* start, const std::int16_t* end, int current);
