@@ -1,9 +1,16 @@
 #include "support/shell_fixture.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +47,44 @@ std::string temp_tree::read(const std::string& relative) const {
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+namespace {
+
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// True when a file can still be made in `dir`.
+bool Writable(const std::string& dir) {
+    const std::string probe = dir + "/.lock-probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+} // namespace
+
+locked_dir::locked_dir(std::string path) : path_(std::move(path)) {
+    immutable_ = SetImmutable(path_, true);
+    if (!immutable_) chmodded_ = ::chmod(path_.c_str(), 0555) == 0;
+    held_ = (immutable_ || chmodded_) && !Writable(path_);
+}
+
+locked_dir::~locked_dir() {
+    if (immutable_) SetImmutable(path_, false);
+    if (chmodded_) ::chmod(path_.c_str(), 0755);
 }
 
 std::string sample(const std::string& name) {

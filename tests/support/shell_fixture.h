@@ -30,6 +30,26 @@ class temp_tree {
     std::string root_;
 };
 
+// Keeps anything from being created in or removed from a directory for
+// its lifetime: the immutable flag where the file system has it (it binds
+// root too), else taking away write permission (which binds everybody
+// but root). held() is false when neither works here.
+class locked_dir {
+  public:
+    explicit locked_dir(std::string path);
+    ~locked_dir();
+    locked_dir(const locked_dir&) = delete;
+    locked_dir& operator=(const locked_dir&) = delete;
+
+    bool held() const { return held_; }
+
+  private:
+    std::string path_;
+    bool immutable_ = false;
+    bool chmodded_ = false;
+    bool held_ = false;
+};
+
 // The bytes of a sample file of the shared test data.
 std::string sample(const std::string& name);
 

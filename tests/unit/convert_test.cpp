@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "convert/convert.h"
 #include "support/shell_fixture.h"
@@ -43,6 +44,28 @@ class ConvertTest : public ::testing::Test {
         UpdatePane(1);
         Active_pane = 0;
         pc::window(Pane_left[0], 2, Pane_right[0], 23);
+    }
+
+    // Marks every file of the left panel.
+    void SelectAll() {
+        for (int i = Dirs_no[0]; i < Files_no[0]; ++i) {
+            Files[0][i].selected = 1;
+            ++Selected[0];
+            Sel_size[0] += Files[0][i].size;
+        }
+    }
+
+    // The red notice stands on screen: `title` on its frame, then its four
+    // lines one below the other.
+    void ExpectNotice(const char* title, const char* const (&lines)[4]) {
+        int y = 1;
+        while (y <= 25 && screen_row(y).find(lines[0]) == std::string::npos) ++y;
+        ASSERT_LE(y, 22) << lines[0];
+        EXPECT_NE(screen_row(y - 1).find(title), std::string::npos) << title;
+        for (int k = 1; k < 4; ++k)
+            EXPECT_NE(screen_row(y + k).find(lines[k]), std::string::npos) << lines[k];
+        const std::size_t x = screen_row(y).find(lines[0]) + 1;
+        EXPECT_EQ(pc::test::attr(static_cast<int>(x), y), 0x4F); // white on red
     }
 
     // Puts the left panel's cursor on the file `name.ext`.
@@ -203,14 +226,217 @@ TEST_F(ConvertTest, APanelOfDirectoriesOnlyDoesNothingAtAll) {
     EXPECT_EQ(FindFile(1, 1, "new.txt"), -1);
 }
 
-TEST_F(ConvertTest, OnADirectoryOnlyTheOtherPanelIsReadAgain) {
+TEST_F(ConvertTest, OnADirectoryOrAnEmptyFileOnlyTheOtherPanelIsReadAgain) {
+    struct row {
+        const char* entry;
+        int kind; // 0 a directory, 1 a file
+        int del;
+    };
+    const row rows[] = {
+        {"..", 0, 0}, {"SUB", 0, 0}, {"empty.awp", 1, 0}, {"..", 0, 1}, {"empty.awp", 1, 1}};
     tree.write("APPLE/a.awp", sample("aw30test.awp"));
+    tree.write("APPLE/empty.awp", "");
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.entry) + (r.del ? " move" : " convert"));
+        std::filesystem::remove(tree.path("DOS/new.txt"));
+        std::filesystem::remove(tree.path("APPLE/new.awp"));
+        fresh_console();
+        Start();
+        const int at = FindFile(0, r.kind, r.entry);
+        ASSERT_GE(at, 0);
+        TuneView(0, at);
+        tree.write("DOS/new.txt", "new\r\n");
+        tree.write("APPLE/new.awp", "new");
+        (r.del ? Move : Convert)();
+        EXPECT_GE(FindFile(1, 1, "new.txt"), 0);
+        EXPECT_EQ(FindFile(0, 1, "new.awp"), -1); // the active panel is not read again
+        EXPECT_FALSE(tree.exists("DOS/a.txt"));
+        EXPECT_FALSE(tree.exists("DOS/empty.txt"));
+        EXPECT_TRUE(tree.exists("APPLE/empty.awp"));
+        EXPECT_EQ(pc::test::pending(), 0u); // no prompt was opened
+    }
+}
+
+TEST_F(ConvertTest, TheNamePromptLayout) {
+    struct row {
+        int del;
+        const char* title;
+        const char* line;
+    };
+    const row rows[] = {
+        {0, " Convert ", "Convert \"letter.awp\" to"},
+        {1, " Move", "Move \"letter.awp\" to"},
+    };
+    tree.write("APPLE/letter.awp", sample("aw51test.awp"));
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.title);
+        fresh_console();
+        Start();
+        CursorOn("letter.awp");
+        EXPECT_THROW((r.del ? Move : Convert)(), pc::test::script_exhausted); // inside the editor
+        EXPECT_NE(screen_row(8, 26, 54).find(r.title), std::string::npos);
+        EXPECT_EQ(screen_row(8, 26, 26), "\xC9"); // the frame's corner
+        EXPECT_EQ(screen_row(9, 28, 27 + static_cast<int>(std::strlen(r.line))), r.line);
+        EXPECT_EQ(screen_row(10, 27, 41), " letter   .txt ");
+        for (int x = 28; x <= 36; ++x) EXPECT_EQ(pc::test::attr(x, 10), 0x30) << x;
+        for (int x = 37; x <= 40; ++x) EXPECT_EQ(pc::test::attr(x, 10), 0x70) << x;
+        EXPECT_EQ(pc::console::cursor_x(), 28);
+        EXPECT_EQ(pc::console::cursor_y(), 10);
+        EXPECT_TRUE(pc::console::cursor_visible());
+    }
+}
+
+TEST_F(ConvertTest, TheConfirmationCountsTheSelection) {
+    struct row {
+        int del;
+        int files;
+        const char* line;
+        const char* title;
+        const char* first;
+        int first_at, quit_at;
+    };
+    const row rows[] = {
+        {0, 1, "You have selected 1 file ", " Convert ", " Convert", 31, 43},
+        {0, 2, "You have selected 2 files", " Convert ", " Convert", 31, 43},
+        {1, 1, "You have selected 1 file ", " Move ", " Move", 33, 42},
+        {1, 2, "You have selected 2 files", " Move ", " Move", 33, 42},
+    };
+    tree.write("APPLE/a.awp", sample("aw30test.awp"));
+    tree.write("APPLE/b.awp", sample("aw51test.awp"));
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.title) + r.line);
+        fresh_console();
+        Start();
+        for (int i = 0; i < r.files; ++i) {
+            Files[0][Dirs_no[0] + i].selected = 1;
+            ++Selected[0];
+        }
+        EXPECT_THROW((r.del ? Move : Convert)(), pc::test::script_exhausted); // at the buttons
+        EXPECT_NE(screen_row(8, 23, 57).find(r.title), std::string::npos);
+        EXPECT_EQ(screen_row(9, 28, 52), r.line);
+        EXPECT_EQ(pc::test::attr(52, 9), 0x70);
+        const int first_len = static_cast<int>(std::strlen(r.first));
+        EXPECT_EQ(screen_row(10, r.first_at, r.first_at + first_len - 1), r.first);
+        EXPECT_EQ(pc::test::attr(r.first_at, 10), 0x30); // highlighted first
+        EXPECT_EQ(screen_row(10, r.quit_at, r.quit_at + 4), " Quit");
+        EXPECT_EQ(pc::test::attr(r.quit_at + 1, 10), 0x70);
+        EXPECT_FALSE(tree.exists("DOS/a.txt"));
+    }
+}
+
+// Directories nothing can be created in or removed from: a move whose
+// source cannot be deleted keeps both files, a target directory that takes
+// no new file makes the converter fail. Each notice names both files.
+TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
+    struct row {
+        const char* what;
+        const char* locked;
+        int del;
+        const char* title;
+        const char* notice[4];
+        bool target_made;
+    };
+    const row rows[] = {
+        {"source not deletable", "APPLE", 1, " Move ",
+         {"Can't delete", "\"b.awp\"", "moved to", "\"b.txt\""}, true},
+        {"target read-only, convert", "DOS", 0, " Convert ",
+         {"Can't convert", "\"b.awp\"", "to", "\"b.txt\""}, false},
+        {"target read-only, move", "DOS", 1, " Move ",
+         {"Can't move", "\"b.awp\"", "to", "\"b.txt\""}, false},
+    };
+    {
+        const locked_dir probe(tree.path("DOS"));
+        if (!probe.held()) GTEST_SKIP() << "no way to lock a directory on this machine";
+    }
+    tree.write("APPLE/b.awp", sample("aw51test.awp"));
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::filesystem::remove(tree.path("DOS/b.txt"));
+        // First look at the notice, then run again to its end for the result.
+        for (const bool to_the_end : {false, true}) {
+            fresh_console();
+            Start();
+            file_info* entry = &Files[0][FindFile(0, 1, "b.awp")];
+            const locked_dir lock(tree.path(r.locked));
+            ASSERT_TRUE(lock.held());
+            if (to_the_end) {
+                pc::test::key(13); // Ok
+                EXPECT_EQ(DoConvert(entry, 0, r.del), 0);
+            } else {
+                EXPECT_THROW(DoConvert(entry, 0, r.del), pc::test::script_exhausted);
+                ExpectNotice(r.title, r.notice);
+            }
+            EXPECT_TRUE(tree.exists("APPLE/b.awp"));
+            EXPECT_EQ(tree.exists("DOS/b.txt"), r.target_made);
+        }
+    }
+}
+
+// Paths of any length the panels allow: what fits converts, what DOS
+// cannot name fails with the usual notice; nothing is cut or overrun.
+TEST_F(ConvertTest, LongPathsConvertOrFailWithTheNotice) {
+    // A DOS directory under C:\ of exactly `length` characters, made on disk.
+    const auto deep = [this](const char* top, int length) {
+        std::string dos = std::string("C:\\") + top;
+        std::string host = top;
+        for (int k = 0; static_cast<int>(dos.size()) < length; ++k) {
+            const int room = length - static_cast<int>(dos.size()) - 1;
+            const std::string part(room < 8 ? room : 8, static_cast<char>('A' + k));
+            dos += "\\" + part;
+            host += "/" + part;
+        }
+        tree.mkdir(host);
+        return dos;
+    };
+    struct row {
+        const char* what;
+        std::string source_dir, target_dir;
+        bool converts;
+    };
+    const row rows[] = {
+        {"both paths fit", deep("APPLE", 60), deep("DOS", 60), true},
+        {"source past what DOS names", deep("APPLE", 72), "C:\\DOS", false},
+        {"target past what DOS names", "C:\\APPLE", deep("DOS", 72), false},
+        {"both directories at the panel's limit", deep("APPLE", Path_len - 1),
+         deep("DOS", Path_len - 1), false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_LT(r.source_dir.size(), sizeof Cur_path[0]);
+        ASSERT_LT(r.target_dir.size(), sizeof Cur_path[1]);
+        std::string host_source = r.source_dir.substr(3), host_target = r.target_dir.substr(3);
+        for (std::string* h : {&host_source, &host_target})
+            for (char& c : *h)
+                if (c == '\\') c = '/';
+        tree.write(host_source + "/letter.awp", sample("aw51test.awp"));
+        fresh_console();
+        MakeScreen();
+        Active_pane = 0;
+        std::snprintf(Cur_path[0], sizeof Cur_path[0], "%s", r.source_dir.c_str());
+        std::snprintf(Cur_path[1], sizeof Cur_path[1], "%s", r.target_dir.c_str());
+        file_info entry{"letter", "awp", 100, "", "", 1};
+        if (r.converts) {
+            EXPECT_EQ(DoConvert(&entry, 0, 0), 1);
+        } else {
+            EXPECT_THROW(DoConvert(&entry, 0, 0), pc::test::script_exhausted);
+            ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""});
+        }
+        EXPECT_EQ(tree.exists(host_target + "/letter.txt"), r.converts);
+        EXPECT_TRUE(tree.exists(host_source + "/letter.awp"));
+    }
+}
+
+// No name at all is not made up for: the target is ".txt", which no file
+// system here will create, so the converter fails on it.
+TEST_F(ConvertTest, AnEmptiedNameIsPassedOnAsItIs) {
+    tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
-    TuneView(0, 0); // "..", a directory
-    tree.write("DOS/new.txt", "new\r\n");
-    Convert();
-    EXPECT_GE(FindFile(1, 1, "new.txt"), 0);
-    EXPECT_FALSE(tree.exists("DOS/a.txt"));
+    CursorOn("letter.awp");
+    for (int i = 0; i < 6; ++i) pc::test::ext(pc::scan::Del);
+    pc::test::key(13);
+    EXPECT_THROW(Convert(), pc::test::script_exhausted); // at the notice
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\".txt\""});
+    EXPECT_FALSE(tree.exists("DOS/letter.txt"));
 }
 
 TEST_F(ConvertTest, TextToAppleWorksTheOtherWay) {
