@@ -1,7 +1,10 @@
 // Start-up, the drive table, the key dispatcher and shutdown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -206,13 +209,81 @@ TEST_F(LifeTest, FortyColumnModesBecomeEighty) {
     EXPECT_EQ(Page_start, pc::video_memory(0xB800, 0));
 }
 
-TEST_F(LifeTest, MonochromeWritesAtB000) {
-    pc::test::reset(pc::MONO);
-    pc::test::key(27);
-    pc::test::ext(pc::scan::F10);
-    pc::test::key(13);
-    BivertMain();
-    EXPECT_EQ(Page_start, pc::video_memory(0xB000, 0));
+TEST_F(LifeTest, ThePageFollowsTheModeAndTheActivePage) {
+    struct row {
+        int mode, page;
+        unsigned segment, offset;
+    };
+    const row rows[] = {
+        {pc::C80, 0, 0xB800, 0},
+        {pc::C80, 2, 0xB800, 2 * 4096},
+        {pc::BW80, 1, 0xB800, 4096},
+        {pc::MONO, 0, 0xB000, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode * 10 + r.page);
+        pc::test::reset(r.mode);
+        pc::test::set_video_page(r.page);
+        pc::test::key(27);
+        pc::test::ext(pc::scan::F10);
+        pc::test::key(13);
+        BivertMain();
+        EXPECT_EQ(Page_start, pc::video_memory(r.segment, r.offset));
+    }
+}
+
+namespace {
+
+// What the program leaves behind, written at exit so that a way out that
+// ends the process can be checked too.
+void ReportTheEnd() {
+    char cwd[dos::Max_path] = "?";
+    dos::getcwd(cwd, sizeof cwd);
+    pc::text_info info;
+    pc::gettextinfo(&info);
+    std::fprintf(stderr, "end: %s drive %d window %d,%d,%d,%d attr %d cursor %s right %s\n", cwd,
+                 dos::getdisk(), info.winleft, info.wintop, info.winright, info.winbottom,
+                 info.attribute, pc::console::cursor_visible() ? "on" : "off", Cur_path[1]);
+}
+
+} // namespace
+
+// Both ways out (F10 and the File menu's Quit) return to the start drive
+// and directory, although the right panel showed another drive, and give
+// back the whole-screen window, its attribute and the cursor.
+TEST_F(LifeTest, EveryWayOutRestoresTheStartPlace) {
+    tree.mkdir("DDRIVE/DOCS");
+    tree.write("DDRIVE/DOCS/memo.txt", "memo\r\n");
+    tree.write("WORK/bivt.ini", "2\r\n3\r\nC:\\WORK\r\nD:\\DOCS\r\n0\r\n3\r\n2\r\n2\r\n"
+                                "0\r\n0\r\n2\r\n1\r\n2\r\n");
+    dos::init(("C=" + tree.root() + ";D=" + tree.path("DDRIVE")).c_str(),
+              tree.path("WORK").c_str());
+    struct row {
+        const char* what;
+        std::vector<int> keys; // negative: an extended key's scan code
+    };
+    const row rows[] = {
+        {"F10", {27, -pc::scan::F10, 13}},
+        {"File menu Quit", {27, -pc::scan::F9, 'f', 'q', 'y'}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EXIT(
+            {
+                std::atexit(ReportTheEnd);
+                pc::test::set_idle_limit(60 * 60 * 1000);
+                for (int k : r.keys) {
+                    if (k < 0)
+                        pc::test::ext(-k);
+                    else
+                        pc::test::key(k);
+                }
+                BivertMain();
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0),
+            "end: C:\\\\WORK drive 2 window 1,1,80,25 attr 7 cursor on right D:\\\\DOCS");
+    }
 }
 
 TEST_F(LifeTest, AnOldDosStopsWithItsMessage) {
