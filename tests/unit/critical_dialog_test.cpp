@@ -69,14 +69,19 @@ TEST_F(CriticalDialog, EnterAtOnceRetriesTheSameDrive) {
 }
 
 TEST_F(CriticalDialog, DisarmedShowsNothing) {
-    const std::string before = Screen();
-    Diskno = -1;
-    pc::test::key('c');
-    EXPECT_EQ(DriveFault(), -1);
-    EXPECT_EQ(Diskno, -1);
-    EXPECT_EQ(pc::test::pending(), 1u); // no key read
-    EXPECT_EQ(Screen(), before);
-    EXPECT_EQ(pc::test::bells(), 0);
+    // -1 disarms it; a number that is no drive letter cannot be named.
+    for (const int disk : {-1, 26}) {
+        SCOPED_TRACE(disk);
+        SetUp();
+        const std::string before = Screen();
+        Diskno = disk;
+        pc::test::key('c');
+        EXPECT_EQ(DriveFault(), -1);
+        EXPECT_EQ(Diskno, disk);
+        EXPECT_EQ(pc::test::pending(), 1u); // no key read
+        EXPECT_EQ(Screen(), before);
+        EXPECT_EQ(pc::test::bells(), 0);
+    }
 }
 
 } // namespace

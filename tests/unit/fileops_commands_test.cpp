@@ -73,6 +73,14 @@ TEST_F(Commands, RenameWindowOffersTheNamePart) {
     EXPECT_TRUE(on_screen(" Rename "));
 }
 
+TEST_F(Commands, RenameFieldTakesEightCharacters) {
+    On(1, "letter.awp");
+    pc::test::text("abcdefghij\r");
+    Rename();
+    EXPECT_TRUE(tree.exists("abcdefgh.awp"));
+    EXPECT_STREQ(Files[0][Current()].name, "abcdefgh");
+}
+
 TEST_F(Commands, RenameKeepsThePlaceAndTheTypedCase) {
     On(1, "letter.awp");
     const int at = Current();
@@ -234,6 +242,36 @@ TEST_F(Commands, DeleteSelectionGoesOnPastAFailure) {
     EXPECT_TRUE(tree.exists("AW"));
 }
 
+TEST_F(Commands, DeleteWindowOfEachKind) {
+    struct {
+        const char* what;
+        int kind;             // of the entry under the cursor
+        const char* on;
+        bool select;          // a.awp selected first
+        int left, top, right; // the frame's corners: (left, top) and (right, 11)
+        int first_row;        // the question's first line
+        const char* first_line;
+    } cases[] = {
+        {"one file", 1, "letter.awp", false, 27, 7, 53, 8, "Do you wish to delete"},
+        {"selection", 1, "letter.awp", true, 23, 8, 57, 9, "You have selected 1 files."},
+        {"directory", 0, "AW", false, 20, 7, 60, 8, "Do you wish to delete the directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.select) Select("a.awp");
+        On(c.kind, c.on);
+        EXPECT_THROW(Delete(), pc::test::script_exhausted);
+        EXPECT_EQ(pc::test::ch(c.left, c.top), 201);
+        EXPECT_EQ(pc::test::ch(c.right, 11), 188);
+        EXPECT_NE(pc::test::row(c.first_row, c.left + 1, c.right - 1).find(c.first_line),
+                  std::string::npos);
+        EXPECT_EQ(pc::test::row(10, 32, 48), " Delete   Cancel ");
+        for (int x = 32; x <= 39; ++x) EXPECT_EQ(pc::test::attr(x, 10), 0x30) << x;
+        for (int x = 41; x <= 48; ++x) EXPECT_EQ(pc::test::attr(x, 10), 0x70) << x;
+    }
+}
+
 TEST_F(Commands, OneSelectedFileStillCountsInThePlural) {
     Select("b.awp");
     EXPECT_THROW(Delete(), pc::test::script_exhausted);
@@ -260,6 +298,17 @@ TEST_F(Commands, DeleteDirectories) {
     Delete();
     EXPECT_FALSE(tree.exists("EMPTY.DIR"));
     EXPECT_LT(FindFile(1, 0, "EMPTY.DIR"), 0); // the other panel was read again
+
+    // ".." is offered like any directory; its removal fails and says so.
+    SetUp();
+    std::strcpy(Cur_path[0], "C:\\AW");
+    UpdatePane(0);
+    On(0, "..");
+    pc::test::key(13);
+    EXPECT_THROW(Delete(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen("Cannot delete the directory"));
+    EXPECT_TRUE(on_screen("\"..\""));
+    EXPECT_TRUE(tree.exists("AW/inside.awp"));
 }
 
 TEST_F(Commands, DeletingTheLastEntriesPutsTheCursorOnTheNewLast) {
