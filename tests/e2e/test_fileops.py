@@ -80,6 +80,26 @@ class FileCommands(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(self.disk)), ["memo.txt"])
             self.quit(t)
 
+    def test_drive_bar_and_a_drive_that_is_not_ready(self):
+        os.mkdir(os.path.join(self.disk, "keep"))
+        missing = os.path.join(self.disk, "no-such-disk")
+        env = {"BIVERT_DRIVES": "C=%s;D=%s" % (self.disk, missing)}
+        with TmuxTerm(cwd=self.disk, env=env) as t:
+            self.start(t)
+            t.send_keys("Enter")  # the right panel into KEEP: C:'s directory now
+            t.wait_for(" C:\\KEEP ", row=2)
+            t.send_keys("M-F1")  # the left panel's drive, from the right panel
+            t.wait_for("Choose left drive")
+            t.send_text("d")
+            t.wait_for("Cannot read disk in drive D:")
+            t.send_text("c")
+            t.wait_for("C:", row=13, col=42)
+            t.send_keys("Enter")
+            t.wait_gone("Critical error")
+            t.wait_until(lambda: " C:\\KEEP " in t.row(2)[:40], what="the left panel on C:\\KEEP")
+            self.assertEqual(t.cell(57, 2).bg, 46)  # the right panel is still the active one
+            self.quit(t)
+
     def test_saved_setup_comes_back_at_the_next_start(self):
         os.mkdir(os.path.join(self.disk, "keep"))
         with self.term() as t:
