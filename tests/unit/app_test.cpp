@@ -198,6 +198,27 @@ TEST_F(LifeTest, StartsShowsBothPanelsAndQuitsBackToTheStartDirectory) {
     EXPECT_EQ(pc::test::attr(40, 12), oldsettings.attribute);
 }
 
+// With no key after the greeting the program waits in the dispatcher, the
+// running line going, with the right panel active, its window current and
+// the cursor hidden.
+TEST_F(LifeTest, WaitsInTheDispatcherWithTheRightPanelCurrent) {
+    pc::test::key(27);
+    pc::test::set_idle_limit(20 * 1000);
+    EXPECT_THROW(BivertMain(), pc::test::script_exhausted);
+    pc::text_info info;
+    pc::gettextinfo(&info);
+    EXPECT_EQ(Active_pane, 1);
+    EXPECT_EQ(info.winleft, 41);
+    EXPECT_EQ(info.wintop, 2);
+    EXPECT_EQ(info.winright, 80);
+    EXPECT_EQ(info.winbottom, 23);
+    EXPECT_FALSE(pc::console::cursor_visible());
+    EXPECT_EQ(AltDown, 0);
+    EXPECT_EQ(pc::test::row(25, 3, 6), "Help");
+    EXPECT_NE(pc::test::row(24), std::string(80, ' ')); // the running line
+    EXPECT_GE(FindFile(1, 1, "notes.txt"), 0);
+}
+
 TEST_F(LifeTest, FortyColumnModesBecomeEighty) {
     pc::test::reset(pc::C40);
     Save_area = nullptr;
