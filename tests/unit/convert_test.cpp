@@ -3,6 +3,7 @@
 // read again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -437,6 +438,33 @@ TEST_F(ConvertTest, AnEmptiedNameIsPassedOnAsItIs) {
     EXPECT_THROW(Convert(), pc::test::script_exhausted); // at the notice
     ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\".txt\""});
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
+}
+
+// Converters are looked for beside the program first, where the build puts
+// them. To see one missing, a copy of this test program in a directory of
+// its own runs the conversion.
+TEST_F(ConvertTest, AMissingConverterGivesCantConvert) {
+    const char* const alone = "BIVERT_TEST_WITHOUT_CONVERTERS";
+    if (!std::getenv(alone)) {
+        tree.mkdir("bin");
+        const std::string copy = tree.path("bin/unit_tests");
+        std::filesystem::copy_file("/proc/self/exe", copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+        const std::string command = std::string(alone) + "=1 '" + copy +
+                                    "' --gtest_filter=ConvertTest.AMissingConverterGivesCantConvert"
+                                    " > '" + tree.path("log") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << tree.read("log");
+        EXPECT_NE(tree.read("log").find("[  PASSED  ] 1 test"), std::string::npos) << tree.read("log");
+        return;
+    }
+    // The copy: no converter beside it, in the start directory or on PATH.
+    tree.write("APPLE/letter.awp", sample("aw51test.awp"));
+    Start();
+    file_info* entry = &Files[0][FindFile(0, 1, "letter.awp")];
+    EXPECT_THROW(DoConvert(entry, 0, 0), pc::test::script_exhausted);
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""});
+    EXPECT_FALSE(tree.exists("DOS/letter.txt"));
+    EXPECT_TRUE(tree.exists("APPLE/letter.awp"));
 }
 
 TEST_F(ConvertTest, TextToAppleWorksTheOtherWay) {
