@@ -6,18 +6,6 @@
 
 #include "fileops/fileops.h"
 
-namespace {
-
-bool HasExt(const file_info& entry) { return std::strcmp(entry.ext, "   ") != 0; }
-
-// The directory's own name as DOS writes it: name, and dot and extension.
-void EntryName(const file_info& entry, char* out, int outlen) {
-    if (HasExt(entry)) std::snprintf(out, outlen, "%s.%s", entry.name, entry.ext);
-    else std::snprintf(out, outlen, "%s", entry.name);
-}
-
-} // namespace
-
 void ChDirectory() {
     const int pane = Active_pane;
     if (Files_no[pane] == 0) return;
@@ -39,7 +27,7 @@ void ChDirectory() {
         if (len > 0 && path[len - 1] == ':') std::strcat(path, "\\"); // the parent is a root
     } else {
         char name[16];
-        EntryName(entry, name, sizeof name);
+        DirEntryName(entry, name, sizeof name);
         std::size_t len = std::strlen(path);
         if (len > 0 && path[len - 1] == '\\') path[--len] = '\0';
         // The new path must fit the buffer whole: a cut path would name

@@ -1,7 +1,6 @@
 // F8: deletes the selected files, the current file, or the current
 // directory, after a confirmation.
 #include <cstdio>
-#include <cstring>
 
 #include "fileops/fileops.h"
 
@@ -19,12 +18,6 @@ const char* const Buttons[2] = {" Delete", " Cancel"};
 const std::int16_t Button_line[2] = {10, 10};
 const std::int16_t Button_start[2] = {32, 41};
 const std::int16_t Button_end[2] = {39, 48};
-
-// The directory's name as DOS writes it: name, and dot and extension.
-void DirName(const file_info& entry, char* out, int outlen) {
-    if (std::strcmp(entry.ext, "   ") != 0) std::snprintf(out, outlen, "%s.%s", entry.name, entry.ext);
-    else std::snprintf(out, outlen, "%s", entry.name);
-}
 
 // Asks; true when " Delete" was chosen.
 bool Confirm(int kind, const file_info& entry, int selected) {
@@ -44,7 +37,7 @@ bool Confirm(int kind, const file_info& entry, int selected) {
     } else {
         PutCenterText(1, "Do you wish to delete the directory");
         char name[16];
-        DirName(entry, name, sizeof name);
+        DirEntryName(entry, name, sizeof name);
         std::snprintf(line, sizeof line, "\"%s\"", name);
         dos::strupr(line);
         PutCenterText(2, line);
@@ -72,7 +65,7 @@ void Delete() {
     char nameext[15];
     char mess[80];
     if (kind == Directory) {
-        DirName(current, nameext, sizeof nameext);
+        DirEntryName(current, nameext, sizeof nameext);
         if (!entered || dos::rmdir(nameext) != 0) {
             std::snprintf(mess, sizeof mess, "Cannot delete the directory\n\"%s\"", nameext);
             SayAlas(" Delete ", mess, 4, 15);

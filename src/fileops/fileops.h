@@ -19,6 +19,9 @@ drive_bar DriveBarGeometry(int pane, int count);
 // Makes the panel's drive and directory current (fileops/panedir.cpp);
 // false when either cannot be entered, and then nothing may be touched.
 bool EnterPaneDir(int pane);
+// A directory entry's name as DOS writes it: the name, and a dot and the
+// extension when it has one (fileops/panedir.cpp).
+void DirEntryName(const file_info& entry, char* out, int outlen);
 
 // --- rename, make directory, delete (fileops/rename.cpp, mkdir.cpp, delete.cpp) --
 void Rename();

@@ -1,5 +1,8 @@
 // Every file command starts by making its panel's drive and directory
 // current; nothing relies on them staying current between commands.
+#include <cstdio>
+#include <cstring>
+
 #include "fileops/fileops.h"
 
 bool EnterPaneDir(int pane) {
@@ -8,4 +11,9 @@ bool EnterPaneDir(int pane) {
     // there would touch files of another directory.
     if (dos::getdisk() != Cur_drive[pane]) return false;
     return dos::chdir(Cur_path[pane]) == 0;
+}
+
+void DirEntryName(const file_info& entry, char* out, int outlen) {
+    if (std::strcmp(entry.ext, "   ") != 0) std::snprintf(out, outlen, "%s.%s", entry.name, entry.ext);
+    else std::snprintf(out, outlen, "%s", entry.name);
 }
