@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# compare_peer.sh - bivert beside the peer two-panel shell (Debian's mc),
+# measured with the shared harness (../shared/bench: run_peer.sh, suite.py,
+# ptybench.py) in the same pty, the same clean environment and the same
+# fixtures, and printed side by side.
+#
+#   1. run_peer.sh on the small fixture: start-up, 20 Down keys, quit, and
+#      start-and-quit, REPS times each, interleaved.
+#   2. run_peer.sh on big10k and big100k.  bivert lists at most 112 entries
+#      a panel and says so in a notice for each panel, so its start-up script
+#      there dismisses both notices before the screen counts as complete.
+#   3. ptybench by hand, REPS times each: 20 Down keys (small, big10k) and
+#      5 PgDn keys (big10k) with a 5 ms burst gap, so that the key's own
+#      write is told apart from the running line, which moves every ~165 ms;
+#      and 10 s of idling after start-up (small), for the CPU and the bytes
+#      the idle program uses.
+#   4. A table of the figures, both programs side by side.
+#
+# usage:  bash bench/compare_peer.sh            (from anywhere)
+# env:    OUT      results (default /tmp/bench-both)
+#         REPS     repetitions (default 3)
+#         FIXROOT  fixtures (default /tmp/bench-fixtures, made if missing)
+#         BIVERT   the program measured (default <checkout>/build/bivert)
+#         SHARED   the shared bench folder (default <checkout>/../shared/bench)
+#         SKIP_SUITE=1  only steps 3 and 4 (reuses step 1-2 results in OUT)
+set -euo pipefail
+CHECKOUT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+SHARED=${SHARED:-$CHECKOUT/../shared/bench}
+OUT=${OUT:-/tmp/bench-both}
+REPS=${REPS:-3}
+FIXROOT=${FIXROOT:-/tmp/bench-fixtures}
+BIVERT=${BIVERT:-$CHECKOUT/build/bivert}
+export OUT REPS FIXROOT BIVERT SHARED
+
+[ -x "$BIVERT" ] || { echo "compare_peer.sh: $BIVERT is not built" >&2; exit 2; }
+mkdir -p "$OUT"
+
+# bivert's scripts: Esc cuts the greeting; on the big fixtures the two
+# "Too many entries" notices (left panel, then right) are answered with Enter
+BIG_START='output Esc expect:entries Enter expect:entries Enter quiet'
+BIG_STARTQUIT="$BIG_START F10 quiet Enter output Esc exit"
+
+if [ "${SKIP_SUITE:-0}" != 1 ]; then
+    rm -rf "$OUT/suite-small" "$OUT/suite-big"
+    TARGETS=mc,bivert BIVERT_CHECKOUT=$CHECKOUT OUT=$OUT/suite-small \
+        bash "$SHARED/run_peer.sh" --fixture small --set "bivert.command=$BIVERT"
+    TARGETS=mc,bivert BIVERT_CHECKOUT=$CHECKOUT OUT=$OUT/suite-big \
+        bash "$SHARED/run_peer.sh" --fixture big10k --fixture big100k \
+        --set "bivert.command=$BIVERT" \
+        --set "bivert.startup=$BIG_START" --set "bivert.startquit=$BIG_STARTQUIT"
+else
+    "$SHARED/make_fixture.sh" "$FIXROOT"
+fi
+
+exec python3 - "$BIG_START" <<'PY'
+import glob, json, os, shutil, statistics, subprocess, sys, tempfile
+
+OUT, REPS, FIXROOT = os.environ["OUT"], int(os.environ["REPS"]), os.environ["FIXROOT"]
+BIVERT, SHARED = os.environ["BIVERT"], os.environ["SHARED"]
+BIG_START = sys.argv[1]
+PTYBENCH = os.path.join(SHARED, "ptybench.py")
+DIRECT = os.path.join(OUT, "direct")
+os.makedirs(DIRECT, exist_ok=True)
+
+TARGETS = {
+    "mc": {"command": ["mc", "--nosubshell", "--nomouse", "--no-x11"], "env": [],
+           "startup": {"small": "output quiet", "big10k": "output quiet"},
+           "quit": "F10 exit"},
+    "bivert": {"command": [BIVERT], "env": ["BIVERT_DRIVES=C=/"],
+               "startup": {"small": "output Esc quiet", "big10k": BIG_START},
+               "quit": "F10 quiet Enter output Esc exit"},
+}
+
+
+def ptybench(target, fixture, key, repeat, observe_ms, label):
+    """One run, with a fresh HOME as the suite gives every run."""
+    t = TARGETS[target]
+    home = tempfile.mkdtemp(prefix="cmp-%s-" % target)
+    try:
+        for sub in ("home/.config", "home/.local/share", "home/.cache", "home/.local/state", "tmp"):
+            os.makedirs(os.path.join(home, sub))
+        env = ["HOME=%s/home" % home, "XDG_CONFIG_HOME=%s/home/.config" % home,
+               "XDG_DATA_HOME=%s/home/.local/share" % home, "XDG_CACHE_HOME=%s/home/.cache" % home,
+               "XDG_STATE_HOME=%s/home/.local/state" % home, "TMPDIR=%s/tmp" % home,
+               "LANG=C.UTF-8", "TZ=UTC", "SHELL=/bin/sh", "PATH=/usr/local/bin:/usr/bin:/bin"] + t["env"]
+        argv = [sys.executable, PTYBENCH, "--cwd", os.path.join(FIXROOT, fixture), "--clean-env",
+                "--term", "xterm-256color", "--quiet-ms", "100", "--burst-gap-ms", "5",
+                "--startup", t["startup"][fixture], "--quit", t["quit"],
+                "--key", key, "--repeat", str(repeat), "--observe-ms", str(observe_ms),
+                "--label", label]
+        for e in env:
+            argv += ["--env", e]
+        p = subprocess.run(argv + ["--"] + t["command"], capture_output=True, timeout=300)
+        res = json.loads(p.stdout.decode())
+        res["rc"] = p.returncode
+        with open(os.path.join(DIRECT, label + ".json"), "w") as f:
+            json.dump(res, f, indent=1)
+        print("%-32s rc=%d" % (label, p.returncode), file=sys.stderr)
+        return res
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+runs = {}
+for rep in range(1, REPS + 1):
+    for target in ("mc", "bivert"):
+        for fixture in ("small", "big10k"):
+            runs.setdefault((target, "down", fixture), []).append(
+                ptybench(target, fixture, "Down", 20, 1000, "%s-down-%s-%d" % (target, fixture, rep)))
+        runs.setdefault((target, "pgdn", "big10k"), []).append(
+            ptybench(target, "big10k", "PgDn", 5, 1000, "%s-pgdn-big10k-%d" % (target, rep)))
+        runs.setdefault((target, "idle", "small"), []).append(
+            ptybench(target, "small", "Down", 0, 10000, "%s-idle-small-%d" % (target, rep)))
+
+
+def med(vals):
+    vals = [v for v in vals if v is not None]
+    return statistics.median(vals) if vals else None
+
+
+def span(vals, nd=0):
+    vals = [v for v in vals if v is not None]
+    if not vals:
+        return "n/a"
+    f = (lambda x: "%.*f" % (nd, x))
+    m = f(statistics.median(vals))
+    return m if min(vals) == max(vals) else "%s [%s-%s]" % (m, f(min(vals)), f(max(vals)))
+
+
+def suite_runs(sub):
+    files = sorted(glob.glob(os.path.join(OUT, sub, "*.json")))
+    return json.load(open(files[-1]))["runs"] if files else []
+
+
+suite = suite_runs("suite-small") + suite_runs("suite-big")
+
+
+def from_suite(target, fixture, kind, *path):
+    vals = []
+    for r in suite:
+        if r["target"] == target and r["fixture"] == fixture and r["kind"] == kind:
+            d = r["result"]
+            for p in path:
+                d = d.get(p) if isinstance(d, dict) else None
+            vals.append(d)
+    return vals
+
+
+def per_key(target, what, fixture):
+    return [[k["burst_bytes"] for k in r["keys"]["per_key"]] for r in runs[(target, what, fixture)]]
+
+
+def in_page(target, fixture):
+    # the keys before the first one that scrolls: the median over them, per run
+    return [med(keys[:scroll_index(keys)]) for keys in per_key(target, "down", fixture)]
+
+
+def scroll_index(keys):
+    """The first Down that scrolls: the first key that writes more than twice
+    the median of the keys before it."""
+    for i in range(3, len(keys)):
+        if keys[i] > 2 * med(keys[:i]):
+            return i
+    return len(keys)
+
+
+rows = []
+for fixture in ("small", "big10k", "big100k"):
+    for label, path, nd in (("start-up to settled screen, ms", ("startup", "settled_ms"), 1),
+                            ("start-up CPU, ms (schedstat)", ("startup", "sched_cpu_ms"), 1),
+                            ("bytes written at start-up", ("startup", "bytes"), 0)):
+        rows.append(("%s: %s" % (fixture, label),
+                     [span(from_suite(t, fixture, "main", *path), nd) for t in ("mc", "bivert")]))
+    rows.append(("%s: start-and-quit wall, ms" % fixture,
+                 [span(from_suite(t, fixture, "startquit", "end", "wall_ms"), 1) for t in ("mc", "bivert")]))
+    rows.append(("%s: start-and-quit CPU, ms (rusage)" % fixture,
+                 [span(from_suite(t, fixture, "startquit", "end", "rusage_cpu_ms"), 1) for t in ("mc", "bivert")]))
+for fixture in ("small", "big10k"):
+    rows.append(("%s: Down within a page, bytes (median of keys)" % fixture,
+                 [span(in_page(t, fixture)) for t in ("mc", "bivert")]))
+    cells = []
+    for t in ("mc", "bivert"):
+        ks = per_key(t, "down", fixture)
+        idx = [scroll_index(k) for k in ks]
+        cells.append("%s (Down no. %s)" % (span([k[i] if i < len(k) else None for k, i in zip(ks, idx)]),
+                                           "/".join(sorted({str(i + 1) for i in idx}))))
+    rows.append(("%s: Down that scrolls, bytes" % fixture, cells))
+    rows.append(("%s: Down, key to end of its write, ms (median)" % fixture,
+                 [span([r["keys"]["burst_ms"]["median"] for r in runs[(t, "down", fixture)]], 2)
+                  for t in ("mc", "bivert")]))
+rows.append(("big10k: PgDn, bytes (median of 5 keys)",
+             [span([r["keys"]["burst_bytes"]["median"] for r in runs[(t, "pgdn", "big10k")]])
+              for t in ("mc", "bivert")]))
+rows.append(("small: idle 10 s, CPU ms (schedstat)",
+             [span([r["end"]["sched_cpu_ms"] - r["startup"]["sched_cpu_ms"] for r in runs[(t, "idle", "small")]], 1)
+              for t in ("mc", "bivert")]))
+rows.append(("small: idle 10 s, CPU % of one core",
+             [span([(r["end"]["sched_cpu_ms"] - r["startup"]["sched_cpu_ms"]) / 100.0
+                    for r in runs[(t, "idle", "small")]], 3) for t in ("mc", "bivert")]))
+rows.append(("small: idle 10 s, bytes written",
+             [span([r["startup"]["late_bytes"] for r in runs[(t, "idle", "small")]]) for t in ("mc", "bivert")]))
+rows.append(("small: peak RSS, KiB",
+             [span(from_suite(t, "small", "main", "end", "vmhwm_kb")) for t in ("mc", "bivert")]))
+rows.append(("big10k: peak RSS, KiB",
+             [span(from_suite(t, "big10k", "main", "end", "vmhwm_kb")) for t in ("mc", "bivert")]))
+
+width = max(len(r[0]) for r in rows)
+print("\n%-*s  %-26s  %s" % (width, "figure (median [min-max] of %d runs)" % REPS, "mc", "bivert"))
+for label, (a, b) in rows:
+    print("%-*s  %-26s  %s" % (width, label, a, b))
+print("\nper-key write sizes, bytes (first run):")
+for t in ("mc", "bivert"):
+    for fixture in ("small", "big10k"):
+        print("  %-6s Down %-7s %s" % (t, fixture, per_key(t, "down", fixture)[0]))
+    print("  %-6s PgDn big10k  %s" % (t, per_key(t, "pgdn", "big10k")[0]))
+print("\nsuite tables: %s/suite-small/*.md, %s/suite-big/*.md; ptybench runs: %s/*.json" % (OUT, OUT, DIRECT))
+PY
