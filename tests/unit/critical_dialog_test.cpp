@@ -4,17 +4,14 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/pc_test.h"
+#include "support/shell_fixture.h"
 
 namespace {
 
 class CriticalDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::test::reset();
-        Page_start = pc::video_memory(pc::Colour_segment, 0);
-        static unsigned char save[Save_area_bytes];
-        Save_area = save;
+        testing_support::fresh_console();
         pc::window(41, 2, 80, 23);
         pc::textattr(0x1B);
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fileops/fileops.h"
-#include "platform/pc_test.h"
+#include "support/shell_fixture.h"
 
 namespace {
 
@@ -39,10 +39,7 @@ TEST(DriveBarGeometry, SizesAndClamping) {
 class DriveBar : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::test::reset();
-        Page_start = pc::video_memory(pc::Colour_segment, 0);
-        static unsigned char save[Save_area_bytes];
-        Save_area = save;
+        testing_support::fresh_console();
         std::memset(Drives, 0, sizeof Drives);
         MaxDrives = 0;
     }
@@ -75,8 +72,7 @@ TEST_F(DriveBar, ThreeDrivesOnEitherPanel) {
     EXPECT_NE(pc::test::row(7, 6, 36).find(" Drive letter "), std::string::npos);
     EXPECT_NE(pc::test::row(8).find("Choose left drive"), std::string::npos);
 
-    pc::test::reset();
-    Page_start = pc::video_memory(pc::Colour_segment, 0);
+    testing_support::fresh_console();
     Cur_drive[1] = 2;
     OpenBar(1);
     EXPECT_EQ(pc::test::row(9, 49, 71), "   A   " " " "   B   " " " "   C   ");
