@@ -40,6 +40,12 @@ class PanelDirs : public ::testing::Test {
         pc::window(Pane_left[pane], 2, Pane_right[pane], 23);
         UpdatePane(pane);
     }
+    // D: in the bar, on a host directory that does not exist: never ready.
+    void MissingD() {
+        Map("C=" + tree.root() + ";D=" + tree.path("missing"));
+        Drives[3] = 1;
+        MaxDrives = 2;
+    }
     static int Current(int pane) { return View_line[pane] + Pane_line[pane]; }
     void EnterEntry(const char* name) {
         const int at = FindFile(Active_pane, 0, name);
@@ -147,9 +153,7 @@ TEST_F(PanelDirs, DriveBarSwitchesThePanelToTheChosenDrive) {
 }
 
 TEST_F(PanelDirs, NotReadyDriveAsksUntilATypedDriveAnswers) {
-    Map("C=" + tree.root() + ";D=" + tree.path("missing"));
-    Drives[3] = 1;
-    MaxDrives = 2;
+    MissingD();
     // D: from the bar; the dialog names it; Z: is no drive, so it asks
     // again; C: answers.
     pc::test::text("D");
@@ -163,9 +167,7 @@ TEST_F(PanelDirs, NotReadyDriveAsksUntilATypedDriveAnswers) {
 }
 
 TEST_F(PanelDirs, DialogNamesTheDriveThatIsNotReady) {
-    Map("C=" + tree.root() + ";D=" + tree.path("missing"));
-    Drives[3] = 1;
-    MaxDrives = 2;
+    MissingD();
     pc::test::text("D");
     EXPECT_THROW(ChDrive(0), pc::test::script_exhausted);
     EXPECT_TRUE(testing_support::on_screen("Cannot read disk in drive D:"));
