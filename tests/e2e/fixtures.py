@@ -153,6 +153,20 @@ def cells(t):
     return parse_sgr_capture(t.tmux("capture-pane", "-p", "-e", "-N", "-t", "t"), t.cols, t.rows)
 
 
+def wait_stable(t, timeout=20.0):
+    """Waits until two captures in a row agree (the running line on row 24
+    aside), so that a check never reads a screen half drawn."""
+    last = [None]
+
+    def same():
+        grid = cells(t)
+        now = [row for y, row in enumerate(grid) if y != 23]
+        done = now == last[0]
+        last[0] = now
+        return done
+    t.wait_until(same, timeout, "a settled screen")
+
+
 def text_at(t_or_lines, col, row, length):
     lines = t_or_lines.lines() if hasattr(t_or_lines, "lines") else t_or_lines
     from tmuxterm import _columns

@@ -97,11 +97,11 @@ class Convert(unittest.TestCase):
         # F5, the offered name accepted
         t.send_keys("F5")
         t.wait_for('Convert "aw51test.awp" to', row=9)
-        self.assertEqual(text_at(t, 28, 10, 13), "aw51test .txt")
+        t.wait_for("aw51test .txt", row=10, col=28)
         t.send_keys("Enter")
         t.wait_for("aw51test txt", row=5, col=42)
         t.wait_gone("Convert")
-        self.assertEqual(text_at(t, 42, 6, 12), "memo     txt")
+        t.wait_for("memo     txt", row=6, col=42)
         with open(self.tree.path("DOS", "aw51test.txt"), "rb") as f:
             text = f.read()
         self.assertTrue(all(b < 0x80 for b in text), "plain ASCII")
@@ -116,7 +116,7 @@ class Convert(unittest.TestCase):
         t.wait_until(lambda: text_at(t, 42, 22, 12) == "memo     txt", what="memo.txt current")
         t.send_keys("F5")
         t.wait_for('Convert "memo.txt" to', row=9)
-        self.assertEqual(text_at(t, 28, 10, 13), "memo     .awp")
+        t.wait_for("memo     .awp", row=10, col=28)
         t.send_text("newmemo")
         t.wait_for("newmemo  .awp", row=10)
         t.send_keys("Enter")
@@ -150,6 +150,7 @@ class Convert(unittest.TestCase):
         t.wait_for("Can't convert")
         t.wait_for('"junk.awp"')
         t.wait_for('"junk.txt"')
+        fixtures.wait_stable(t)
         y = next(i for i, l in enumerate(t.lines(), 1) if "Can't convert" in l)
         x = t.lines()[y - 1].index("Can't convert") + 1
         self.assertEqual(fixtures.pc_colours(fixtures.cells(t)[y - 1][x - 1]), NOTICE)

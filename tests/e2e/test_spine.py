@@ -63,6 +63,7 @@ class Spine(unittest.TestCase):
 
     def test_start_screen(self):
         t = self.t
+        fixtures.wait_stable(t)
         lines = t.lines()
         cells = fixtures.cells(t)
         # read a cell whose colours are known before trusting the mapping
@@ -133,7 +134,7 @@ class Spine(unittest.TestCase):
         """The window is gone, the screen under it is back, and keys still work."""
         t = self.t
         t.wait_gone("The Bivert")
-        self.assertEqual(t.lines()[1:23], before[1:23])
+        t.wait_until(lambda: t.lines()[1:23] == before[1:23], what="the panels as they were")
         self.assertTrue(fixtures.bivert_running(t))
         t.send_keys("Down")
         t.wait_until(lambda: row_attrs(fixtures.cells(t), 5, 42, 79) == {BAR}, what="the bar on row 5")
@@ -142,9 +143,10 @@ class Spine(unittest.TestCase):
 
     def test_quit_answered_esc_or_no_goes_on(self):
         t = self.t
+        fixtures.wait_stable(t)
         before = t.lines()
         self.open_quit_window()
-        self.assertEqual(row_attrs(fixtures.cells(t), 9, 34, 37), {BAR})   # " Yes" offered first
+        t.wait_until(lambda: row_attrs(fixtures.cells(t), 9, 34, 37) == {BAR}, what='" Yes" offered first')
         t.send_keys("Escape")
         self.assert_goes_on(before)
 
