@@ -219,6 +219,30 @@ TEST_F(LifeTest, WaitsInTheDispatcherWithTheRightPanelCurrent) {
     EXPECT_GE(FindFile(1, 1, "notes.txt"), 0);
 }
 
+// The critical-error dialog is in place before the panels are read: a
+// saved drive that is not ready asks for another one at start.
+TEST_F(LifeTest, ADriveNotReadyAtStartAsksForAnother) {
+    tree.write("WORK/bivt.ini", "2\r\n3\r\nC:\\WORK\r\nD:\\\r\n0\r\n3\r\n2\r\n2\r\n"
+                                "0\r\n0\r\n2\r\n1\r\n2\r\n");
+    const std::string drives = "C=" + tree.root() + ";D=" + tree.path("NOT-THERE");
+    dos::init(drives.c_str(), tree.path("WORK").c_str());
+    pc::test::key(27);
+    EXPECT_THROW(BivertMain(), pc::test::script_exhausted);
+    EXPECT_TRUE(on_screen(" Critical error "));
+    EXPECT_TRUE(on_screen("Cannot read disk in drive D:"));
+
+    fresh_console();
+    dos::init(drives.c_str(), tree.path("WORK").c_str());
+    pc::test::key(27);
+    pc::test::key('c');
+    pc::test::key(13);
+    pc::test::ext(pc::scan::F10);
+    pc::test::key(13);
+    EXPECT_EQ(BivertMain(), 0);
+    EXPECT_EQ(Cur_drive[1], 2);
+    EXPECT_GE(FindFile(1, 0, "WORK"), 0); // C:\ now
+}
+
 TEST_F(LifeTest, FortyColumnModesBecomeEighty) {
     pc::test::reset(pc::C40);
     Save_area = nullptr;
