@@ -94,6 +94,12 @@ TEST_F(ConvertTest, SingleFileConvertsIntoTheOtherPanel) {
     EXPECT_EQ(View_line[1] + Pane_line[1], 0); // the other panel starts at its first entry
     EXPECT_EQ(View_line[0] + Pane_line[0], cursor);
     EXPECT_EQ(pc::test::pending(), 0u);
+    pc::text_info info; // the active panel's window again
+    pc::gettextinfo(&info);
+    EXPECT_EQ(info.winleft, 1);
+    EXPECT_EQ(info.wintop, 2);
+    EXPECT_EQ(info.winright, 40);
+    EXPECT_EQ(info.winbottom, 23);
 }
 
 TEST_F(ConvertTest, TheNamePromptOffersTheNameAndTakesANewOne) {

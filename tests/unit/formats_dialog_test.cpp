@@ -108,7 +108,16 @@ TEST_F(FormatsDialog, TheScreenIsPutBack) {
         pc::cputs(y == 25 ? "below" : "under");
     }
     const std::string before = pc::test::row(10);
+    pc::window(41, 2, 80, 23);
+    pc::textattr(0x1B);
     pc::test::key(27);
     SetFormats(1);
     EXPECT_EQ(pc::test::row(10), before);
+    pc::text_info info;
+    pc::gettextinfo(&info);
+    EXPECT_EQ(info.winleft, 41);
+    EXPECT_EQ(info.wintop, 2);
+    EXPECT_EQ(info.winright, 80);
+    EXPECT_EQ(info.winbottom, 23);
+    EXPECT_EQ(info.attribute, 0x1B);
 }
