@@ -100,7 +100,10 @@ int run(const char* program, const char* const* args, int nargs) {
     sigfillset(&all);
     ::posix_spawnattr_setsigmask(&attr, &none);
     ::posix_spawnattr_setsigdefault(&attr, &all);
-    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own: the converter has no controlling terminal, so
+    // not even /dev/tty lets it write over the screen.
+    ::posix_spawnattr_setflags(&attr,
+                               POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), environ);

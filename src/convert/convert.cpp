@@ -92,8 +92,7 @@ bool ConfirmSelection(int del) {
     const std::int16_t line[2] = {10, 10};
     const std::int16_t start[2] = {look.first_start, look.quit_start};
     const std::int16_t end[2] = {look.first_end, look.quit_end};
-    menu_info menu{2, 0, texts, line, start, end, 7, 0, 0, 3, 0, 0};
-    const int answer = ServeMenu(&menu, 0);
+    const int answer = ServeButtons(2, texts, line, start, end, 0);
     CloseWindow(console, 20, 7, 62, 13);
     return answer == 0;
 }

@@ -43,7 +43,9 @@ void SizeText(char* out, std::size_t cap, const file_info* view, char tail) {
 void FormatSize(char* out9, std::int32_t size) {
     const unsigned long bytes = size < 0 ? 0UL : static_cast<unsigned long>(size);
     if (bytes < 100000000UL) {
-        std::snprintf(out9, 9, "%8lu", bytes);
+        // The modulo tells the compiler what the branch already knows:
+        // eight digits at most.
+        std::snprintf(out9, 9, "%8lu", bytes % 100000000UL);
     } else if (bytes / 1024 < 10000000UL) {
         std::snprintf(out9, 9, "%7luK", bytes / 1024);
     } else {

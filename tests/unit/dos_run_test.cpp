@@ -27,6 +27,7 @@ class DosRun : public dos_test::drive_c {
             "pwd > \"$out.cwd\"\n"
             "std=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
             "printf '%s\\n' \"$std\" > \"$out.std\"\n" +
+            "awk '{print $6}' /proc/$$/stat > \"$out.sid\"\n" +
             body_end;
         tree.write(name, script);
         ASSERT_EQ(::chmod(host(name).c_str(), 0755), 0);
@@ -94,6 +95,9 @@ TEST_F(DosRun, StreamsDescriptorsAndWorkingDirectory) {
     EXPECT_EQ(dos::run("probe2txt", nullptr, 0), 0);
     EXPECT_EQ(tree.read("record.std"), "/dev/null\n/dev/null\n/dev/null\n");
     EXPECT_EQ(tree.read("record.cwd"), host("work") + "\n");
+    // A session of its own, away from the terminal.
+    EXPECT_NE(tree.read("record.sid"), std::to_string(::getsid(0)) + "\n");
+    EXPECT_FALSE(tree.read("record.sid").empty());
     EXPECT_EQ(tree.read("record.args"), "");
     ::close(leaked);
 }
