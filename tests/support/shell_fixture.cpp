@@ -88,7 +88,7 @@ locked_dir::~locked_dir() {
 }
 
 std::string sample(const std::string& name) {
-    std::ifstream in(std::string(BIVERT_SOURCE_DIR) + "/../shared/testdata/appleworks/" + name,
+    std::ifstream in(std::string(BIVERT_SOURCE_DIR) + "/tests/data/appleworks/" + name,
                      std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
