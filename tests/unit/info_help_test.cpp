@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "info/info.h"
 #include "support/shell_fixture.h"
@@ -179,4 +180,91 @@ TEST_F(HelpTest, KeyPageHighlightCarriesFromLineTenIntoEleven) {
     EXPECT_EQ(screen_row(7, 50, 69), "moves one file down.");
     EXPECT_EQ(screen_row(19, 37, 39), "Alt");
     EXPECT_EQ(pc::test::ch(6, 20), 199);
+}
+
+// Every highlighted and plain part of the three pages, at the line and
+// column (counted within the text) where it stands.
+TEST_F(HelpTest, PagePartsStandAtTheirColumnsInTheirColours) {
+    struct part {
+        int line, column;
+        const char* text;
+        bool highlighted;
+    };
+    struct page {
+        const char* key;
+        int left, top; // screen cell of line 1, column 1
+        std::vector<part> parts;
+    };
+    const std::vector<page> pages = {
+        {"c", 8, 5, {
+            {1, 20, "When you are in the panels:", true},
+            {2, 1, "Tab", true}, {2, 7, "toggles between the panels.", false},
+            {3, 1, "\x18", true}, {3, 7, "moves one file up", false},
+            {3, 37, "\x19", true}, {3, 43, "moves one file down.", false},
+            {4, 1, "PgUp", true}, {4, 7, "moves one page up,", false},
+            {4, 37, "PgDn", true}, {4, 43, "moves one page down.", false},
+            {5, 1, "Home", true}, {5, 7, "moves to the first file,", false},
+            {5, 37, "End", true}, {5, 43, "moves to the last one.", false},
+            {6, 1, "Ins", true},
+            {6, 7, "selects / unselects the file which is currently hilighted.", false},
+            {7, 1, "+", true}, {7, 7, "selects group of the files using a mask.", false},
+            {8, 1, "-", true}, {8, 7, "unselects group of the files using a mask.", false},
+            {10, 11, "F9  brings you to the main menu, and there :", true},
+            {11, 1, "\x1a \x1b", true}, {11, 4, " or ", false}, {11, 8, "\x18 \x19", true},
+            {11, 14, "to move between the items.", false},
+            {12, 1, "Enter", true}, {12, 14, "to select  the currently hilighted item,", false},
+            {12, 55, "or", true}, {12, 57, " press", false},
+            {13, 1, "the  hilighted  letter", true},
+            {13, 23, " of the item name to  select it  quickly.", false},
+            {14, 1, "In the", false}, {14, 9, "bottom line", true},
+            {14, 20, "  of the screen  function keys  are  listed.", false},
+            {15, 7, "( and if you press the", false}, {15, 30, "Alt", true},
+            {15, 33, " key you will see more )", false},
+        }},
+        {"i", 18, 8, {
+            {1, 1, "  This is the demo of the  ", false}, {1, 28, "Bivert 1.0", true},
+            {1, 38, "  -", false},
+            {2, 1, "multi-purpose file conversion interface shell,", false},
+            {5, 1, "AW word processor  \x1a  ASCII  text  file", true}, {5, 40, "   and", false},
+            {6, 1, "ASCII  text  file  \x1a  AW word processor", true},
+            {7, 1, "are the only conversions you can perform here.", false},
+            {8, 1, "  Other formats supported by ", false}, {8, 30, "Bivert 1.0", true},
+            {9, 1, "are listed,  but not available  in this  demo.", false},
+        }},
+        {"f", 9, 7, {
+            {1, 1, "ASCII data base", true}, {1, 16, "        - delimited ASCII file (", false},
+            {1, 48, " .dtf", true}, {1, 53, " )", false},
+            {2, 1, "dBase III", true}, {2, 10, "              - dBase III file (", false},
+            {2, 42, " .dbf ", true}, {2, 48, ")", false},
+            {3, 1, "AW data base", true}, {3, 13, "           - AppleWorks database (", false},
+            {3, 47, " .adb ", true}, {3, 53, ")", false},
+            {4, 1, "Lotus 1-2-3", true}, {4, 12, "            - Lotus 1-2-3 file ( ", false},
+            {4, 45, ".wk1", true}, {4, 49, " )", false},
+            {5, 1, "AW spread sheet", true},
+            {5, 16, "        - AppleWorks spreadsheet file ( ", false}, {5, 56, ".asp", true},
+            {5, 60, " )", false},
+            {6, 1, "Word Perfect", true}, {6, 13, "           - Word Perfect 5.0 file ( ", false},
+            {6, 50, ".wp", true}, {6, 53, " )", false},
+            {7, 1, "ASCII text file", true},
+            {7, 16, "        - ASCII file w/o format info ( ", false}, {7, 55, ".txt", true},
+            {7, 59, " )", false},
+            {8, 1, "AW word processor", true},
+            {8, 18, "      - AppleWorks word processor file( ", false}, {8, 58, ".awp", true},
+            {8, 62, " )", false},
+            {9, 1, "Generic word processor", true}, {9, 23, " - the same as ", false},
+            {9, 38, "ASCII text file", true},
+        }},
+    };
+    for (const page& p : pages) {
+        Start();
+        ASSERT_TRUE(Run(p.key)) << p.key;
+        for (const part& q : p.parts) {
+            const int x = p.left + q.column - 1, y = p.top + q.line - 1;
+            const int len = static_cast<int>(std::string(q.text).size());
+            EXPECT_EQ(screen_row(y, x, x + len - 1), q.text) << p.key << " line " << q.line;
+            for (int k = 0; k < len; ++k)
+                EXPECT_EQ(pc::test::attr(x + k, y), q.highlighted ? 0x3E : 0x30)
+                    << p.key << " line " << q.line << " column " << q.column + k;
+        }
+    }
 }

@@ -181,7 +181,9 @@ TEST_F(InfoTest, TypingModeTimesEveryCharacter) {
         EXPECT_EQ(log[2 * i].hertz, pitch[i]);
         EXPECT_EQ(log[2 * i + 1].hertz, 0u);
         EXPECT_EQ(log[2 * i + 1].at_ms - log[2 * i].at_ms, 2);
-        if (i > 0) EXPECT_EQ(log[2 * i].at_ms - log[2 * i - 1].at_ms, 1);
+        if (i > 0) {
+            EXPECT_EQ(log[2 * i].at_ms - log[2 * i - 1].at_ms, 1);
+        }
     }
     const std::vector<std::int64_t> clicks = Clicks();
     // "Here it will say" is typed without pause between its letters...
