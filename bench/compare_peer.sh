@@ -36,8 +36,10 @@ export OUT REPS FIXROOT BIVERT SHARED
 mkdir -p "$OUT"
 
 # bivert's scripts: Esc cuts the greeting; on the big fixtures the two
-# "Too many entries" notices (left panel, then right) are answered with Enter
-BIG_START='output Esc expect:entries Enter expect:entries Enter quiet'
+# "Too many entries" notices (left panel, then right) are answered with Enter.
+# The second notice is drawn over the same cells as the first, so nothing of
+# it reaches the terminal to wait for: its Enter is typed ahead.
+BIG_START='output Esc expect:entries Enter Enter quiet'
 BIG_STARTQUIT="$BIG_START F10 quiet Enter output Esc exit"
 
 if [ "${SKIP_SUITE:-0}" != 1 ]; then
