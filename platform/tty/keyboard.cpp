@@ -10,8 +10,14 @@
 namespace pc::tty {
 namespace {
 
-// How long kbhit may wait for input before it answers "no key".
-constexpr int Kbhit_wait_ms = 5;
+// How long kbhit may wait for input before it answers "no key". A caller
+// that polls back to back (the idle loop) is held up to Idle_wait_ms, so
+// it wakes some fifty times a second instead of spinning; a caller that did
+// something else since its last question (a page being typed, a delay) only
+// gets a look, so its own timing stays as it is.
+constexpr int Idle_wait_ms = 20;
+constexpr int Back_to_back_ms = 2;
+std::int64_t last_empty_answer_ms = -1000;
 
 std::array<int, 64> queue{};
 int queue_head = 0, queue_count = 0;
@@ -110,9 +116,11 @@ int kbhit() {
     present();
     take_keys();
     if (queue_count == 0 && terminal_open()) {
-        wait_input(wait_for(Kbhit_wait_ms));
+        const bool polling = now_ms() - last_empty_answer_ms <= Back_to_back_ms;
+        wait_input(wait_for(polling ? Idle_wait_ms : 0));
         take_keys();
     }
+    if (queue_count == 0) last_empty_answer_ms = now_ms();
     return queue_count > 0;
 }
 
