@@ -72,9 +72,17 @@ void renderer_figures() {
     r.render(page.data(), false, 1, 1, false, out);
     running_line(1);
     std::size_t step = r.render(page.data(), false, 1, 1, false, out);
+    // The same step on a terminal that can delete a character (dch1), as
+    // xterm, tmux and the Linux console can.
+    pc::tty::render_style with_dch;
+    with_dch.delete_character = "\x1b[P";
+    r.set_style(with_dch);
+    r.render(page.data(), false, 1, 1, false, out);
+    running_line(2);
+    std::size_t step_dch = r.render(page.data(), false, 1, 1, false, out);
     std::printf("renderer: full first paint %zu bytes, one row's attributes %zu bytes, one cell %zu bytes, "
-                "one running-line step %zu bytes\n",
-                full, row, cell, step);
+                "one running-line step %zu bytes (%zu with dch1)\n",
+                full, row, cell, step, step_dch);
 }
 
 struct pty_figures {

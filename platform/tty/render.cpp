@@ -177,6 +177,18 @@ std::size_t renderer::render(const unsigned char* cells, bool monochrome, int cu
     }
     if (cells_changed) {
         for (int y = 0; y < Rows; ++y) {
+            unsigned char* row = shown_.data() + y * Cols * 2;
+            const unsigned char* wanted = cells + y * Cols * 2;
+            if (valid_ && !style_.delete_character.empty() &&
+                std::memcmp(wanted, row + 2, (Cols - 1) * 2) == 0 &&
+                std::memcmp(wanted, row, Cols * 2) != 0) {
+                // The row moved one cell left: let the terminal move it, then
+                // write only what came in at the right.
+                move_to(0, y);
+                w.put(style_.delete_character);
+                std::memmove(row, row + 2, (Cols - 1) * 2);
+                row[(Cols - 1) * 2] = static_cast<unsigned char>(wanted[(Cols - 1) * 2] ^ 1);
+            }
             for (int x = 0; x < Cols; ++x) {
                 int i = (y * Cols + x) * 2;
                 if (valid_ && cells[i] == shown_[i] && cells[i + 1] == shown_[i + 1]) continue;

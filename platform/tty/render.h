@@ -16,6 +16,10 @@ struct render_style {
     glyph_set glyphs = glyph_set::utf8;
     std::string_view enter_line_drawing = "\x1b(0"; // smacs
     std::string_view exit_line_drawing = "\x1b(B";  // rmacs
+    // Deletes the character under the cursor, moving the rest of the row
+    // left (dch1); empty where the terminal has none. A row that moved one
+    // cell left, as the running line does, then costs a few bytes.
+    std::string_view delete_character;
     // The terminal's character for each VT100 line-drawing letter (from
     // acsc); 0 where it has none.
     std::array<char, 128> line_drawing{};

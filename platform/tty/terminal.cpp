@@ -500,6 +500,9 @@ void open_terminal() {
         S.style.exit_line_drawing = rmacs;
     }
     S.style.glyphs = utf8 ? glyph_set::utf8 : can_draw_lines ? glyph_set::line_drawing : glyph_set::ascii;
+    if (have_terminfo) {
+        if (const char* dch1 = capability("dch1")) S.style.delete_character = dch1;
+    }
 
     S.raw = S.saved;
     S.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);

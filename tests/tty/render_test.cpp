@@ -178,3 +178,28 @@ TEST(ShiftFlags, LinuxConsoleStateToBiosByte) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(render_fixture, ARowMovedOneCellLeftIsDeletedAtItsStart) {
+    render_style style;
+    style.delete_character = "\x1b[P";
+    r.set_style(style);
+    page p;
+    for (int x = 1; x <= 80; ++x) p.set(x, 24, static_cast<unsigned char>('A' + x % 26), 0x03);
+    draw(p);
+    // Move row 24 left by one and bring a new cell in at the right.
+    page q = p;
+    for (int x = 1; x < 80; ++x) q.set(x, 24, p.cells[((23) * 80 + x) * 2], 0x03);
+    q.set(80, 24, '!', 0x0F);
+    EXPECT_EQ(draw(q), "\x1b[24H\x1b[P\x1b[80G\x1b[97m!");
+    EXPECT_EQ(draw(q), "");
+
+    // Without the capability the row is written out.
+    renderer plain;
+    plain.set_style(render_style{});
+    plain.render(p.cells.data(), false, 1, 1, false, out);
+    EXPECT_GT(plain.render(q.cells.data(), false, 1, 1, false, out), 80u);
+}
+
+} // namespace
