@@ -167,8 +167,14 @@ void GetFiles(int kind) {
     View_line[kind] = 0;
     Pane_line[kind] = 0;
 
+    // The notice comes once for each directory the panel shows, not again
+    // for every re-read of it (after each conversion into it, say).
+    static char noticed[2][Path_len];
     Overflowed[kind] = list_dropped;
-    if (list_dropped) {
+    if (!list_dropped) {
+        noticed[kind][0] = '\0';
+    } else if (std::strcmp(noticed[kind], Cur_path[kind]) != 0) {
+        std::snprintf(noticed[kind], Path_len, "%s", Cur_path[kind]);
         SayAlas(" Too many entries ",
                 "This directory holds more entries than\n"
                 "a panel can list; only the first 112\n"

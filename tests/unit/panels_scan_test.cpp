@@ -169,16 +169,22 @@ TEST_F(PanelScan, MoreEntriesThanAPanelHoldsKeepsTheFirstAndSaysSo) {
     for (int k = 3; k < Max_files; ++k)
         EXPECT_LT(std::strcmp(Files[1][k - 1].name, Files[1][k].name), 0) << k;
 
-    // The notice names the reason.
+    // Reading the same directory again (after a conversion into it, say)
+    // does not ask again.
     tree.write("MANY/zz.dbf", "");
-    EXPECT_THROW(GetFiles(1), pc::test::script_exhausted);
-    EXPECT_TRUE(testing_support::on_screen("112"));
+    GetFiles(1);
+    EXPECT_TRUE(Overflowed[1]);
 
     // A directory that fits again clears the mark.
     Point(1, "C:\\");
     testing_support::fresh_console();
     GetFiles(1);
     EXPECT_FALSE(Overflowed[1]);
+
+    // Back in the big one, the notice comes again and names the reason.
+    Point(1, "C:\\MANY");
+    EXPECT_THROW(GetFiles(1), pc::test::script_exhausted);
+    EXPECT_TRUE(testing_support::on_screen("112"));
 }
 
 namespace {
