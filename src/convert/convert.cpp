@@ -15,16 +15,16 @@ constexpr int Full_path = Path_len + 16;
 struct command_look {
     const char* title;        // confirmation and failure notices
     const char* prompt_title; // the name prompt
-    const char* prompt_verb;  // "Convert \"" ...
+    const char* prompt_verb;  // "Convert" ...
     const char* progress;     // first line of the progress window
     const char* failed;       // first line of the failure notice
     const char* first_button;
     std::int16_t first_start, first_end, quit_start, quit_end;
 };
 
-constexpr command_look convert_look{" Convert ",  " Convert ", "Convert \"", "Converting",
+constexpr command_look convert_look{" Convert ", " Convert ", "Convert", "Converting",
                                     "Can't convert", " Convert", 31, 39, 43, 48};
-constexpr command_look move_look{" Move ", " Move", "Move \"", "Moving", "Can't move", " Move",
+constexpr command_look move_look{" Move ", " Move", "Move", "Moving", "Can't move", " Move",
                                  33, 38, 42, 47};
 
 const command_look& LookOf(int del) { return del ? move_look : convert_look; }
@@ -39,34 +39,6 @@ int IndexOf(const char* const* list, const char* ext) {
     for (int i = 0; list[i]; ++i)
         if (std::strcmp(list[i], ext) == 0) return i;
     return -1;
-}
-
-// The name prompt: the user edits the target's name part; the extension
-// is fixed. Returns 0 after Esc.
-int AskTargetName(const file_info* view, const char* oldname, const char* target_ext, int del,
-                  char* name) {
-    const saved_console console = SaveConsole();
-    SaveRect(23, 7, 59, 13);
-    MakeTellWindow(23, 7, 57, 12, 7, 0, LookOf(del).prompt_title);
-    // The frame window starts at column 26, row 8.
-    pc::gotoxy(3, 2);
-    pc::cprintf("%s%s\" to", LookOf(del).prompt_verb, oldname);
-    pc::gotoxy(3, 3);
-    pc::textbackground(3);
-    pc::cputs("         ");
-    pc::textbackground(7);
-    pc::cprintf(".%s", target_ext);
-
-    std::snprintf(name, 9, "%s", view->name);
-    pc::textattr(0x30);
-    pc::gotoxy(3, 3);
-    pc::cputs(name);
-    pc::gotoxy(3, 3);
-    CursorOn();
-    const int answer = Edit(name, 8);
-    CursorOff();
-    CloseWindow(console, 23, 7, 59, 13);
-    return answer;
 }
 
 // Shows the red notice of a failed step, naming both files.
@@ -147,11 +119,10 @@ int DoConvert(file_info* view, int ask, int del) {
     const char* target_ext = target_list[dst];
 
     char name[Path_len];
-    if (ask == 1) {
-        if (AskTargetName(view, oldname, target_ext, del, name) == 0) return 0;
-    } else {
-        std::snprintf(name, sizeof name, "%s", view->name);
-    }
+    std::snprintf(name, sizeof name, "%s", view->name);
+    if (ask == 1 && AskName(LookOf(del).prompt_title, LookOf(del).prompt_verb, oldname, target_ext,
+                            name) == 0)
+        return 0;
     char newname[20];
     std::snprintf(newname, sizeof newname, "%.8s.%s", name, target_ext);
 

@@ -24,28 +24,9 @@ void Rename() {
     char oldname[15];
     std::snprintf(oldname, sizeof oldname, "%s.%s", entry.name, entry.ext);
 
-    const saved_console console = SaveConsole();
-    SaveRect(23, 7, 59, 13);
-    MakeTellWindow(23, 7, 57, 12, 7, 0, " Rename ");
-    pc::gotoxy(3, 2);
-    pc::cprintf("Rename \"%s\" to", oldname);
-    pc::gotoxy(3, 3);
-    pc::textattr(0x30);
-    pc::cputs("         "); // the name field, nine cells
-    pc::textattr(0x70);
-    pc::cprintf(".%s", entry.ext);
-
     char buff[40];
     std::snprintf(buff, sizeof buff, "%s", entry.name);
-    pc::textattr(0x30);
-    pc::gotoxy(3, 3);
-    pc::cputs(buff);
-    pc::gotoxy(3, 3);
-    CursorOn();
-    const int accepted = Edit(buff, 8);
-    CursorOff();
-    RestoreRect(23, 7, 59, 13);
-    RestoreConsole(console);
+    const int accepted = AskName(" Rename ", "Rename", oldname, entry.ext, buff);
     if (!accepted) return;
 
     char newname[15];

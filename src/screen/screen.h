@@ -62,3 +62,10 @@ void PrintHilighted(int line, int start, int end, int bg, int fg);
 // Right move; `current` is highlighted first. ServeMenu's result.
 int ServeButtons(int count, const char* const* items, const std::int16_t* line,
                  const std::int16_t* start, const std::int16_t* end, int current);
+
+// --- the name prompt (screen/name_prompt.cpp) ------------------------------------
+// A window titled `title` asking `verb "oldname" to` with `name` (at most
+// 8 characters, in and out) in a field followed by "." and `ext`, edited
+// with Edit. 1 after Enter, 0 after Esc.
+int AskName(const char* title, const char* verb, const char* oldname, const char* ext,
+            char* name);

@@ -52,8 +52,8 @@ class PanelScreen : public ::testing::Test {
     static file_info& Add(int pane, const char* name, const char* ext, std::int32_t size) {
         file_info& f = Files[pane][Files_no[pane]++];
         f = file_info{};
-        std::snprintf(f.name, sizeof f.name, "%s", name);
-        std::snprintf(f.ext, sizeof f.ext, "%s", ext);
+        std::snprintf(f.name, sizeof f.name, "%.8s", name);
+        std::snprintf(f.ext, sizeof f.ext, "%.3s", ext);
         f.size = size;
         std::strcpy(f.date, " 3-01-91");
         std::strcpy(f.time, " 9:05a");
