@@ -164,6 +164,22 @@ std::size_t renderer::render(const unsigned char* cells, bool monochrome, int cu
         w.put(cp437_to_ascii(c));
     };
 
+    // A short run of unchanged cells between two changed ones on a row is
+    // cheaper to write again than to jump over, when it needs no other
+    // colours and only plain characters.
+    auto bridge = [&](int from, int to, int y) {
+        const int gap = to - from;
+        const int jump = 3 + (to + 1 >= 10 ? 2 : 1); // CSI n G
+        if (gap > jump || line_drawing || !sgr_known_) return;
+        for (int x = from; x < to; ++x) {
+            const int i = (y * Cols + x) * 2;
+            sgr_state s = sgr_for(cells[i + 1], style_.colours, monochrome_);
+            if (s.hidden || !(s == sgr_) || cells[i] < 0x20 || cells[i] > 0x7E) return;
+        }
+        for (int x = from; x < to; ++x) w.put(static_cast<char>(cells[(y * Cols + x) * 2]));
+        at_x_ = to;
+    };
+
     if (cells_changed && (cursor_shown_ || !cursor_known_)) {
         w.put("\x1b[?25l");
         cursor_shown_ = false;
@@ -192,6 +208,7 @@ std::size_t renderer::render(const unsigned char* cells, bool monochrome, int cu
             for (int x = 0; x < Cols; ++x) {
                 int i = (y * Cols + x) * 2;
                 if (valid_ && cells[i] == shown_[i] && cells[i + 1] == shown_[i + 1]) continue;
+                if (at_y_ == y && at_x_ >= 0 && at_x_ < x) bridge(at_x_, x, y);
                 move_to(x, y);
                 sgr_state s = sgr_for(cells[i + 1], style_.colours, monochrome_);
                 bool hidden = s.hidden;

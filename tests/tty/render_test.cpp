@@ -203,3 +203,22 @@ TEST_F(render_fixture, ARowMovedOneCellLeftIsDeletedAtItsStart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(render_fixture, ShortGapsAreWrittenThroughLongOnesJumpedOver) {
+    r.set_style(render_style{});
+    page p;
+    for (int x = 1; x <= 80; ++x) p.set(x, 5, 'a', 0x1B);
+    p.set(30, 5, 'b', 0x1E); // another colour
+    draw(p);
+    page q = p;
+    q.set(10, 5, 'X', 0x1B);
+    q.set(13, 5, 'Y', 0x1B); // two same-colour cells between: cheaper to write
+    q.set(29, 5, 'Z', 0x1B);
+    q.set(31, 5, 'W', 0x1B); // the cell between has other colours: jumped
+    q.set(50, 5, 'V', 0x1B); // far away: jumped
+    EXPECT_EQ(draw(q), "\x1b[5;10H\x1b[96;44mXaaY\x1b[29GZ\x1b[31GW\x1b[50GV");
+}
+
+} // namespace
