@@ -11,13 +11,22 @@ namespace pc::tty {
 namespace {
 
 // How long kbhit may wait for input before it answers "no key". A caller
-// that polls back to back (the idle loop) is held up to Idle_wait_ms, so
-// it wakes some fifty times a second instead of spinning; a caller that did
-// something else since its last question (a page being typed, a delay) only
-// gets a look, so its own timing stays as it is.
-constexpr int Idle_wait_ms = 20;
+// that polls back to back (the idle loop) is held until the timer next
+// ticks, since nothing it watches changes sooner: it wakes about 18 times a
+// second instead of spinning. A caller that did something else since its
+// last question (a page being typed, a delay) only gets a look, so its own
+// timing stays as it is.
 constexpr int Back_to_back_ms = 2;
 std::int64_t last_empty_answer_ms = -1000;
+
+int UntilNextTick() {
+    // Ticks of 1193180 / 65536 Hz, as pc::clock counts them.
+    const std::int64_t now = now_ms();
+    const std::int64_t tick = now * 1193180 / 65536000;
+    const std::int64_t next = ((tick + 1) * 65536000 + 1193179) / 1193180;
+    const std::int64_t wait = next - now;
+    return static_cast<int>(wait < 1 ? 1 : wait > 60 ? 60 : wait);
+}
 
 std::array<int, 64> queue{};
 int queue_head = 0, queue_count = 0;
@@ -117,7 +126,7 @@ int kbhit() {
     take_keys();
     if (queue_count == 0 && terminal_open()) {
         const bool polling = now_ms() - last_empty_answer_ms <= Back_to_back_ms;
-        wait_input(wait_for(polling ? Idle_wait_ms : 0));
+        wait_input(wait_for(polling ? UntilNextTick() : 0));
         take_keys();
     }
     if (queue_count == 0) last_empty_answer_ms = now_ms();
