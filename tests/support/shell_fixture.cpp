@@ -103,6 +103,16 @@ void fresh_console(int mode) {
 
 std::string screen_row(int y, int x1, int x2) { return pc::test::row(y, x1, x2); }
 
+std::string screen_snapshot() {
+    std::string cells;
+    for (int y = 1; y <= pc::Screen_rows; ++y)
+        for (int x = 1; x <= pc::Screen_cols; ++x) {
+            cells += static_cast<char>(pc::test::ch(x, y));
+            cells += static_cast<char>(pc::test::attr(x, y));
+        }
+    return cells;
+}
+
 bool on_screen(const std::string& text) {
     for (int y = 1; y <= 25; ++y)
         if (pc::test::row(y).find(text) != std::string::npos) return true;

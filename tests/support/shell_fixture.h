@@ -60,6 +60,10 @@ void fresh_console(int mode = 3);
 // The text of screen row y from x1 to x2, for messages.
 std::string screen_row(int y, int x1 = 1, int x2 = 80);
 
+// The whole visible page, characters and attributes, to compare before and
+// after a pop-up.
+std::string screen_snapshot();
+
 // True when `text` stands anywhere on the screen.
 bool on_screen(const std::string& text);
 

@@ -14,16 +14,6 @@ namespace {
 
 constexpr int Esc = 27;
 
-std::string Screen() {
-    std::string all;
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x) {
-            all += static_cast<char>(pc::test::ch(x, y));
-            all += static_cast<char>(pc::test::attr(x, y));
-        }
-    return all;
-}
-
 class HelpTest : public ::testing::Test {
   protected:
     std::string before;
@@ -34,7 +24,7 @@ class HelpTest : public ::testing::Test {
         fresh_console();
         MakeScreen();
         pc::window(Pane_left[1], 2, Pane_right[1], 23);
-        before = Screen();
+        before = screen_snapshot();
     }
 
     // Runs F1 with the keys of `script`; true when help still waited for a
@@ -86,7 +76,7 @@ TEST_F(HelpTest, PagesOpenByHotLetterAndButtonsLeadBackOrOut) {
 
     Start();
     EXPECT_FALSE(Run("cc"));
-    EXPECT_EQ(Screen(), before) << "C on a page: help is gone without trace";
+    EXPECT_EQ(screen_snapshot(), before) << "C on a page: help is gone without trace";
 
     Start();
     EXPECT_TRUE(Run("i"));
@@ -94,7 +84,7 @@ TEST_F(HelpTest, PagesOpenByHotLetterAndButtonsLeadBackOrOut) {
 
     Start();
     EXPECT_FALSE(Run("q"));
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(screen_snapshot(), before);
 }
 
 TEST_F(HelpTest, EscOnAPageReturnsToTheIndexAndInTheIndexCloses) {
@@ -112,7 +102,7 @@ TEST_F(HelpTest, EscOnAPageReturnsToTheIndexAndInTheIndexCloses) {
     pc::test::key(Esc);
     pc::test::key(Esc);
     Help();
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(screen_snapshot(), before);
 }
 
 TEST_F(HelpTest, ButtonsMoveWithLeftAndRightOnly) {

@@ -14,16 +14,6 @@ namespace {
 
 constexpr int Esc = 27;
 
-std::string Screen() {
-    std::string all;
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x) {
-            all += static_cast<char>(pc::test::ch(x, y));
-            all += static_cast<char>(pc::test::attr(x, y));
-        }
-    return all;
-}
-
 // Where `text` stands on the screen: {column, row}, or {0, 0}.
 std::pair<int, int> Find(const std::string& text) {
     for (int y = 1; y <= 25; ++y) {
@@ -125,7 +115,7 @@ TEST_F(InfoTest, IndexItemsOpenTheirPages) {
 }
 
 TEST_F(InfoTest, IndexDrawsTheTreeAndKeepsItsItem) {
-    const std::string before = Screen();
+    const std::string before = screen_snapshot();
     pc::test::key('e');
     pc::test::key(' ', 5000); // leaves the page once it is written
     try {
@@ -145,20 +135,20 @@ TEST_F(InfoTest, IndexDrawsTheTreeAndKeepsItsItem) {
 
     Start();
     pc::test::key(Esc);
-    const std::string fresh = Screen();
+    const std::string fresh = screen_snapshot();
     Info();
-    EXPECT_EQ(Screen(), fresh) << "the index leaves no trace";
+    EXPECT_EQ(screen_snapshot(), fresh) << "the index leaves no trace";
 }
 
 TEST_F(InfoTest, GermanyFromTheIndexIsTheF4Page) {
     ASSERT_TRUE(RunInfo({'g'}));
-    const std::string from_index = Screen();
+    const std::string from_index = screen_snapshot();
     Start();
     try {
         Germanv();
     } catch (const pc::test::script_exhausted&) {
     }
-    EXPECT_EQ(Screen(), from_index);
+    EXPECT_EQ(screen_snapshot(), from_index);
     EXPECT_TRUE(on_screen("Here it will say"));
     Start();
     try {

@@ -36,17 +36,6 @@ void Script(const std::vector<k>& keys) {
     }
 }
 
-std::string Screen() {
-    std::string all;
-    for (int y = 1; y <= 25; ++y) {
-        for (int x = 1; x <= 80; ++x) {
-            all += static_cast<char>(pc::test::ch(x, y));
-            all += static_cast<char>(pc::test::attr(x, y));
-        }
-    }
-    return all;
-}
-
 class MenuBarTest : public ::testing::Test {
   protected:
     temp_tree tree;
@@ -83,7 +72,7 @@ class MenuBarTest : public ::testing::Test {
         TuneView(1, FindFile(1, 1, "notes.txt")); // a file for the file commands
         ShowFiles(1);
         pc::window(Pane_left[1], 2, Pane_right[1], 23);
-        before = Screen();
+        before = screen_snapshot();
     }
 
     // Runs F9 with `keys`; true when the menu was still waiting for a key
@@ -109,11 +98,11 @@ class MenuBarTest : public ::testing::Test {
 
     bool CellUnchanged(int x, int y) const {
         const std::size_t at = (static_cast<std::size_t>(y - 1) * 80 + x - 1) * 2;
-        return Screen().compare(at, 2, before, at, 2) == 0;
+        return screen_snapshot().compare(at, 2, before, at, 2) == 0;
     }
 
     bool RowsUnchanged(int top, int bottom) const {
-        const std::string now = Screen();
+        const std::string now = screen_snapshot();
         const std::size_t from = static_cast<std::size_t>(top - 1) * 160;
         const std::size_t len = static_cast<std::size_t>(bottom - top + 1) * 160;
         return now.compare(from, len, before, from, len) == 0;
@@ -227,7 +216,7 @@ TEST_F(MenuBarTest, EscClosesThePullDownThenTheBar) {
     Main_menu.current = 3;
     EXPECT_FALSE(Run({C(Enter), C(Esc), C(Esc)}));
     EXPECT_EQ(Highlighted(), -1);
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(screen_snapshot(), before);
     EXPECT_EQ(Main_menu.current, 3) << "the bar reopens where it was left";
 }
 
@@ -305,10 +294,10 @@ TEST_F(MenuBarTest, ChangeDriveLeftWithEscDoesNotReadThePanel) {
 
 TEST_F(MenuBarTest, QuitAnsweredNoOrEscGoesOn) {
     EXPECT_FALSE(Run({C('f'), C('q'), X(Right), C(Enter)}));
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(screen_snapshot(), before);
     Start();
     EXPECT_FALSE(Run({C('f'), C('q'), C(Esc)}));
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(screen_snapshot(), before);
 }
 
 TEST_F(MenuBarTest, QuitAnsweredYesEndsTheProgram) {

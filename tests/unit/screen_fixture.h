@@ -9,6 +9,7 @@
 
 #include "platform/pc_test.h"
 #include "screen/screen.h"
+#include "support/shell_fixture.h"
 
 namespace screen_test {
 
@@ -25,17 +26,8 @@ inline void Feed(std::initializer_list<int> keys) {
     }
 }
 
-// The whole visible page, characters and attributes, to compare before and
-// after a pop-up.
-inline std::string Snapshot() {
-    std::string cells;
-    for (int y = 1; y <= pc::Screen_rows; ++y)
-        for (int x = 1; x <= pc::Screen_cols; ++x) {
-            cells += static_cast<char>(pc::test::ch(x, y));
-            cells += static_cast<char>(pc::test::attr(x, y));
-        }
-    return cells;
-}
+// The whole visible page, characters and attributes.
+inline std::string Snapshot() { return testing_support::screen_snapshot(); }
 
 // Fills the screen with a pattern so that a restore or a shadow shows.
 inline void Scribble() {
