@@ -11,7 +11,7 @@
 // st_ino for a host directory; any other source of names (a disk image)
 // picks two numbers of its own. A table holds its host names back to back
 // in one buffer and finds names through two open-addressing indexes: about
-// 60 bytes per name plus the name itself.
+// 40 bytes per name plus the name itself.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@
 #include <vector>
 
 namespace dos::detail {
+
+// Equal but for the letter case of a-z.
+bool ci_equal_bytes(std::string_view a, std::string_view b);
 
 struct dir_key {
     std::uint64_t dev = 0, ino = 0;
@@ -41,10 +44,15 @@ constexpr name_id No_name = 0xFFFFFFFFu;
 class alias_table {
   public:
     // Names every host name in `hosts` (one directory's entries, any order)
-    // that has no name yet: plain names first, then aliases, each group in
-    // sorted host-name order. ids[i] is the name of hosts[i], or No_name
-    // when its alias form has run out of numbers.
+    // that has no name yet: plain names first, then aliases, each in sorted
+    // host-name order. ids[i] is the name of hosts[i], or No_name when its
+    // alias form has run out of numbers.
     void name_all(std::span<const std::string_view> hosts, std::vector<name_id>& ids);
+    // The same for the host names held back to back in `bytes`, the i-th
+    // ending at ends[i]. A table that is still empty keeps `bytes` as its
+    // own store, so a directory's names are never held twice.
+    void name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
+                  std::vector<name_id>& ids);
     // The name of one host name, given now when it has none (a file about
     // to be made). No_name for an empty or over-long host name.
     name_id name_of(std::string_view host);
@@ -57,10 +65,14 @@ class alias_table {
     std::string_view host(name_id id) const; // valid until the next name is given
     std::string_view dos(name_id id) const;  // upper case
     bool is_alias(name_id id) const;         // the DOS name is not the host name itself
+    // Asks for the record of a name to be fetched now: a listing of many
+    // names reads theirs in an order of its own.
+    void prefetch(name_id id) const { __builtin_prefetch(&records[id]); }
 
-    // The file a directory search last showed under this name.
-    void note_seen(name_id id, file_key file) { records[id].seen = file; }
-    file_key seen(name_id id) const { return records[id].seen; }
+    // The file a directory search last showed under an alias (plain names
+    // mean whatever file has them, so none is kept for those).
+    void note_seen(name_id id, file_key file);
+    file_key seen(name_id id) const;
 
     // The host file was renamed to the same name in other letters: the
     // name goes with it, unless that host name has a name of its own.
@@ -70,34 +82,63 @@ class alias_table {
     std::size_t bytes() const; // held on the heap, about
 
   private:
-    static std::size_t hash_of(std::string_view s);
-    static bool ci_same(std::string_view a, std::string_view b);
+    static std::uint64_t hash_of(std::string_view s);
     struct record {
         std::uint32_t host_at; // in `names`
         std::uint16_t host_len;
         std::uint8_t dos_len;
         bool alias;
         char dos[12];
-        file_key seen;
     };
-    name_id add(std::string_view host, std::string_view dos, bool alias);
-    name_id add_alias(std::string_view host);
-    void grow();
+    // An index slot holds id + 1 in its low bits and, above them, the top
+    // bits of the name's hash, so that a probe passes other names without
+    // reading their records; 0 is a free slot. A table too big for the
+    // tag's room keeps ids alone.
+    std::uint32_t slot_for(name_id id, std::uint64_t hash) const;
+    bool slot_may_be(std::uint32_t slot, std::uint64_t hash) const;
+    name_id id_in(std::uint32_t slot) const { return (slot & id_mask) - 1; }
+    void index(std::vector<std::uint32_t>& where, name_id id, std::uint64_t hash) const;
+    const std::vector<std::uint32_t>& host_index() const;
+    void index_hosts(name_id from) const;
+    std::size_t dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const;
+    name_id add(std::string_view host, std::string_view dos, bool alias, bool held, std::size_t at,
+                std::uint64_t hash);
+    void make_room(std::size_t more);
+    // Host names back to back, the i-th ending at ends[i].
+    struct host_list {
+        const char* bytes;
+        std::span<const std::uint32_t> ends;
+        std::size_t size() const { return ends.size(); }
+        std::string_view operator[](std::size_t i) const {
+            const std::uint32_t from = i == 0 ? 0 : ends[i - 1];
+            return {bytes + from, ends[i] - from};
+        }
+    };
+    void name_fresh(const host_list& given, bool held, std::vector<name_id>& ids);
+    void name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
+                      std::vector<name_id>& ids);
 
-    std::string names;                // every host name, back to back
-    std::vector<record> records;      // by name_id
-    std::vector<std::uint32_t> hosts; // index by host name: id + 1, 0 free
-    std::vector<std::uint32_t> doses; // index by DOS name: id + 1, 0 free
+    std::string names;           // every host name, back to back
+    std::vector<record> records; // by name_id
+    // The index by host name is made when first asked for: a directory
+    // read once and shown is looked up by its DOS names alone.
+    mutable std::vector<std::uint32_t> hosts;
+    std::vector<std::uint32_t> doses; // index by DOS name
+    std::uint32_t id_mask = 0x00FFFFFF;
     // The next number to try for each alias form ("MYLETT.AWP"): numbers
     // only go up, so none is given twice.
     std::unordered_map<std::string, std::uint32_t> next_number;
+    std::unordered_map<name_id, file_key> seen_files;
 };
 
 template <class F> void alias_table::each_host_like(std::string_view host, F f) const {
+    const std::vector<std::uint32_t>& hosts = host_index();
     if (hosts.empty()) return;
     const std::size_t mask = hosts.size() - 1;
-    for (std::size_t i = hash_of(host) & mask; hosts[i] != 0; i = (i + 1) & mask)
-        if (ci_same(this->host(hosts[i] - 1), host)) f(hosts[i] - 1);
+    const std::uint64_t h = hash_of(host);
+    for (std::size_t i = h & mask; hosts[i] != 0; i = (i + 1) & mask)
+        if (slot_may_be(hosts[i], h) && ci_equal_bytes(this->host(id_in(hosts[i])), host))
+            f(id_in(hosts[i]));
 }
 
 // The table of a directory: empty on first use, kept until the program ends

@@ -3,6 +3,7 @@
 // a sub-directory.
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -16,9 +17,40 @@ constexpr int Slot_bits = 5;
 constexpr int Slot_count = 1 << Slot_bits;
 constexpr unsigned Generation_mask = 0x3FFFFFF; // keeps a handle positive
 
+// A search pattern as masks over the eleven bytes of an FCB name: a
+// listing of a million entries is matched eight bytes at a time.
+struct fcb_mask {
+    std::uint64_t head_mask = 0, head = 0; // bytes 0-7
+    std::uint32_t tail_mask = 0, tail = 0; // bytes 8-10
+};
+
+fcb_mask mask_of(const char pattern[11]) {
+    unsigned char mask[12] = {}, want[12] = {};
+    for (int i = 0; i < 11; ++i)
+        if (pattern[i] != '?') {
+            mask[i] = 0xFF;
+            want[i] = static_cast<unsigned char>(pattern[i]);
+        }
+    fcb_mask m;
+    std::memcpy(&m.head_mask, mask, 8);
+    std::memcpy(&m.head, want, 8);
+    std::memcpy(&m.tail_mask, mask + 8, 4);
+    std::memcpy(&m.tail, want + 8, 4);
+    return m;
+}
+
+bool matches(const fcb_mask& m, const char fcb[11]) {
+    std::uint64_t head;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, fcb, 8);
+    std::memcpy(&tail, fcb + 8, 3);
+    return ((head & m.head_mask) ^ m.head) == 0 && ((tail & m.tail_mask) ^ m.tail) == 0;
+}
+
 struct search {
     std::shared_ptr<const listing> l;
     char pattern[11];
+    fcb_mask mask; // the pattern's, for the entries
     int attrib = 0;
     int pos = 0;                     // next position: 0 ".", 1 "..", 2 + i entry i
     bool dots = false;               // a sub-directory: "." and ".." are listed
@@ -66,7 +98,7 @@ std::string_view name_of(const dir_entry& e, char (&buf)[13]) {
 // Hands an entry out with its details; its name now stands for that file.
 // False when the file has gone or no longer fits the search's attribute.
 bool show(const search& s, const dir_entry& e, ffblk* b) {
-    dir_entry now;
+    entry_info now;
     if (!entry_details(*s.l, e, now) || !wanted(now.attrib, s.attrib)) return false;
     s.l->names->note_seen(e.id, now.file);
     char buf[13];
@@ -108,7 +140,7 @@ int step(search& s, ffblk* b) {
             return 0;
         }
         const dir_entry& e = l.entries[p - 2];
-        if (!wanted(e.attrib, s.attrib) || !fcb_match(s.pattern, e.fcb)) continue;
+        if (!wanted(e.attrib, s.attrib) || !matches(s.mask, e.fcb)) continue;
         if (hand_out(s, e, b)) return 0;
     }
     s.active = false;
@@ -163,8 +195,10 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
     const std::string_view n(name);
     if (has_wildcards(n)) {
         pattern_to_fcb(n, s.pattern);
+        s.mask = mask_of(s.pattern);
     } else if (n == "." || n == "..") {
         to_fcb(n, s.pattern);
+        s.mask = mask_of(s.pattern);
     } else {
         // A plain name finds its entry by either name, if the attribute allows it.
         const dir_entry* e = find_name(*s.l, n).entry;

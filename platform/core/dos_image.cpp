@@ -177,17 +177,21 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
     l->parent_date = l->self_date;
     l->parent_time = l->self_time;
     l->entries.reserve(es.size());
-    std::vector<std::string> host_names;
-    host_names.reserve(es.size());
+    l->details.reserve(es.size());
+    std::string host_bytes;
+    std::vector<std::uint32_t> host_ends;
     for (const disk::entry& e : es) {
         dir_entry d{};
-        host_names.push_back(image_host_name(e));
+        entry_info info;
+        host_bytes += image_host_name(e);
+        host_ends.push_back(static_cast<std::uint32_t>(host_bytes.size()));
         d.attrib = e.directory ? FA_DIREC : FA_ARCH;
         if (e.locked) d.attrib |= FA_RDONLY;
-        pack_date(e.modified, d.fdate, d.ftime);
-        d.size = e.directory ? 0 : e.eof;
-        d.detailed = true;
+        info.attrib = d.attrib;
+        pack_date(e.modified, info.fdate, info.ftime);
+        info.size = e.directory ? 0 : e.eof;
         l->entries.push_back(d);
+        l->details.push_back(info);
     }
     // Names are kept per directory of the image for the program's life: the
     // drive's image path (hashed, inverted so that no host device has it)
@@ -195,8 +199,7 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
     // made here renames a new image file over the old one, as an emulator's
     // save may, and the aliases must not move with it.
     const std::uint64_t image_id = std::hash<std::string>{}(state().drives[drive].root);
-    const std::vector<std::string_view> hosts(host_names.begin(), host_names.end());
-    finish_listing(*l, hosts, sb, {~image_id, where.key});
+    finish_listing(*l, std::move(host_bytes), host_ends, sb, {~image_id, where.key});
     return l;
 }
 

@@ -71,12 +71,17 @@ std::string upper(std::string_view s);
 struct dir_entry {
     name_id id;   // its names in the directory's alias table
     char fcb[11]; // the DOS name as a search matches it
-    // Directory, archive and hidden from the listing; the read-only bit,
-    // the dates, the size and the file only where `detailed`.
+    // Directory, archive and hidden from the listing (and read-only inside
+    // a disk image); the rest of its details are read when asked for.
     unsigned char attrib;
-    bool detailed; // the details below are the entry's own (inside a disk image)
-    unsigned short ftime, fdate;
-    long size;
+};
+
+// The details of an entry: a host file's as the host has them now, a disk
+// image entry's as the listing holds them.
+struct entry_info {
+    unsigned char attrib = 0;
+    unsigned short ftime = 0, fdate = 0;
+    long size = 0;
     file_key file; // the host file
 };
 
@@ -99,6 +104,7 @@ struct listing {
     unsigned short self_time = 0, self_date = 0;     // for "."
     unsigned short parent_time = 0, parent_date = 0; // for ".."
     std::vector<dir_entry> entries;                  // in host directory order
+    std::vector<entry_info> details;                 // a disk image's, by entry; else empty
     std::vector<std::int32_t> entry_of;              // by name id: index in entries, or -1
 
     std::string_view host(const dir_entry& e) const { return names->host(e.id); }
@@ -111,11 +117,12 @@ struct listing {
 };
 
 // Stamps a freshly read listing with the state of what it was read from
-// (a directory or an image file), gives its entries (hosts[i] the host
-// name of entries[i]) their 8.3 names from the alias table of `names` (the
-// directory's identity) and indexes them.
-void finish_listing(listing& l, std::span<const std::string_view> hosts, const struct stat& from,
-                    dir_key names);
+// (a directory or an image file), gives its entries their 8.3 names from
+// the alias table of `names` (the directory's identity) and indexes them.
+// The host name of entries[i] ends at ends[i] in `host_bytes`, names back
+// to back, which a new table keeps as its own.
+void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::uint32_t> ends,
+                    const struct stat& from, dir_key names);
 
 // The listing of a host directory, from the cache while the directory is
 // unchanged. It holds names and kinds; the details of a host file are
@@ -125,7 +132,7 @@ std::shared_ptr<const listing> get_listing(const std::string& dir);
 // `e` of listing `l` with its details as the host has them now (a disk
 // image's entries have theirs already). False when the file has gone or
 // is neither a file nor a directory any more.
-bool entry_details(const listing& l, const dir_entry& e, dir_entry& out);
+bool entry_details(const listing& l, const dir_entry& e, entry_info& out);
 void forget_listing(const std::string& dir);
 void forget_all_listings();
 // What a name stands for in a listing: an entry by its 8.3 name (letter

@@ -102,22 +102,17 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
         host_ends.push_back(static_cast<std::uint32_t>(host_bytes.size()));
     }
     ::closedir(d);
-    std::vector<std::string_view> hosts;
-    hosts.reserve(host_ends.size());
-    std::uint32_t from = 0;
-    for (const std::uint32_t end : host_ends) {
-        hosts.emplace_back(host_bytes.data() + from, end - from);
-        from = end;
-    }
-    finish_listing(*l, hosts, dsb, {dsb.st_dev, dsb.st_ino});
+    finish_listing(*l, std::move(host_bytes), host_ends, dsb, {dsb.st_dev, dsb.st_ino});
     return l;
 }
 
 } // namespace
 
-bool entry_details(const listing& l, const dir_entry& e, dir_entry& out) {
-    out = e;
-    if (e.detailed) return true;
+bool entry_details(const listing& l, const dir_entry& e, entry_info& out) {
+    if (!l.details.empty()) {
+        out = l.details[static_cast<std::size_t>(&e - l.entries.data())];
+        return true;
+    }
     struct stat sb;
     std::string path = l.dir == "/" ? l.dir : l.dir + "/";
     path += l.host(e);
@@ -130,8 +125,8 @@ bool entry_details(const listing& l, const dir_entry& e, dir_entry& out) {
     return true;
 }
 
-void finish_listing(listing& l, std::span<const std::string_view> hosts, const struct stat& from,
-                    dir_key names) {
+void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::uint32_t> ends,
+                    const struct stat& from, dir_key names) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     l.dev = from.st_dev;
@@ -142,13 +137,26 @@ void finish_listing(listing& l, std::span<const std::string_view> hosts, const s
     l.epoch = state().epoch;
     l.names = aliases_of(names);
     std::vector<name_id> ids;
-    l.names->name_all(hosts, ids);
-    for (std::size_t i = 0; i < l.entries.size(); ++i)
-        l.entries[i].id = ids[i];
-    std::erase_if(l.entries, [](const dir_entry& e) { return e.id == No_name; });
-    l.entries.shrink_to_fit();
-    l.entry_of.assign(l.names->size(), -1);
+    l.names->name_all(std::move(host_bytes), ends, ids);
+    // Entries left without a name (an alias form out of numbers) are dropped.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < l.entries.size(); ++i) {
+        if (ids[i] == No_name) continue;
+        l.entries[kept] = l.entries[i];
+        l.entries[kept].id = ids[i];
+        if (!l.details.empty()) l.details[kept] = l.details[i];
+        ++kept;
+    }
+    l.entries.resize(kept);
+    l.entries.shrink_to_fit();
+    if (!l.details.empty()) {
+        l.details.resize(kept);
+        l.details.shrink_to_fit();
+    }
+    l.entry_of.assign(l.names->size(), -1);
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < l.entries.size(); ++i) {
+        if (i + ahead < l.entries.size()) l.names->prefetch(l.entries[i + ahead].id);
         dir_entry& e = l.entries[i];
         to_fcb(l.dos(e), e.fcb);
         l.entry_of[e.id] = static_cast<std::int32_t>(i); // the same host twice: the last one

@@ -134,7 +134,7 @@ bool resolve(const char* path, want mode, resolved& out) {
         }
         // What the path ends in is taken as the host has it now (read-only,
         // size); the directories on the way only need to be directories.
-        dir_entry now;
+        entry_info now;
         if (last && !entry_details(*l, *e, now)) {
             errno = ENOENT;
             return false;
