@@ -28,6 +28,10 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double least(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 std::vector<std::string> read_names(const char* dir) {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir);
@@ -71,9 +75,13 @@ int main(int argc, char** argv) {
     }
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
-    std::printf("%zu entries: names alone %.1f ms, naming %.1f ms, whole first read %.1f ms "
-                "(%.2f us an entry); peak RSS %ld KiB\n",
-                count, median(names_ms), median(alias_ms), median(read_ms),
-                median(read_ms) * 1000.0 / static_cast<double>(count), ru.ru_maxrss);
+    // The least of the runs is the one the machine disturbed least.
+    std::printf("%zu entries, median (least) of %d: names alone %.1f (%.1f) ms, naming %.1f "
+                "(%.1f) ms, whole first read %.1f (%.1f) ms, %.2f us an entry; whole / names "
+                "alone %.2f (%.2f); peak RSS %ld KiB\n",
+                count, reps, median(names_ms), least(names_ms), median(alias_ms), least(alias_ms),
+                median(read_ms), least(read_ms),
+                median(read_ms) * 1000.0 / static_cast<double>(count),
+                median(read_ms) / median(names_ms), least(read_ms) / least(names_ms), ru.ru_maxrss);
     return 0;
 }

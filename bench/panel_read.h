@@ -15,8 +15,8 @@ inline long panel_searches() {
         ++results;
         if (detailed < 112 && dos::finddetails(&b) == 0) ++detailed;
     };
-    for (int r = dos::findfirst("*.*", &b, dos::FA_DIREC | dos::Find_names_only); r == 0;
-         r = dos::findnext(&b))
+    constexpr int dirs = dos::FA_DIREC | dos::Find_names_only | dos::Find_directories_only;
+    for (int r = dos::findfirst("*.*", &b, dirs); r == 0; r = dos::findnext(&b))
         take();
     for (const char* pattern : {"*.adb", "*.asp", "*.awp", "*.gwp"})
         for (int r = dos::findfirst(pattern, &b, dos::Find_names_only); r == 0;

@@ -79,6 +79,9 @@ int findnext(ffblk* block);
 // and finddetails completes the one at hand. A panel of a huge directory
 // asks for the details of the entries it keeps only.
 constexpr int Find_names_only = 0x100;
+// Added to findfirst's attribute with FA_DIREC: files are left out, so a
+// search for the sub-directories of a huge directory hands out those alone.
+constexpr int Find_directories_only = 0x200;
 // Fills in the attributes, date, time and size of the result `block` last
 // received from its search; 0, or -1 when that file has gone or is now of
 // another kind (a directory where a file was).

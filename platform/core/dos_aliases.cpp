@@ -16,22 +16,26 @@ namespace {
 constexpr std::uint32_t Last_number = 999999; // "~999999" leaves one letter of the name
 constexpr std::size_t Longest_host = 0xFFFF;
 
-// Appends the alias form of host text: letters upper-cased, blanks dropped,
-// anything DOS cannot hold as '_' (one per UTF-8 character), at most `max`.
-void alias_part(std::string_view s, std::size_t max, std::string& out) {
-    for (std::size_t i = 0; i < s.size() && out.size() < max; ++i) {
+// Writes the alias form of host text to `out`: letters upper-cased, blanks
+// dropped, anything DOS cannot hold as '_' (one per UTF-8 character), at
+// most `max` characters. Gives how many.
+std::size_t alias_part(std::string_view s, std::size_t max, char* out) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size() && n < max; ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == ' ') continue;
         if (c >= 0xC0) {
             while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80)
                 ++i;
-            out += '_';
+            out[n++] = '_';
         } else if (is_dos_char(c)) {
-            out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+            out[n++] =
+                c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
         } else {
-            out += '_';
+            out[n++] = '_';
         }
     }
+    return n;
 }
 
 // The index lookups of a directory's names miss the cache; they are made
@@ -238,15 +242,12 @@ form form_of(std::string_view host) {
     while (!s.empty() && s.front() == '.')
         s.remove_prefix(1);
     const std::size_t dot = s.rfind('.');
-    std::string base, ext;
-    alias_part(s.substr(0, dot), 6, base);
-    if (dot != std::string_view::npos) alias_part(s.substr(dot + 1), 3, ext);
-    if (base.empty()) base = "_";
     form f{};
-    std::memcpy(f.text, base.data(), base.size());
-    std::memcpy(f.text + base.size(), ext.data(), ext.size());
-    f.base_len = static_cast<std::uint8_t>(base.size());
-    f.ext_len = static_cast<std::uint8_t>(ext.size());
+    f.base_len = static_cast<std::uint8_t>(alias_part(s.substr(0, dot), 6, f.text));
+    if (f.base_len == 0) f.text[f.base_len++] = '_';
+    if (dot != std::string_view::npos)
+        f.ext_len =
+            static_cast<std::uint8_t>(alias_part(s.substr(dot + 1), 3, f.text + f.base_len));
     return f;
 }
 
@@ -297,6 +298,7 @@ struct alias_item {
     const char* name; // the host name
     std::uint32_t at; // in given
     std::uint16_t len;
+    std::uint32_t group; // its number among the groups of this read
     form f;
     std::string_view host() const { return {name, len}; }
 };
@@ -308,9 +310,10 @@ struct sort_place {
     bool again; // the same host name as the place before
 };
 
-// Sorts places whose host names agree in their first `at` bytes by host
-// name: by eight bytes at a time, runs that agree sorted again further on.
-// Of the same host name twice, the second is marked `again`.
+// Sorts places whose host names agree in their first `at` bytes, and whose
+// keys hold the eight bytes from there, by host name: runs whose keys agree
+// are sorted again further on. Of the same host name twice, the second is
+// marked `again`.
 void sort_by_host(std::span<sort_place> places, std::size_t at,
                   const std::vector<alias_item>& items) {
     struct run {
@@ -320,8 +323,9 @@ void sort_by_host(std::span<sort_place> places, std::size_t at,
     while (!todo.empty()) {
         const run r = todo.back();
         todo.pop_back();
-        for (std::size_t k = r.from; k < r.to; ++k)
-            places[k].key = sort_key(items[places[k].item].host(), r.at);
+        if (r.at != at)
+            for (std::size_t k = r.from; k < r.to; ++k)
+                places[k].key = sort_key(items[places[k].item].host(), r.at);
         std::sort(places.begin() + static_cast<std::ptrdiff_t>(r.from),
                   places.begin() + static_cast<std::ptrdiff_t>(r.to),
                   [](const sort_place& a, const sort_place& b) { return a.key < b.key; });
@@ -349,43 +353,47 @@ void sort_by_host(std::span<sort_place> places, std::size_t at,
 // host name twice getting one name.
 void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
                                std::vector<name_id>& ids) {
+    // Grouped by counting, in two passes over the names in the order they
+    // lie in memory: the first finds each group's size and the prefix its
+    // names share, the second places them by the bytes after it.
+    struct group_facts {
+        std::uint32_t next = 0, count = 0; // places
+        std::string_view first;            // a name of the group
+        std::size_t common = 0;            // bytes all its names share
+    };
+    std::unordered_map<std::uint32_t, std::uint32_t> group_no;
+    std::vector<group_facts> groups;
     std::vector<alias_item> items;
     items.reserve(which.size());
     for (const std::uint32_t i : which) {
         const std::string_view h = given[i];
-        items.push_back({h.data(), i, static_cast<std::uint16_t>(h.size()), form_of(h)});
+        const form f = form_of(h);
+        const auto [at, is_new] =
+            group_no.try_emplace(group_of(f), static_cast<std::uint32_t>(groups.size()));
+        if (is_new) groups.push_back({0, 0, h, h.size()});
+        group_facts& g = groups[at->second];
+        std::size_t c = 0;
+        while (c < g.common && c < h.size() && h[c] == g.first[c])
+            ++c;
+        g.common = c;
+        ++g.count;
+        items.push_back({h.data(), i, static_cast<std::uint16_t>(h.size()), at->second, f});
     }
     which = {};
-    // Grouped by counting, each group in the order of `given`, so that its
-    // names are read in the order they lie in memory.
-    std::unordered_map<std::uint32_t, std::uint32_t> group_at; // group -> its first place
-    for (const alias_item& it : items)
-        ++group_at[group_of(it.f)];
+    group_no = {};
     std::uint32_t next = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> bounds; // of each group's places
-    for (auto& [group, count] : group_at) {
-        bounds.emplace_back(next, next + count);
-        const std::uint32_t first = next;
-        next += count;
-        count = first;
+    for (group_facts& g : groups) {
+        g.next = next;
+        next += g.count;
     }
     std::vector<sort_place> places(items.size());
-    for (std::uint32_t k = 0; k < items.size(); ++k)
-        places[group_at[group_of(items[k].f)]++] = {0, k, false};
-    group_at = {};
-    for (const auto& [from, to] : bounds) {
-        // The group's names are sorted from the end of their common prefix.
-        const std::string_view first = items[places[from].item].host();
-        std::size_t common = first.size();
-        for (std::size_t k = from + 1; k < to && common > 0; ++k) {
-            const std::string_view h = items[places[k].item].host();
-            std::size_t c = 0;
-            while (c < common && c < h.size() && h[c] == first[c])
-                ++c;
-            common = c;
-        }
-        sort_by_host(std::span(places).subspan(from, to - from), common, items);
+    for (std::uint32_t k = 0; k < items.size(); ++k) {
+        group_facts& g = groups[items[k].group];
+        places[g.next++] = {sort_key(items[k].host(), g.common), k, false};
     }
+    for (const group_facts& g : groups)
+        sort_by_host(std::span(places).subspan(g.next - g.count, g.count), g.common, items);
+    groups = {};
 
     // Numbers go up by one within a form, so the next few aliases are
     // guessed and their index slots fetched ahead.
@@ -398,12 +406,15 @@ void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t
         std::uint8_t len;
     };
     std::array<guess, Round> ahead;
+    // Forms are made whole, unused bytes zero, so they compare as bytes.
     const auto same_form = [](const form& a, const form& b) {
-        return a.base() == b.base() && a.ext() == b.ext();
+        return std::memcmp(&a, &b, sizeof(form)) == 0;
     };
     const auto form_at = [&](std::size_t k) -> const form& { return items[places[k].item].f; };
     for (std::size_t from = 0; from < places.size(); from += Round) {
         const std::size_t to = std::min(places.size(), from + Round);
+        for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k)
+            __builtin_prefetch(&items[places[k].item]);
         std::uint32_t n = number ? *number : 1;
         for (std::size_t k = from; k < to; ++k) {
             const form& f = form_at(k);

@@ -56,6 +56,7 @@ struct search {
     bool dots = false;               // a sub-directory: "." and ".." are listed
     const dir_entry* only = nullptr; // a name without wildcards: that entry alone
     bool names_only = false;         // details wait for finddetails
+    bool directories_only = false;   // files are left out
     const dir_entry* last = nullptr; // the entry last handed out
     bool active = false;
     unsigned generation = 0;
@@ -140,6 +141,7 @@ int step(search& s, ffblk* b) {
             return 0;
         }
         const dir_entry& e = l.entries[p - 2];
+        if (s.directories_only && !(e.attrib & FA_DIREC)) continue;
         if (!wanted(e.attrib, s.attrib) || !matches(s.mask, e.fcb)) continue;
         if (hand_out(s, e, b)) return 0;
     }
@@ -190,6 +192,7 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
     s.l = std::move(l);
     s.attrib = attrib & 0xFF;
     s.names_only = (attrib & Find_names_only) != 0;
+    s.directories_only = (attrib & Find_directories_only) != 0 && (attrib & FA_DIREC) != 0;
     s.dots = !r.host.empty();
     s.active = true;
     const std::string_view n(name);

@@ -81,6 +81,13 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
 
     std::string host_bytes; // the names, back to back, until the table has them
     std::vector<std::uint32_t> host_ends;
+    // A directory's size bounds what its names take on most file systems:
+    // room for them up front spares copying a huge listing as it grows
+    // (room never written to costs no memory).
+    const auto hint = static_cast<std::size_t>(std::clamp<off_t>(dsb.st_size, 0, 256L << 20));
+    host_bytes.reserve(hint);
+    host_ends.reserve(hint / 24);
+    l->entries.reserve(hint / 24);
     while (dirent* de = ::readdir(d)) {
         const char* name = de->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;

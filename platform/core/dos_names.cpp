@@ -1,7 +1,9 @@
 // 8.3 names over host names: which host names DOS can show as they are,
 // names for new files, wildcard matching and the packed DOS date and time.
 // The "~N" aliases of the other host names are in dos_aliases.cpp.
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/dos_internal.h"
 
@@ -28,11 +30,23 @@ std::string upper(std::string_view s) {
     return out;
 }
 
+namespace {
+
+constexpr std::array<bool, 256> dos_chars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c - 'A' + 'a')] = true;
+    for (int c = '0'; c <= '9'; ++c)
+        t[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view("!#$%&'()-@^_`{}~"))
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+} // namespace
+
 bool is_dos_char(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return true;
-    if (c >= 'a' && c <= 'z') return true;
-    if (c >= '0' && c <= '9') return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    return dos_chars[c];
 }
 
 bool is_valid_83(std::string_view host) {

@@ -156,8 +156,8 @@ void GetFiles(int kind) {
         constexpr unsigned unwanted = dos::FA_HIDDEN | dos::FA_SYSTEM;
         // Names first: the details of an entry are read only when the list
         // keeps it, so a huge directory costs a stat per entry shown.
-        for (int r = dos::findfirst("*.*", &found, dos::FA_DIREC | dos::Find_names_only); r == 0;
-             r = dos::findnext(&found))
+        constexpr int dirs = dos::FA_DIREC | dos::Find_names_only | dos::Find_directories_only;
+        for (int r = dos::findfirst("*.*", &found, dirs); r == 0; r = dos::findnext(&found))
             if ((found.ff_attrib & dos::FA_DIREC) && !(found.ff_attrib & unwanted) &&
                 ListKeeps(&found, list, 0, count) && dos::finddetails(&found) == 0 &&
                 (found.ff_attrib & dos::FA_DIREC))

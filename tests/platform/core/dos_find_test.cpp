@@ -167,6 +167,13 @@ TEST_F(DosFind, NamesOnlyThenTheDetailsOfTheResultsKept) {
     std::sort(detailed.begin(), detailed.end());
     EXPECT_EQ(got, (strings{".", "..", "GONE.AWP", "INNER", "KEEP.AWP"}));
     EXPECT_EQ(detailed, (strings{".", "..", "INNER", "KEEP.AWP"})); // a gone file fails
+    // Directories alone, when asked for; the flag means nothing without FA_DIREC.
+    std::vector<std::string> dirs;
+    for (int r = dos::findfirst("*.*", &b, dos::FA_DIREC | dos::Find_directories_only); r == 0;
+         r = dos::findnext(&b))
+        dirs.emplace_back(b.ff_name);
+    EXPECT_EQ(dirs, (strings{".", "..", "INNER"}));
+    EXPECT_EQ(names("*.AWP", dos::Find_directories_only), strings{"KEEP.AWP"});
     // A whole search leaves the gone file out.
     EXPECT_EQ(names("*.AWP", 0), strings{"KEEP.AWP"});
     EXPECT_EQ(dos::finddetails(&b), -1); // the search is over
