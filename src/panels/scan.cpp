@@ -53,6 +53,19 @@ bool EnterDrive(int kind) {
     return entered;
 }
 
+// A name with a character that sorts before the dot. The list's order
+// compares a kept entry's name part with a newcomer's whole name, which
+// agrees with comparing whole names of one extension unless such a
+// character is in play.
+bool HasLowChar(const char* name) {
+    for (; *name && *name != '.'; ++name)
+        if (static_cast<unsigned char>(*name) < '.') return true;
+    return false;
+}
+
+// Set by PutToList when a kept name has such a character.
+bool list_low_chars = false;
+
 // True when PutToList would keep `file` in a list of `count` entries whose
 // current group starts at `gr`; a dropped newcomer marks the list as
 // overflowed here, as PutToList itself would. Its details are then read
@@ -63,6 +76,18 @@ bool ListKeeps(const dos::ffblk* file, const file_info* list, int gr, int count)
     while (place < count && std::strcmp(list[place].name, file->ff_name) < 0)
         ++place;
     if (place < Max_files) return true;
+    list_dropped = true;
+    return false;
+}
+
+// ListKeeps for a group of files of one extension. Its names are then in
+// the order of their whole names, so a full list keeps a newcomer exactly
+// when it sorts before the group's last entry: one comparison instead of a
+// walk through the list, for each of a huge directory's files.
+bool GroupKeeps(const dos::ffblk* file, const file_info* list, int gr, int count) {
+    if (count < Max_files || list_low_chars || HasLowChar(file->ff_name))
+        return ListKeeps(file, list, gr, count);
+    if (gr < count && std::strcmp(list[count - 1].name, file->ff_name) >= 0) return true;
     list_dropped = true;
     return false;
 }
@@ -89,6 +114,7 @@ void PutToList(const dos::ffblk* file, file_info* list, int gr, int* i) {
     }
 
     file_info& e = list[place];
+    if (HasLowChar(file->ff_name)) list_low_chars = true;
     const bool dir = (file->ff_attrib & dos::FA_DIREC) != 0;
     if (dir)
         e.size = -1;
@@ -131,6 +157,7 @@ void GetFiles(int kind) {
     file_info* list = Files[kind];
     const char* const* exts = kind == 0 ? Left_ext : Right_ext;
     list_dropped = false;
+    list_low_chars = false;
 
     const bool entered = EnterDrive(kind);
     // A stored directory on another drive than the one just entered (the
@@ -171,7 +198,7 @@ void GetFiles(int kind) {
             for (int r = dos::findfirst(pattern, &found, dos::Find_names_only); r == 0;
                  r = dos::findnext(&found))
                 if (!(found.ff_attrib & (dos::FA_DIREC | unwanted)) &&
-                    ListKeeps(&found, list, group, count) && dos::finddetails(&found) == 0)
+                    GroupKeeps(&found, list, group, count) && dos::finddetails(&found) == 0)
                     PutToList(&found, list, group, &count);
         }
     } else {
@@ -206,6 +233,7 @@ void GetFiles(int kind) {
 
 void ResetScan() {
     list_dropped = false;
+    list_low_chars = false;
     for (int p = 0; p < 2; ++p) {
         Overflowed[p] = false;
         noticed[p][0] = '\0';

@@ -3,6 +3,7 @@
 // entries than a panel holds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,6 +187,51 @@ TEST_F(PanelScan, MoreEntriesThanAPanelHoldsKeepsTheFirstAndSaysSo) {
     Point(1, "C:\\MANY");
     EXPECT_THROW(GetFiles(1), pc::test::script_exhausted);
     EXPECT_TRUE(testing_support::on_screen("112"));
+}
+
+// A full list keeps what PutToList alone would keep, entry by entry, in
+// directories whose names do and do not hold characters that sort before
+// the dot (where the list's order is not that of whole names).
+TEST_F(PanelScan, AFullListKeepsWhatPutToListWould) {
+    for (const char* alphabet : {"ab0z", "ab-!z"}) {
+        SCOPED_TRACE(alphabet);
+        const std::string dir = std::string("D") + (alphabet[2] == '-' ? "LOW" : "PLAIN");
+        tree.mkdir(dir);
+        std::srand(112);
+        const std::size_t letters = std::strlen(alphabet);
+        for (int k = 0; k < 500; ++k) {
+            std::string name;
+            for (int n = 2 + std::rand() % 5; n > 0; --n)
+                name += alphabet[static_cast<std::size_t>(std::rand()) % letters];
+            tree.write(dir + "/" + name + (k % 5 ? ".txt" : ".dbf"), "");
+        }
+        Point(1, ("C:\\" + dir).c_str());
+        pc::test::key(13); // closes the notice
+        GetFiles(1);
+        ASSERT_EQ(Files_no[1], Max_files);
+
+        // Every entry through PutToList, in the order the searches give them.
+        static file_info expect[Max_files];
+        int count = 0;
+        dos::ffblk found;
+        for (int r = dos::findfirst("*.*", &found, dos::FA_DIREC); r == 0;
+             r = dos::findnext(&found))
+            if (found.ff_attrib & dos::FA_DIREC) PutToList(&found, expect, 0, &count);
+        for (int g = 0; Right_ext[g]; ++g) {
+            const int group = count;
+            const std::string pattern = std::string("*.") + Right_ext[g];
+            for (int r = dos::findfirst(pattern.c_str(), &found, 0); r == 0;
+                 r = dos::findnext(&found))
+                PutToList(&found, expect, group, &count);
+        }
+        ASSERT_EQ(count, Max_files);
+        for (int k = 0; k < Max_files; ++k) {
+            dos::strlwr(expect[k].name);
+            dos::strlwr(expect[k].ext);
+            EXPECT_STREQ(Files[1][k].name, expect[k].name) << k;
+            EXPECT_STREQ(Files[1][k].ext, expect[k].ext) << k;
+        }
+    }
 }
 
 namespace {
