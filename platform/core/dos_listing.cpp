@@ -132,6 +132,21 @@ bool entry_details(const listing& l, const dir_entry& e, entry_info& out) {
     return true;
 }
 
+namespace {
+
+// to_fcb for a name of the alias table, which is upper case already and
+// has at most eight characters, a dot and three.
+void table_name_to_fcb(std::string_view dos, char fcb[11]) {
+    std::memset(fcb, ' ', 11);
+    std::size_t i = 0;
+    for (; i < dos.size() && dos[i] != '.'; ++i)
+        if (i < 8) fcb[i] = dos[i];
+    for (std::size_t k = i + 1; k < dos.size() && k - i - 1 < 3; ++k)
+        fcb[8 + (k - i - 1)] = dos[k];
+}
+
+} // namespace
+
 void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::uint32_t> ends,
                     const struct stat& from, dir_key names) {
     timespec now{};
@@ -165,7 +180,7 @@ void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::u
     for (std::size_t i = 0; i < l.entries.size(); ++i) {
         if (i + ahead < l.entries.size()) l.names->prefetch(l.entries[i + ahead].id);
         dir_entry& e = l.entries[i];
-        to_fcb(l.dos(e), e.fcb);
+        table_name_to_fcb(l.dos(e), e.fcb);
         l.entry_of[e.id] = static_cast<std::int32_t>(i); // the same host twice: the last one
     }
 }
