@@ -3,9 +3,12 @@
 // DOS name, a file to be made there is made in that directory first and
 // moved into the image only when the converter succeeded, and the
 // directory with everything in it is removed after the run, whatever its
-// outcome.
+// outcome. One left by a shell that was killed outright is removed by the
+// next shell that makes one.
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/disk_image.h"
 #include "platform/core/dos_internal.h"
@@ -50,6 +54,39 @@ bool write_all(int fd, const unsigned char* p, std::size_t n) {
     return true;
 }
 
+// The number in a stage's name "bivert-<pid>-XXXXXX", or 0 for any other name.
+long stage_owner(std::string_view name) {
+    constexpr std::string_view prefix = "bivert-";
+    if (name.substr(0, prefix.size()) != prefix) return 0;
+    name.remove_prefix(prefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && digits < 9;
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    if (digits == 0 || name.size() != digits + 7 || name[digits] != '-') return 0;
+    return pid;
+}
+
+// Removes the stages in `tmp` of our own whose shell is gone (killed with
+// SIGKILL, say, which no handler sees): directories of this user with
+// mode 0700 and a stage's name, never a link, never a live shell's.
+void sweep_left_stages(const std::string& tmp) {
+    DIR* d = ::opendir(tmp.c_str());
+    if (!d) return;
+    const uid_t me = ::geteuid();
+    while (dirent* de = ::readdir(d)) {
+        const long pid = stage_owner(de->d_name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        struct stat sb;
+        if (::fstatat(::dirfd(d), de->d_name, &sb, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(sb.st_mode) || sb.st_uid != me || (sb.st_mode & 07777) != 0700) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // may be alive
+        ::nftw((tmp + "/" + de->d_name).c_str(), remove_one, 8, FTW_DEPTH | FTW_PHYS);
+    }
+    ::closedir(d);
+}
+
 } // namespace
 
 image_stage::~image_stage() {
@@ -67,8 +104,9 @@ void remove_stage_now() {
 bool image_stage::make_dir() {
     if (!dir_.empty()) return true;
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp")) + "/bivert-XXXXXX";
+    const std::string parent = tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
+    sweep_left_stages(parent);
+    std::string pattern = parent + "/bivert-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return false;
     dir_ = pattern;
     note(dir_);

@@ -4,6 +4,7 @@
 // images that are not written, left untouched.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -362,6 +363,49 @@ TEST_F(DosImage, AConverterGetsAPrivateCopyRemovedAfterTheRun) {
     const char* const missing[2] = {"A:\\DOCS\\NOPE.AWP", "C:\\OUT2.TXT"};
     EXPECT_NE(dos::run("imgcopy", missing, 2), 0);
     EXPECT_FALSE(tree.exists("c/OUT2.TXT"));
+}
+
+// A stage left behind by a shell killed outright goes with the next run;
+// what is not plainly such a stage of ours stays.
+TEST_F(DosImage, AStageLeftByAKilledShellIsRemovedByTheNext) {
+    map("samples-800k.po.gz");
+    converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    tree.mkdir("tmp");
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = "tmp/bivert-" + std::to_string(gone) + "-";
+    const std::string alive = "tmp/bivert-" + std::to_string(::getppid()) + "-";
+    for (const std::string& d : {dead + "aaaaaa", dead + "bbbbbb", alive + "cccccc"}) {
+        tree.mkdir(d);
+        tree.write(d + "/0.awp", "a copy");
+        ::chmod(tree.path(d).c_str(), 0700);
+    }
+    ::chmod(tree.path(dead + "bbbbbb").c_str(), 0755); // not made by a stage
+    tree.mkdir("elsewhere");
+    tree.write("elsewhere/keep", "x");
+    ::chmod(tree.path("elsewhere").c_str(), 0700);
+    std::filesystem::create_directory_symlink(tree.path("elsewhere"), tree.path(dead + "link00"));
+    tree.mkdir("tmp/bivert-e2e-x");
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string saved = old_tmp ? old_tmp : "";
+    ::setenv("TMPDIR", tree.path("tmp").c_str(), 1);
+    const char* const args[2] = {"A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"};
+    EXPECT_EQ(dos::run("imgcopy", args, 2), 0);
+    if (old_tmp)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tree.path("tmp")))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expect = {dead.substr(4) + "bbbbbb", dead.substr(4) + "link00",
+                                       alive.substr(4) + "cccccc", "bivert-e2e-x"};
+    std::sort(expect.begin(), expect.end());
+    EXPECT_EQ(left, expect);
+    EXPECT_EQ(tree.read("elsewhere/keep"), "x");
 }
 
 } // namespace
