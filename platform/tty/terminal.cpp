@@ -84,6 +84,15 @@ void check_size() {
     Session.too_small = small;
 }
 
+// A signal handler asked for the screen to be drawn again (a resize, a
+// resume): the wake-up bytes are taken and the next present redraws.
+void take_wakeup() {
+    char drain[64];
+    while (::read(Session.wake[0], drain, sizeof drain) > 0) {}
+    Session.redraw = 1;
+    check_size(); // keys that come with a shrink are already unseen
+}
+
 int esc_timeout_ms() {
     if (const char* v = std::getenv("BIVERT_ESCDELAY")) {
         int ms = std::atoi(v);
@@ -222,12 +231,7 @@ bool wait_input(int timeout_ms, int also_fd) {
     int n = ::poll(p, also_fd >= 0 ? 4 : 3, timeout_ms);
     if (n <= 0) return false;
     if (p[2].revents & POLLIN) collect_errors();
-    if (p[1].revents & POLLIN) {
-        char drain[64];
-        while (::read(Session.wake[0], drain, sizeof drain) > 0) {}
-        Session.redraw = 1;
-        check_size(); // keys that come with a shrink are already unseen
-    }
+    if (p[1].revents & POLLIN) take_wakeup();
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char bytes[512];
         ssize_t got = ::read(Session.fd, bytes, sizeof bytes);
@@ -241,14 +245,15 @@ bool wait_input(int timeout_ms, int also_fd) {
     return also_fd >= 0 && (p[3].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-void pause(int ms) {
-    if (Session.err_pipe < 0) {
-        pollfd none{-1, 0, 0};
-        ::poll(&none, 1, ms);
-        return;
-    }
-    pollfd p{Session.err_pipe, POLLIN, 0};
-    if (::poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) collect_errors();
+bool pause(int ms) {
+    // One sleep for the whole wait, cut short only by what needs the
+    // screen drawn again (a resize, a resume): a delay costs one wake-up.
+    pollfd p[2] = {{Session.wake[0], POLLIN, 0}, {Session.err_pipe, POLLIN, 0}};
+    if (::poll(p, 2, ms) <= 0) return false;
+    if (p[1].revents & POLLIN) collect_errors();
+    if (!(p[0].revents & POLLIN)) return false;
+    take_wakeup();
+    return true;
 }
 
 } // namespace pc::tty

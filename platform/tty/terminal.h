@@ -32,8 +32,9 @@ void read_pending_input();
 bool discard_keys();
 
 // Sleeps up to `ms` without reading keys; what standard error holds
-// meanwhile is taken in.
-void pause(int ms);
+// meanwhile is taken in. Returns early, true, when the screen must be
+// drawn again (a resize, a resume).
+bool pause(int ms);
 
 // The key decoder of the session.
 key_decoder& decoder();

@@ -27,8 +27,7 @@ void delay(unsigned milliseconds) {
         }
         // Sleep without reading keys (they wait for getch), but keep the
         // screen right through a resize or a resume.
-        tty::pause(static_cast<int>(left < 20 ? left : 20));
-        tty::present();
+        if (tty::pause(static_cast<int>(left))) tty::present();
     }
 }
 

@@ -1,12 +1,14 @@
 // The terminal session on a pseudo-terminal: the bytes that take and give
 // back the terminal, the kitty keyboard protocol pushed only when the
 // terminal answers and popped before the alternate screen is left, and a
-// clean end with a failure status when the terminal goes away, and bells
-// that never run past the output.
+// clean end with a failure status when the terminal goes away, bells
+// that never run past the output, and a resize drawn in the middle of a
+// delay.
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -154,6 +156,28 @@ TEST(TerminalSession, EarlyKeysSurviveTheStartUpQueries) {
     int status = child.wait_status();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A delay sleeps in one piece, yet a resize in the middle of it is drawn
+// at once, not when the delay is over.
+TEST(TerminalSession, AResizeDuringADelayIsDrawnBeforeTheDelayEnds) {
+    pty_child child([] {
+        pc::open_terminal();
+        pc::cputs("before");
+        pc::delay(20000);
+        pc::cputs("after");
+        pc::delay(1);
+        pc::close_terminal();
+    });
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b[?62c");
+    ASSERT_TRUE(child.read_until("before"));
+    winsize small{};
+    small.ws_row = 20;
+    small.ws_col = 60;
+    ASSERT_EQ(ioctl(child.master, TIOCSWINSZ, &small), 0); // the child gets SIGWINCH
+    ASSERT_TRUE(child.read_until("80x25."));
+    EXPECT_EQ(child.output.find("after"), std::string::npos);
 }
 
 TEST(TerminalSession, ALongRunOfBellsIsSentAsAFew) {
