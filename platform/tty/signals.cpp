@@ -131,14 +131,22 @@ void install_handlers() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_fatal;
+    // One call a signal takes over and reads the action it had; where that
+    // must stay, it is put back. With every signal held off meanwhile, none
+    // ever meets the handler where it does not belong.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     for_each_fatal_signal([&sa](int sig, bool only_default) {
         struct sigaction old {};
-        ::sigaction(sig, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) return; // nohup and the like: leave it ignored
-        if (only_default && old.sa_handler != SIG_DFL) return;
+        ::sigaction(sig, &sa, &old);
         old_actions[sig] = old;
-        ::sigaction(sig, &sa, nullptr);
+        // nohup and the like: an ignored signal stays ignored; and someone
+        // else's handler stays theirs.
+        if (old.sa_handler == SIG_IGN || (only_default && old.sa_handler != SIG_DFL))
+            ::sigaction(sig, &old, nullptr);
     });
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_stop;
     ::sigaction(SIGTSTP, &sa, &old_actions[SIGTSTP]);
@@ -149,11 +157,17 @@ void install_handlers() {
 }
 
 void remove_handlers() {
+    // As in install_handlers: one call a signal, and a handler that is not
+    // ours (installed since) put back.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     for_each_fatal_signal([](int sig, bool) {
         struct sigaction now {};
-        ::sigaction(sig, nullptr, &now);
-        if (now.sa_handler == on_fatal) ::sigaction(sig, &old_actions[sig], nullptr);
+        ::sigaction(sig, &old_actions[sig], &now);
+        if (now.sa_handler != on_fatal) ::sigaction(sig, &now, nullptr);
     });
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::sigaction(SIGTSTP, &old_actions[SIGTSTP], nullptr);
     ::sigaction(SIGCONT, &old_actions[SIGCONT], nullptr);
     ::sigaction(SIGWINCH, &old_actions[SIGWINCH], nullptr);

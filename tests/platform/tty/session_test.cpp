@@ -217,6 +217,35 @@ TEST(TerminalSession, LostTerminalEndsCleanlyWithFailure) {
     EXPECT_NE(WEXITSTATUS(status), 0);
 }
 
+// The terminal takes over the signals that end the process, but leaves an
+// ignored one ignored and a handler of someone else's in place, and gives
+// every one back as it was.
+TEST(TerminalSession, SignalsIgnoredOrHandledElsewhereStaySoAndAllAreGivenBack) {
+    pty_child child([] {
+        static void (*const theirs)(int) = [](int) {};
+        std::signal(SIGUSR1, theirs);
+        std::signal(SIGQUIT, SIG_IGN);
+        auto handler = [](int sig) {
+            struct sigaction now {};
+            sigaction(sig, nullptr, &now);
+            return now.sa_handler;
+        };
+        pc::open_terminal();
+        bool ok = handler(SIGUSR1) == theirs && handler(SIGQUIT) == SIG_IGN &&
+                  handler(SIGTERM) != SIG_DFL && handler(SIGUSR2) != SIG_DFL;
+        pc::close_terminal();
+        ok = ok && handler(SIGUSR1) == theirs && handler(SIGQUIT) == SIG_IGN &&
+             handler(SIGTERM) == SIG_DFL && handler(SIGUSR2) == SIG_DFL;
+        _exit(ok ? 0 : 1);
+    });
+    ASSERT_TRUE(child.read_until(Query_end));
+    child.send("\x1b[?62c");
+    child.read_to_end();
+    int status = child.wait_status();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Every signal whose default action ends the process gives the terminal
 // back (its bytes and its modes) before it takes its course.
 TEST(TerminalSession, TerminationSignalRestoresThenDies) {
