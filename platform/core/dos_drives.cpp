@@ -18,6 +18,42 @@ namespace {
 
 dos_state the_state;
 
+// The root directory of each drive as it was when it last let us in: the
+// same directory with the same owner, mode and change time lets us in again
+// without asking the host (a change of permissions or ACL moves ctime).
+struct root_seen {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    timespec ctime{};
+};
+root_seen roots_seen[Drive_count];
+
+root_seen seen_as(const struct stat& sb) {
+    return {true, sb.st_dev, sb.st_ino, sb.st_mode, sb.st_uid, sb.st_gid, sb.st_ctim};
+}
+
+bool same(const root_seen& a, const root_seen& b) {
+    return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino && a.mode == b.mode &&
+           a.uid == b.uid && a.gid == b.gid && a.ctime.tv_sec == b.ctime.tv_sec &&
+           a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
+// True when the host directory `root` (its stat in `sb`) may be listed and
+// entered.
+bool root_lets_in(int drive, const char* root, const struct stat& sb) {
+    const root_seen now = seen_as(sb);
+    if (same(roots_seen[drive], now)) return true;
+    roots_seen[drive] = root_seen{};
+    if (!S_ISDIR(sb.st_mode) || ::faccessat(AT_FDCWD, root, R_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    roots_seen[drive] = now;
+    return true;
+}
+
 // Collapses repeated slashes and drops a trailing one ("/srv//apple/" -> "/srv/apple").
 std::string tidy_host_path(std::string_view p) {
     std::string out;
@@ -186,10 +222,7 @@ bool enter_drive(int drive) {
     const char* root = d.root.c_str();
     if (::stat(root, &sb) == 0) {
         d.image = S_ISREG(sb.st_mode);
-        if (d.image
-                ? image_at(d.root, sb) != nullptr
-                : S_ISDIR(sb.st_mode) && ::faccessat(AT_FDCWD, root, R_OK | X_OK, AT_EACCESS) == 0)
-            return true;
+        if (d.image ? image_at(d.root, sb) != nullptr : root_lets_in(drive, root, sb)) return true;
     }
     if (s.handler) s.handler();
     errno = EIO;
@@ -204,6 +237,8 @@ void init(const char* drives, const char* host_start) {
     dos_state& s = the_state;
     for (drive_state& d : s.drives)
         d = drive_state{};
+    for (root_seen& r : roots_seen)
+        r = root_seen{};
     forget_all_listings();
     forget_all_aliases();
     s.initialised = true; // the listings used below must not start another init

@@ -243,6 +243,19 @@ TEST_F(DosPaths, UnreadableDirectoriesAndSymlinks) {
     EXPECT_NE(dos::chdir("D:\\"), 0);
     EXPECT_EQ(handler_calls, 1);
     ::chmod(host("locked").c_str(), 0755);
+
+    // So is one that was read a moment ago and is locked now, and again
+    // ready once it is opened.
+    dos::init(("C=" + tree.root() + ";D=" + host("real")).c_str(), tree.root().c_str());
+    dos::set_critical_error_handler(count_call);
+    handler_calls = 0;
+    EXPECT_EQ(dos::chdir("D:\\"), 0);
+    ASSERT_EQ(::chmod(host("real").c_str(), 0), 0);
+    EXPECT_NE(dos::chdir("D:\\"), 0);
+    EXPECT_EQ(handler_calls, 1);
+    ASSERT_EQ(::chmod(host("real").c_str(), 0755), 0);
+    EXPECT_EQ(dos::chdir("D:\\"), 0);
+    EXPECT_EQ(handler_calls, 1);
 }
 
 } // namespace
