@@ -16,6 +16,11 @@
 #      the idle program uses.
 #   4. A table of the figures, both programs side by side, with the ratio
 #      bivert / mc where a goal is one.
+#   4b. Each program's own start-up CPU on the small fixture without the
+#      harness's cost in it (bench/startup_cpu.cpp, built into OUT: a C++
+#      pty driver whose child only execs), beside the harness figure, and
+#      the floor of it: the same output in the same chunks at the same
+#      moments written by a process that does nothing else.
 #   5. bivert alone at a million entries (bench/make_big_fixtures.sh makes
 #      big1m, named as the shared fixtures are, and bad1m, 255-byte and
 #      invalid UTF-8 names): start-up CPU and peak memory beside the CPU
@@ -61,8 +66,15 @@ else
     "$SHARED/make_fixture.sh" "$FIXROOT"
 fi
 
+# The start-up driver, static where the tools allow (its replaying child
+# must cost no more than a process must).
+STARTUP_CPU=$OUT/startup_cpu
+${CXX:-c++} -std=c++20 -O2 -static -o "$STARTUP_CPU" "$CHECKOUT/bench/startup_cpu.cpp" 2>/dev/null ||
+    ${CXX:-c++} -std=c++20 -O2 -o "$STARTUP_CPU" "$CHECKOUT/bench/startup_cpu.cpp" -lutil
+export STARTUP_CPU
+
 BENCH_DIR=$CHECKOUT/bench exec python3 - "$BIG_START" <<'PY'
-import glob, json, os, shutil, statistics, subprocess, sys, tempfile
+import glob, json, os, re, shutil, statistics, subprocess, sys, tempfile
 
 OUT, REPS, FIXROOT = os.environ["OUT"], int(os.environ["REPS"]), os.environ["FIXROOT"]
 BIVERT, SHARED = os.environ["BIVERT"], os.environ["SHARED"]
@@ -81,17 +93,21 @@ TARGETS = {
 }
 
 
+def clean_env(target, home):
+    for sub in ("home/.config", "home/.local/share", "home/.cache", "home/.local/state", "tmp"):
+        os.makedirs(os.path.join(home, sub))
+    return ["HOME=%s/home" % home, "XDG_CONFIG_HOME=%s/home/.config" % home,
+            "XDG_DATA_HOME=%s/home/.local/share" % home, "XDG_CACHE_HOME=%s/home/.cache" % home,
+            "XDG_STATE_HOME=%s/home/.local/state" % home, "TMPDIR=%s/tmp" % home,
+            "LANG=C.UTF-8", "TZ=UTC", "SHELL=/bin/sh", "PATH=/usr/local/bin:/usr/bin:/bin"] + TARGETS[target]["env"]
+
+
 def ptybench(target, fixture, key, repeat, observe_ms, label):
     """One run, with a fresh HOME as the suite gives every run."""
     t = TARGETS[target]
     home = tempfile.mkdtemp(prefix="cmp-%s-" % target)
     try:
-        for sub in ("home/.config", "home/.local/share", "home/.cache", "home/.local/state", "tmp"):
-            os.makedirs(os.path.join(home, sub))
-        env = ["HOME=%s/home" % home, "XDG_CONFIG_HOME=%s/home/.config" % home,
-               "XDG_DATA_HOME=%s/home/.local/share" % home, "XDG_CACHE_HOME=%s/home/.cache" % home,
-               "XDG_STATE_HOME=%s/home/.local/state" % home, "TMPDIR=%s/tmp" % home,
-               "LANG=C.UTF-8", "TZ=UTC", "SHELL=/bin/sh", "PATH=/usr/local/bin:/usr/bin:/bin"] + t["env"]
+        env = clean_env(target, home)
         argv = [sys.executable, PTYBENCH, "--cwd", os.path.join(FIXROOT, fixture), "--clean-env",
                 "--term", "xterm-256color", "--quiet-ms", "100", "--burst-gap-ms", "5",
                 "--startup", t["startup"][fixture], "--quit", t["quit"],
@@ -120,6 +136,42 @@ for rep in range(1, REPS + 1):
             ptybench(target, "big10k", "PgDn", 5, 1000, "%s-pgdn-big10k-%d" % (target, rep)))
         runs.setdefault((target, "idle", "small"), []).append(
             ptybench(target, "small", "Down", 0, 10000, "%s-idle-small-%d" % (target, rep)))
+
+
+def own_startup(target, runs=15):
+    """startup_cpu on the small fixture, in the environment ptybench gives:
+    the program's own CPU to the settled screen and to its first output,
+    and the floor (its output written alone), each as (median, min, max)."""
+    home = tempfile.mkdtemp(prefix="cmp-own-%s-" % target)
+    try:
+        env = dict(e.split("=", 1) for e in clean_env(target, home))
+        env["TERM"] = "xterm-256color"
+        esc = ["--esc"] if "Esc" in TARGETS[target]["startup"]["small"] else []
+        p = subprocess.run([os.environ["STARTUP_CPU"], "-n", str(runs), "-q", "100", "--floor"] + esc +
+                           ["--"] + TARGETS[target]["command"], cwd=os.path.join(FIXROOT, "small"),
+                           env=env, capture_output=True, text=True, timeout=300)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    with open(os.path.join(DIRECT, "own-startup-%s.txt" % target), "w") as f:
+        f.write(p.stdout + p.stderr)
+    figures = [tuple(float(x) for x in m) for m in
+               re.findall(r"CPU ([0-9.]+) \[([0-9.]+)-([0-9.]+)\] ms", p.stdout)]
+    firsts = [tuple(float(x) for x in m) for m in
+              re.findall(r"first output ([0-9.]+) \[([0-9.]+)-([0-9.]+)\] ms", p.stdout)]
+    if len(figures) < 2 or not firsts:
+        print("startup_cpu %s failed: %s" % (target, p.stderr.strip()), file=sys.stderr)
+        return None
+    return {"settled": figures[0], "first": firsts[0], "floor": figures[1]}
+
+
+own = {t: own_startup(t) for t in ("mc", "bivert")}
+
+
+def own_cell(target, what):
+    f = own[target] and own[target][what]
+    if not f:
+        return "n/a"
+    return "%.1f [%.1f-%.1f]" % f if f[1] != f[2] else "%.1f" % f[0]
 
 
 def med(vals):
@@ -180,6 +232,17 @@ for fixture in ("small", "big10k", "big100k"):
                             ("bytes written at start-up", ("startup", "bytes"), 0)):
         rows.append(("%s: %s" % (fixture, label),
                      [span(from_suite(t, fixture, "main", *path), nd) for t in ("mc", "bivert")]))
+        if fixture == "small" and path[1] == "sched_cpu_ms":
+            rows.append(("small: own start-up CPU, ms (startup_cpu, 15 runs)",
+                         [own_cell(t, "settled") for t in ("mc", "bivert")]))
+            rows.append(("small: own CPU to the first output, ms",
+                         [own_cell(t, "first") for t in ("mc", "bivert")]))
+            rows.append(("small: its output written alone (the floor), ms",
+                         [own_cell(t, "floor") for t in ("mc", "bivert")]))
+            harness = [med(from_suite(t, "small", "main", "startup", "sched_cpu_ms")) for t in ("mc", "bivert")]
+            rows.append(("small: harness figure minus own, ms",
+                         ["%.1f" % (h - own[t]["settled"][0]) if h is not None and own[t] else "n/a"
+                          for h, t in zip(harness, ("mc", "bivert"))]))
     rows.append(("%s: start-and-quit wall, ms" % fixture,
                  [span(from_suite(t, fixture, "startquit", "end", "wall_ms"), 1) for t in ("mc", "bivert")]))
     rows.append(("%s: start-and-quit CPU, ms (rusage)" % fixture,
@@ -223,6 +286,9 @@ def ratio_row(label, fixture, kind, *path):
 
 
 ratio_row("start-up CPU", "small", "main", "startup", "sched_cpu_ms")
+rows.append(("small: own start-up CPU, bivert / mc",
+             ["", "%.2f" % (own["bivert"]["settled"][0] / own["mc"]["settled"][0])
+              if own["mc"] and own["bivert"] else "n/a"]))
 ratio_row("start-up CPU", "big100k", "main", "startup", "sched_cpu_ms")
 ratio_row("peak RSS", "small", "main", "end", "vmhwm_kb")
 ratio_row("peak RSS", "big100k", "main", "end", "vmhwm_kb")
