@@ -84,7 +84,7 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
     // A directory's size bounds what its names take on most file systems:
     // room for them up front spares copying a huge listing as it grows
     // (room never written to costs no memory).
-    const auto hint = static_cast<std::size_t>(std::clamp<off_t>(dsb.st_size, 0, 256L << 20));
+    const auto hint = static_cast<std::size_t>(std::clamp<off_t>(dsb.st_size, 0, 32L << 20));
     host_bytes.reserve(hint);
     host_ends.reserve(hint / 24);
     l->entries.reserve(hint / 24);
@@ -109,6 +109,9 @@ std::shared_ptr<listing> scan(const std::string& dir, const struct stat& dsb) {
         host_ends.push_back(static_cast<std::uint32_t>(host_bytes.size()));
     }
     ::closedir(d);
+    // A directory that once held many more names (ext4 never shrinks one)
+    // leaves most of that room unused: it is not kept for the program's life.
+    if (host_bytes.capacity() > 2 * host_bytes.size() + 4096) host_bytes.shrink_to_fit();
     finish_listing(*l, std::move(host_bytes), host_ends, dsb, {dsb.st_dev, dsb.st_ino});
     return l;
 }
