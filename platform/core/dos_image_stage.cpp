@@ -20,6 +20,7 @@
 
 #include "platform/core/disk_image.h"
 #include "platform/core/dos_internal.h"
+#include "platform/core/write_all.h"
 
 namespace dos::detail {
 
@@ -41,17 +42,6 @@ void note(const std::string& path) {
     if (noted_count >= Noted_max || path.size() >= PATH_MAX) return;
     std::memcpy(noted[noted_count], path.c_str(), path.size() + 1);
     noted_count = noted_count + 1;
-}
-
-bool write_all(int fd, const unsigned char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 // The number in a stage's name "bivert-<pid>-XXXXXX", or 0 for any other name.

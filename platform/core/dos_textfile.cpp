@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/core/dos_internal.h"
+#include "platform/core/write_all.h"
 
 namespace dos {
 namespace detail {
@@ -30,19 +31,6 @@ struct text_file {
     char raw[4096];
     std::size_t raw_pos = 0, raw_len = 0;
 };
-
-bool write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 ssize_t tf_read(void* cookie, char* buf, std::size_t size) {
     auto* f = static_cast<text_file*>(cookie);

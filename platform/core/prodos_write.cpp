@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/core/disk_write.h"
+#include "platform/core/write_all.h"
 
 namespace disk {
 
@@ -73,17 +74,6 @@ bool same_name(const unsigned char* entry, const std::string& name) {
     return true;
 }
 
-bool write_all(int fd, const unsigned char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 bool copy_whole(int from, int to) {
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
@@ -100,7 +90,7 @@ bool copy_whole(int from, int to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!write_all(to, buf, static_cast<std::size_t>(n))) return false;
+        if (!dos::detail::write_all(to, buf, static_cast<std::size_t>(n))) return false;
     }
 }
 
