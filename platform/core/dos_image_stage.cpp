@@ -113,6 +113,10 @@ bool image_stage::stand_in(const resolved& r, std::string& host) {
             host = s.host;
             return true;
         }
+    if (!r.exists && !image_lists_new_file(r)) {
+        errno = EINVAL; // refused before the converter runs: nothing is written
+        return false;
+    }
     if (!make_dir()) return false;
     host = dir_ + "/" + std::to_string(files_.size()) + "/" + r.dos.back();
     if (::mkdir(parent_of(host).c_str(), 0700) != 0) return false;

@@ -102,6 +102,20 @@ std::string image_host_name_for(std::string_view host) {
     return made;
 }
 
+bool image_lists_new_file(const resolved& r) {
+    const bool alias = r.id != No_name && !ci_equal{}(r.last_token, r.host.back());
+    const disk::new_entry n =
+        alias ? entry_for_host(r.host.back()) : disk::prodos_name_for(r.last_token, false);
+    disk::entry e;
+    e.name = n.name;
+    e.file_type = n.file_type;
+    const auto ext = [](std::string_view s) {
+        const std::size_t dot = s.rfind('.');
+        return dot == std::string_view::npos ? std::string_view{} : s.substr(dot);
+    };
+    return ci_equal{}(ext(image_host_name(e)), ext(r.last_token));
+}
+
 int image_mkdir(const resolved& r) {
     unsigned dir = 0;
     if (!parent_key(r, dir)) return -1;
@@ -142,6 +156,10 @@ int image_add_file(const resolved& r, const std::string& host_file, bool replace
     unsigned dir = 0;
     disk::entry old;
     if (!parent_key(r, dir) || (replace && !own_entry(r, old))) return -1;
+    if (!replace && !image_lists_new_file(r)) {
+        errno = EINVAL;
+        return -1;
+    }
     const int fd = ::open(host_file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     std::vector<unsigned char> data;

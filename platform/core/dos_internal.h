@@ -201,6 +201,10 @@ std::string image_host_name(const disk::entry& e);
 // ends up with (see image_add_file): what an alias given for it belongs to.
 // Empty when no file made there shows with the extension `host` has.
 std::string image_host_name_for(std::string_view host);
+// True when a file made in a disk image under the path `r` would be listed
+// under the extension it was asked for: a DOS kind (a .TXT, say) would be
+// a ProDOS binary file that no panel lists, so none is made.
+bool image_lists_new_file(const resolved& r);
 void forget_all_images();
 
 // Changes inside disk-image drives, for the DOS file services: 0 or -1

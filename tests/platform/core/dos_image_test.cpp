@@ -276,6 +276,26 @@ TEST_F(DosImage, WritingIntoAProDOSImage) {
     EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"FILES_~1.WIT", "PRODOS~1.1", "SUBDIR1"}));
 }
 
+// A DOS kind of file would be a ProDOS binary file that no panel lists:
+// such a target is refused before the converter runs, and the image stays
+// as it was.
+TEST_F(DosImage, ATargetNoPanelWouldListIsNotMade) {
+    map("simple-dir-test.po");
+    tree.write("c/note.txt", "hello\n");
+    converter("copyin", "#!/bin/sh\ntouch \"" + tree.path("ran") + "\"\ncp \"$1\" \"$2\"\n");
+    const std::string before = slurp(image_path);
+    for (const char* target : {"A:\\LETTER.TXT", "A:\\SUBDIR1\\SALES.DBF", "A:\\PLAN.WK1"}) {
+        const char* const args[2] = {"C:\\NOTE.TXT", target};
+        EXPECT_NE(dos::run("copyin", args, 2), 0) << target;
+    }
+    EXPECT_FALSE(tree.exists("ran"));
+    EXPECT_EQ(slurp(image_path), before);
+    // Other names are made as before.
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
+    EXPECT_EQ(dos::run("copyin", args, 2), 0);
+    EXPECT_EQ(names("A:\\*.AWP", 0), strings{"NOTE.AWP"});
+}
+
 // A target named after a host name no ProDOS name can be ("my-letter.txt"
 // converted shows as MY-LET~1.AWP): the file made under the DOS name given
 // for it is found under that name afterwards, with a ProDOS name made from
