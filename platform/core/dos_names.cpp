@@ -49,6 +49,26 @@ bool is_dos_char(unsigned char c) {
     return dos_chars[c];
 }
 
+std::size_t ci_hash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 1469598103934665603ULL;
+    for (char c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return h;
+}
+
+bool ci_equal::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 bool is_valid_83(std::string_view host) {
     const std::size_t dot = host.find('.');
     const std::string_view base = host.substr(0, dot);
