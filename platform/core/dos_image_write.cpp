@@ -84,36 +84,40 @@ disk::new_entry entry_for_host(std::string_view host) {
     return disk::prodos_name_for(token, false);
 }
 
-} // namespace
+// The ProDOS name and type of a file made under the path `r`. Given as an
+// alias (one handed out for a host name, or another file's in the image),
+// the file is made under the host name the alias stands for, so that the
+// alias finds it afterwards; else as typed, case kept.
+disk::new_entry entry_for_new_file(const resolved& r) {
+    const bool alias = r.id != No_name && !ci_equal{}(r.last_token, r.host.back());
+    return alias ? entry_for_host(r.host.back()) : disk::prodos_name_for(r.last_token, false);
+}
 
-std::string image_host_name_for(std::string_view host) {
-    const disk::new_entry n = entry_for_host(host);
+// The host name a panel reads for a file made as `n`.
+std::string listed_name(const disk::new_entry& n) {
     disk::entry e;
     e.name = n.name;
     e.file_type = n.file_type;
-    std::string made = image_host_name(e);
+    return image_host_name(e);
+}
+
+std::string_view extension_of(std::string_view s) {
+    const std::size_t dot = s.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : s.substr(dot);
+}
+
+} // namespace
+
+std::string image_host_name_for(std::string_view host) {
+    std::string made = listed_name(entry_for_host(host));
     // Only the Apple kinds keep an extension a panel lists (a BIN file's
     // is hidden, or cut off with a long name): no such file can be made.
-    const auto ext = [](std::string_view s) {
-        const std::size_t dot = s.rfind('.');
-        return dot == std::string_view::npos ? std::string_view{} : s.substr(dot);
-    };
-    if (!ci_equal{}(ext(made), ext(host))) made.clear();
+    if (!ci_equal{}(extension_of(made), extension_of(host))) made.clear();
     return made;
 }
 
 bool image_lists_new_file(const resolved& r) {
-    const bool alias = r.id != No_name && !ci_equal{}(r.last_token, r.host.back());
-    const disk::new_entry n =
-        alias ? entry_for_host(r.host.back()) : disk::prodos_name_for(r.last_token, false);
-    disk::entry e;
-    e.name = n.name;
-    e.file_type = n.file_type;
-    const auto ext = [](std::string_view s) {
-        const std::size_t dot = s.rfind('.');
-        return dot == std::string_view::npos ? std::string_view{} : s.substr(dot);
-    };
-    return ci_equal{}(ext(image_host_name(e)), ext(r.last_token));
+    return ci_equal{}(extension_of(listed_name(entry_for_new_file(r))), extension_of(r.last_token));
 }
 
 int image_mkdir(const resolved& r) {
@@ -180,12 +184,7 @@ int image_add_file(const resolved& r, const std::string& host_file, bool replace
         }
     }
     ::close(fd);
-    // Given as an alias (one handed out for a host name, or another file's
-    // in the image), the file is made under the host name the alias stands
-    // for, so that the alias finds it afterwards; else as typed, case kept.
-    const bool alias = r.id != No_name && !ci_equal{}(r.last_token, r.host.back());
-    const disk::new_entry e =
-        alias ? entry_for_host(r.host.back()) : disk::prodos_name_for(r.last_token, false);
+    const disk::new_entry e = entry_for_new_file(r);
     return edit_image(r.drive, [&](disk::prodos_edit& ed) {
         if (replace) {
             const disk::write_result gone = ed.remove(dir, old.name);
