@@ -440,7 +440,9 @@ TEST(SevenBitTransfer, NamedForDocumentsAndSheets) {
         const char* program;
         const char* sample;
     } cases[] = {
-        {Awp2txt, "aw30test.awp"}, {Awp2txt, "aw51test.awp"}, {Awp2wp, "aw51test.awp"},
+        {Awp2txt, "aw30test.awp"},
+        {Awp2txt, "aw51test.awp"},
+        {Awp2wp, "aw51test.awp"},
         {ASP2WK1_PATH, "mathquiz.asp"},
     };
     for (const auto& c : cases) {
