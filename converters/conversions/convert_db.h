@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/appleworks/convert_awp.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
-
-// What went wrong with a data base conversion, in one line (describe() hands
-// the data base results here).
-void describe_data_base(const result& r, char* buf, std::size_t size);
 
 // What a conversion did besides writing, for the remarks on standard error.
 struct db_census {

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "formats/appleworks/convert_awp.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 

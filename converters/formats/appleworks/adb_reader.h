@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/appleworks/convert_awp.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 

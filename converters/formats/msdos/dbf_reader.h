@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/appleworks/convert_awp.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 
