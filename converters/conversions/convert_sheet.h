@@ -18,6 +18,7 @@ enum class sheet_status {
     asp_cut,          // the file ends inside a row record
     asp_no_end,       // the file ends without $FF $FF
     asp_bad_cell,     // a cell entry too short for its kind
+    asp_seven_bit,    // bit 7 of every byte lost, as in a 7-bit text transfer
     // Lotus worksheet files
     wk1_not_lotus,   // does not begin with a beginning-of-file record
     wk1_bad_version, // a version other than release 1A or 2

@@ -57,6 +57,9 @@ void describe(const sheet_result& r, char* buf, std::size_t size) {
         std::snprintf(buf, size, "damaged file: cell entry too short for its kind at offset %llu",
                       at);
         break;
+    case sheet_status::asp_seven_bit:
+        std::snprintf(buf, size, "%s", Seven_bit_text);
+        break;
     case sheet_status::wk1_not_lotus:
         std::snprintf(buf, size, "not a Lotus 1-2-3 worksheet (no beginning-of-file record)");
         break;

@@ -49,7 +49,28 @@ bool reader::refill() {
     }
     next_ = 0;
     end_ = static_cast<std::size_t>(got);
+    if (!high_bit_) look_for_bit_7(end_);
     return true;
+}
+
+void reader::look_for_bit_7(std::size_t size) {
+    unsigned char prev = last_;
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char c = buf_[i];
+        if (c & 0x80) {
+            high_bit_ = true;
+            return;
+        }
+        if (c == 0x7F && prev == 0x7F) seven_bit_marks_ = true;
+        prev = c;
+    }
+    last_ = prev;
+}
+
+bool reader::lost_bit_7() {
+    next_ = end_;
+    while (refill()) {}
+    return !failed_ && !high_bit_ && seven_bit_marks_;
 }
 
 bool reader::rewind() {
@@ -57,6 +78,8 @@ bool reader::rewind() {
     next_ = end_ = 0;
     offset_ = 0;
     failed_ = at_end_ = false;
+    high_bit_ = seven_bit_marks_ = false;
+    last_ = 0;
     return true;
 }
 

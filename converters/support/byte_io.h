@@ -81,6 +81,10 @@ class null_sink final : public byte_sink {
     bool write(const unsigned char*, std::size_t) override { return true; }
 };
 
+// What every converter says when reader::lost_bit_7() is true.
+constexpr const char* Seven_bit_text = "damaged file: bit 7 of every byte is lost, as after a "
+                                       "7-bit text transfer; copy it again as binary";
+
 // Reads a source one byte at a time through a buffer.
 class reader {
   public:
@@ -97,14 +101,24 @@ class reader {
     // Back to the first byte of the source; false when it cannot go back.
     bool rewind();
 
+    // Reads the rest of the source and tells whether it looks like a binary
+    // file sent through a 7-bit text transfer: not one byte above $7F, and
+    // $7F $7F where the $FF $FF marks of the Apple ][ formats were. Meant for
+    // when a reader has found a fault: the bytes left are thrown away.
+    bool lost_bit_7();
+
   private:
     bool refill();
+    void look_for_bit_7(std::size_t size);
 
     byte_source& source_;
     std::array<unsigned char, 64 * 1024> buf_{};
     std::size_t next_ = 0, end_ = 0;
     std::uint64_t offset_ = 0;
     bool failed_ = false, at_end_ = false;
+    // Kept from every buffer read until a byte above $7F shows up.
+    bool high_bit_ = false, seven_bit_marks_ = false;
+    unsigned char last_ = 0;
 };
 
 // Writes to a sink through a buffer; a failed write sticks until the end.

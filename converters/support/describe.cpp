@@ -77,6 +77,9 @@ void describe(const result& r, char* buf, std::size_t size) {
         std::snprintf(buf, size, "damaged file: no end-of-document mark (ends at offset %llu)",
                       static_cast<unsigned long long>(r.offset));
         break;
+    case status::seven_bit:
+        std::snprintf(buf, size, "%s", Seven_bit_text);
+        break;
     case status::adb_too_short:
     case status::adb_bad_header:
     case status::adb_bad_name:
@@ -84,7 +87,6 @@ void describe(const result& r, char* buf, std::size_t size) {
     case status::adb_bad_control:
     case status::adb_bad_length:
     case status::adb_no_end_mark:
-    case status::adb_seven_bit:
     case status::dbf_too_short:
     case status::dbf_bad_version:
     case status::dbf_bad_layout:

@@ -42,11 +42,6 @@ void describe_data_base(const result& r, char* buf, std::size_t size) {
     case status::adb_no_end_mark:
         std::snprintf(buf, size, "damaged file: no end-of-file mark (ends at offset %llu)", at);
         break;
-    case status::adb_seven_bit:
-        std::snprintf(buf, size,
-                      "damaged file: bit 7 of every byte is lost, as after a 7-bit text "
-                      "transfer; copy it again as binary");
-        break;
     case status::dbf_too_short:
         std::snprintf(buf, size, "not a dBase file (only %llu bytes, shorter than its header)", at);
         break;

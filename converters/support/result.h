@@ -25,6 +25,7 @@ enum class status {
     bad_record,      // a record kind that does not exist
     cut_record,      // the file ends inside a record
     no_end_marker,   // the file ends without $FF $FF
+    seven_bit,       // bit 7 of every byte lost, as in a 7-bit text transfer (any Apple ][ file)
     // Data bases (adb2dbf, adb2dtf, dbf2adb, dtf2adb); their texts are in describe_db.cpp.
     adb_too_short,   // ends inside the header (offset: its size)
     adb_bad_header,  // the header cannot hold its categories (offset: header size, value: count)
@@ -33,7 +34,6 @@ enum class status {
     adb_bad_control, // a control byte that does not exist (value: it)
     adb_bad_length,  // a record that does not end where its length word says
     adb_no_end_mark, // ends where the next record's length word should be
-    adb_seven_bit,   // bit 7 of every byte lost, as in a 7-bit text transfer
     dbf_too_short,   // ends inside the header
     dbf_bad_version, // not a dBase III-style version byte (value: it)
     dbf_bad_layout,  // field descriptors that do not add up to the record length

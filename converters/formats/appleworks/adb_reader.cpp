@@ -6,11 +6,9 @@ namespace conv {
 
 result adb_reader::fault(status code, std::uint64_t at, unsigned value) {
     if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
-    // A data base always holds bytes with bit 7 set ($FF ends every record);
-    // one sent through a 7-bit text transfer has none left, and its $FF $FF
-    // marks are $7F $7F. Say so rather than only that it is damaged.
-    while (byte() >= 0) {}
-    if (!in_.failed() && !high_bit_ && seven_bit_marks_) return result{status::adb_seven_bit, 0, 0};
+    // A data base always holds bytes with bit 7 set ($FF ends every record):
+    // say so when a 7-bit text transfer took them, not only that it is damaged.
+    if (in_.lost_bit_7()) return result{status::seven_bit, 0, 0};
     return result{code, at, value};
 }
 
@@ -18,23 +16,15 @@ result adb_reader::cut() {
     return fault(status::adb_cut, in_.offset());
 }
 
-int adb_reader::byte() {
-    int c = in_.get();
-    if (c >= 0x80) high_bit_ = true;
-    if (c == 0x7F && last_ == 0x7F) seven_bit_marks_ = true;
-    last_ = c;
-    return c;
-}
-
 result adb_reader::open() {
-    int lo = byte(), hi = lo < 0 ? -1 : byte();
+    int lo = in_.get(), hi = lo < 0 ? -1 : in_.get();
     if (hi < 0) return fault(status::adb_too_short, in_.offset());
     std::size_t size = 2 + (static_cast<unsigned>(lo) | static_cast<unsigned>(hi) << 8);
     std::vector<unsigned char> header(size);
     header[0] = static_cast<unsigned char>(lo);
     header[1] = static_cast<unsigned char>(hi);
     for (std::size_t i = 2; i < size; ++i) {
-        int c = byte();
+        int c = in_.get();
         if (c < 0) return fault(status::adb_too_short, in_.offset());
         header[i] = static_cast<unsigned char>(c);
     }
@@ -54,7 +44,7 @@ result adb_reader::open() {
         names_.emplace_back(reinterpret_cast<const char*>(&header[at + 1]), length);
     }
     for (std::size_t i = 0, n = header[adb::Reports_at] * adb::Report_size; i < n; ++i)
-        if (byte() < 0) return cut();
+        if (in_.get() < 0) return cut();
     bool got = false;
     if (result r = record(nullptr, got); !r.ok()) return r;
     if (!got) return fault(status::adb_no_end_mark, in_.offset());
@@ -71,7 +61,7 @@ result adb_reader::next(std::vector<std::string>& values, bool& got) {
 result adb_reader::record(std::vector<std::string>* values, bool& got) {
     got = false;
     std::uint64_t start = in_.offset();
-    int lo = byte(), hi = lo < 0 ? -1 : byte();
+    int lo = in_.get(), hi = lo < 0 ? -1 : in_.get();
     if (lo < 0) return fault(status::adb_no_end_mark, start);
     if (hi < 0) return cut();
     unsigned length = static_cast<unsigned>(lo) | static_cast<unsigned>(hi) << 8;
@@ -82,7 +72,7 @@ result adb_reader::record(std::vector<std::string>* values, bool& got) {
     std::size_t category = 0;
     for (unsigned used = 0;;) {
         if (used == length) return fault(status::adb_bad_length, start);
-        int control = byte();
+        int control = in_.get();
         if (control < 0) return cut();
         ++used;
         if (control == adb::End_of_record) {
@@ -100,7 +90,7 @@ result adb_reader::record(std::vector<std::string>* values, bool& got) {
             return fault(status::adb_bad_length, start);
         std::string* into = values && category < values->size() ? &(*values)[category] : nullptr;
         for (int i = 0; i < control; ++i) {
-            int c = byte();
+            int c = in_.get();
             if (c < 0) return cut();
             if (into) *into += static_cast<char>(c);
         }

@@ -35,14 +35,11 @@ class adb_reader {
   private:
     result fault(status code, std::uint64_t at, unsigned value = 0);
     result cut();
-    int byte();
     result record(std::vector<std::string>* values, bool& got);
 
     reader in_;
     std::vector<std::string> names_;
     unsigned stated_records_ = 0, min_version_ = 0;
-    int last_ = -1;                                   // the byte before, for $7F $7F
-    bool high_bit_ = false, seven_bit_marks_ = false; // what a 7-bit transfer leaves
 };
 
 } // namespace conv

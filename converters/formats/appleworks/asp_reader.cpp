@@ -12,8 +12,13 @@ bool OneOf(unsigned char c, std::string_view letters) {
 
 } // namespace
 
-sheet_result asp_reader::fault(sheet_status code, std::uint64_t at, unsigned value) const {
+sheet_result asp_reader::fault(sheet_status code, std::uint64_t at, unsigned value) {
     if (in_.failed()) return sheet_result{sheet_status::read_failed, in_.offset(), 0};
+    // Row records always hold bytes with bit 7 set: a sheet that has none
+    // and $7F $7F for its marks went through a 7-bit text transfer.
+    bool damage = code == sheet_status::asp_bad_row || code == sheet_status::asp_cut ||
+                  code == sheet_status::asp_no_end || code == sheet_status::asp_bad_cell;
+    if (damage && in_.lost_bit_7()) code = sheet_status::asp_seven_bit;
     sheet_result r;
     r.code = code;
     r.offset = at;

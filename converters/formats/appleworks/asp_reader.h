@@ -41,7 +41,7 @@ class asp_reader {
     bool rewind() { return in_.rewind(); }
 
   private:
-    sheet_result fault(sheet_status code, std::uint64_t at, unsigned value = 0) const;
+    sheet_result fault(sheet_status code, std::uint64_t at, unsigned value = 0);
 
     reader in_;
     std::array<unsigned char, asp::Header_size> header_{};

@@ -96,6 +96,12 @@ class awp_record_reader {
   private:
     result fault(status code, std::uint64_t at = 0, unsigned value = 0) {
         if (code == status::read_failed || code == status::too_short) at = in_.offset();
+        // Every document holds bytes with bit 7 set (paragraph ends, return
+        // records, $FF $FF): one that has none and $7F $7F for its end mark
+        // went through a 7-bit text transfer.
+        bool damage = code == status::bad_record || code == status::cut_record ||
+                      code == status::no_end_marker;
+        if (damage && in_.lost_bit_7()) return result{status::seven_bit, 0, 0};
         return result{code, at, value};
     }
     result eof_inside_record() {
