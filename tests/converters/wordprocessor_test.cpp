@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "convert_wp.h"
+#include "conversions/convert_wp.h"
 #include "support.h"
 
 using namespace convtest;
