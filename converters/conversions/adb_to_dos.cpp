@@ -50,42 +50,24 @@ struct column {
     }
 };
 
-// A field name dBase accepts: up to 10 letters, digits and underscores,
-// upper case, starting with a letter, and unlike the names before it.
-std::string DbaseName(const std::string& aw_name, const std::vector<column>& before) {
-    std::string name;
-    bool gap = false;
-    for (char c : aw_name) {
-        unsigned char u = appleworks_to_ascii(static_cast<unsigned char>(c));
-        if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
-        bool keep = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-        if (!keep) {
-            gap = !name.empty();
-            continue;
-        }
-        if (gap) name += '_';
-        gap = false;
-        name += static_cast<char>(u);
+// The names block (see Category_names_mark) for categories a field name
+// does not give back as they were; empty when every one does.
+std::string CategoryNamesBlock(const std::vector<std::string>& aw_names,
+                               const std::vector<column>& cols) {
+    bool needed = false;
+    std::string block(Category_names_mark);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        std::string name = appleworks_plain_text(aw_names[i]);
+        if (name.empty() || name.size() > 255) return {};
+        needed = needed || name != cols[i].name;
+        block += static_cast<char>(name.size());
+        block += name;
     }
-    if (name.empty())
-        name = "FIELD";
-    else if (name[0] < 'A' || name[0] > 'Z')
-        name = "F" + name;
-    name.resize(std::min<std::size_t>(name.size(), 10));
-    auto taken = [&](const std::string& n) {
-        return std::any_of(before.begin(), before.end(),
-                           [&](const column& c) { return c.name == n; });
-    };
-    std::string unique = name;
-    for (unsigned k = 2; taken(unique); ++k) {
-        std::string suffix = "_" + std::to_string(k);
-        unique = name.substr(0, 10 - suffix.size()) + suffix;
-    }
-    return unique;
+    return needed ? block : std::string();
 }
 
 void WriteDbfHeader(writer& w, const std::vector<column>& cols, std::uint32_t records,
-                    unsigned record_length) {
+                    unsigned record_length, std::string_view names_block) {
     std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);
@@ -94,7 +76,7 @@ void WriteDbfHeader(writer& w, const std::vector<column>& cols, std::uint32_t re
     w.put(static_cast<unsigned char>(today.tm_mon + 1));
     w.put(static_cast<unsigned char>(today.tm_mday));
     w.put_long(records);
-    w.put_word(static_cast<unsigned>(32 + 32 * cols.size() + 1));
+    w.put_word(static_cast<unsigned>(32 + 32 * cols.size() + 1 + names_block.size()));
     w.put_word(record_length);
     w.repeat(0, 20);
     for (const column& c : cols) {
@@ -107,6 +89,7 @@ void WriteDbfHeader(writer& w, const std::vector<column>& cols, std::uint32_t re
         w.repeat(0, 14);
     }
     w.put(0x0D);
+    w.put(names_block);
 }
 
 // One value in its field; false if it does not fit, which only a source
@@ -148,9 +131,10 @@ result Reopen(byte_source& in, adb_reader& rd) {
 
 result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
     std::vector<column> cols;
-    std::vector<std::string> raw;
+    std::vector<std::string> raw, given;
     db_value v;
     std::uint64_t records = 0;
+    std::string names_block;
     {
         adb_reader rd(in);
         if (result r = rd.open(); !r.ok()) return r;
@@ -171,9 +155,10 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
         for (std::size_t i = 0; i < cols.size(); ++i) {
             cols[i].choose();
             length += cols[i].width;
-            std::string name = DbaseName(rd.names()[i], {cols.begin(), cols.begin() + i});
-            cols[i].name = name;
+            cols[i].name = dbase_field_name(rd.names()[i], given);
+            given.push_back(cols[i].name);
         }
+        names_block = CategoryNamesBlock(rd.names(), cols);
         if (length > Dbf_max_record) return result{status::record_too_long, 0, length};
     }
     if (records > 0xFFFFFFFFu) return result{status::too_many_records, 0, 0xFFFFFFFFu};
@@ -184,7 +169,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
     unsigned length = 1;
     for (const column& c : cols)
         length += c.width;
-    WriteDbfHeader(w, cols, static_cast<std::uint32_t>(records), length);
+    WriteDbfHeader(w, cols, static_cast<std::uint32_t>(records), length, names_block);
     std::uint64_t written = 0;
     for (bool got;;) {
         if (result r = rd.next(raw, got); !r.ok()) return r;

@@ -18,6 +18,7 @@ struct db_census {
     std::uint64_t cut = 0;        // values cut to the longest a category holds
     std::uint64_t long_dates = 0; // dates written with four-digit years
     std::string memo_fields;      // names of the memo fields left out, comma separated
+    std::string refused;          // why a file was refused, where a result cannot say it
 };
 
 // dBase III's limits.

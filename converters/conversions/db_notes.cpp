@@ -39,6 +39,10 @@ result convert_noting(result (*convert)(byte_source&, byte_sink&, db_census*), b
     db_census census;
     result r = convert(in, out, &census);
     if (r.ok()) describe_census(census, note, note_size);
+    if (!r.ok() && !census.refused.empty() && note_size > 0) {
+        std::snprintf(note, note_size, "%s", census.refused.c_str());
+        return result{status::refused, r.offset, r.value};
+    }
     return r;
 }
 

@@ -1,5 +1,6 @@
 // dBase files and delimited ASCII files to AppleWorks data bases.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "conversions/convert_db.h"
@@ -81,6 +82,19 @@ std::string CategoryName(std::string_view raw, std::size_t index, db_census& cen
 
 constexpr result Changed{status::cannot_reread, 0, 1};
 
+// Why a field's type was refused, naming the field and the file's version.
+std::string Refusal(const dbf_reader& rd, const result& r) {
+    char type = static_cast<char>(r.value);
+    char text[200];
+    const char* kind = dbf_type_name(type);
+    std::snprintf(
+        text, sizeof text, "field %llu (%s) of this %s file has type '%c'%s%s%s, which %s",
+        static_cast<unsigned long long>(r.offset), rd.refused_field().c_str(),
+        dbf_version_name(rd.version()), type >= 0x20 && type <= 0x7E ? type : '?', kind ? " (" : "",
+        kind ? kind : "", kind ? ")" : "", kind ? "AppleWorks cannot hold" : "cannot be converted");
+    return text;
+}
+
 // The second pass: the header for `names` and `records`, then each record
 // that `next(values, got)` makes, checked against the first pass's count.
 template <typename Next>
@@ -121,7 +135,10 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     std::uint64_t records = 0;
     {
         dbf_reader rd(in);
-        if (result r = rd.open(); !r.ok()) return r;
+        if (result r = rd.open(); !r.ok()) {
+            if (r.code == status::dbf_bad_type && census_out) census_out->refused = Refusal(rd, r);
+            return r;
+        }
         const auto& fields = rd.fields();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (fields[i].memo) {
@@ -134,10 +151,16 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
         if (kept.empty()) return result{status::dbf_no_fields, 0, 0};
         if (kept.size() > adb::Max_categories) return TooMany(kept.size());
         cols.resize(kept.size());
+        // What adb2dbf wrote keeps the category names it had to change.
+        std::vector<std::string> field_names;
+        for (const dbf_field& f : fields)
+            field_names.push_back(f.name);
+        std::vector<std::string> given = category_names_of(rd.after_fields(), field_names);
         for (std::size_t k = 0; k < kept.size(); ++k) {
             cols[k].is_date_field = fields[kept[k]].type == 'D';
             cols[k].is_logical = fields[kept[k]].type == 'L';
-            names.push_back(CategoryName(fields[kept[k]].name, k, census));
+            const std::string& name = given.empty() ? fields[kept[k]].name : given[kept[k]];
+            names.push_back(CategoryName(name, k, census));
         }
         for (bool got, deleted;;) {
             if (result r = rd.next(got, deleted); !r.ok()) return r;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/appleworks/appleworks_text.h"
 
@@ -35,5 +36,21 @@ struct number_parts {
     std::string_view whole, fraction;
 };
 bool parse_number(std::string_view text, number_parts& n);
+
+// The dBase field name adb2dbf gives a category: up to 10 letters, digits and
+// underscores, upper case, starting with a letter, unlike the `before` ones.
+std::string dbase_field_name(std::string_view aw_name, const std::vector<std::string>& before);
+
+// adb2dbf keeps the category names a dBase name cannot hold (lower case,
+// blanks, more than 10 characters) in the header, after the field list's end
+// mark: this mark, then for each field a length byte and the name. dBase
+// and other readers go by the header length and skip it; dbf2adb takes the
+// names back when they still give the file's field names.
+constexpr std::string_view Category_names_mark = "AWNAMES";
+
+// The category names such a block holds for `fields`, or none when the
+// block is missing or does not belong to these fields.
+std::vector<std::string> category_names_of(std::string_view block,
+                                           const std::vector<std::string>& fields);
 
 } // namespace conv

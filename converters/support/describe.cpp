@@ -89,6 +89,7 @@ void describe(const result& r, char* buf, std::size_t size) {
     case status::adb_no_end_mark:
     case status::dbf_too_short:
     case status::dbf_bad_version:
+    case status::dbf_version_not_read:
     case status::dbf_bad_layout:
     case status::dbf_bad_type:
     case status::dbf_no_fields:

@@ -48,6 +48,12 @@ void describe_data_base(const result& r, char* buf, std::size_t size) {
     case status::dbf_bad_version:
         std::snprintf(buf, size, "not a dBase III file (version byte $%02X)", r.value);
         break;
+    case status::dbf_version_not_read:
+        std::snprintf(buf, size,
+                      "a dBase 7 file (version byte $%02X), which is not read; save it in dBase "
+                      "IV format",
+                      r.value);
+        break;
     case status::dbf_bad_layout:
         std::snprintf(buf, size,
                       "not a dBase file (its field list does not match its header at offset "

@@ -36,17 +36,18 @@ enum class status {
     adb_no_end_mark, // ends where the next record's length word should be
     dbf_too_short,   // ends inside the header
     dbf_bad_version, // not a dBase III-style version byte (value: it)
-    dbf_bad_layout,  // field descriptors that do not add up to the record length
-    dbf_bad_type,    // a field of a type that cannot be converted (offset: field, value: type)
-    dbf_no_fields,   // nothing but memo fields
-    dbf_cut,         // fewer records than the header counts (offset: where, value: record)
-    dtf_empty,       // no first line of names
-    dtf_open_quote,  // a quoted field never closed (value: its line)
-    dtf_extra_field, // a line with more fields than the names (value: the line)
-    too_many_categories, // more than the target holds (value: count, offset: the limit)
-    record_too_long,     // a dBase record over 4,000 bytes (value: its length)
-    too_many_records,    // more than an AppleWorks data base can count (value: the limit)
-    cannot_reread,       // a source that cannot be read a second time
+    dbf_version_not_read, // a dBase of another layout (dBase 7; value: the version byte)
+    dbf_bad_layout,       // field descriptors that do not add up to the record length
+    dbf_bad_type,         // a field of a type that cannot be converted (offset: field, value: type)
+    dbf_no_fields,        // nothing but memo fields
+    dbf_cut,              // fewer records than the header counts (offset: where, value: record)
+    dtf_empty,            // no first line of names
+    dtf_open_quote,       // a quoted field never closed (value: its line)
+    dtf_extra_field,      // a line with more fields than the names (value: the line)
+    too_many_categories,  // more than the target holds (value: count, offset: the limit)
+    record_too_long,      // a dBase record over 4,000 bytes (value: its length)
+    too_many_records,     // more than an AppleWorks data base can count (value: the limit)
+    cannot_reread,        // a source that cannot be read a second time
     read_failed,
     write_failed,
     refused, // the converter put the whole reason in its note

@@ -20,6 +20,12 @@ struct dbf_field {
     bool system = false;             // FoxPro's hidden _NullFlags: left out silently
 };
 
+// The program and version a version byte stands for ("dBase IV with memo").
+const char* dbf_version_name(unsigned char version);
+
+// What a field type AppleWorks cannot hold is ("currency"), or null.
+const char* dbf_type_name(char type);
+
 class dbf_reader {
   public:
     explicit dbf_reader(byte_source& in) : in_(in) {}
@@ -28,6 +34,11 @@ class dbf_reader {
     result open();
     const std::vector<dbf_field>& fields() const { return fields_; }
     std::uint32_t stated_records() const { return stated_; }
+    unsigned char version() const { return version_; }
+    // The header's bytes after the field list's end mark (see Category_names_mark).
+    std::string_view after_fields() const { return after_fields_; }
+    // When open() refused a field for its type: the field's name.
+    const std::string& refused_field() const { return refused_field_; }
 
     // The next record (the delete flag left off): `got` is false after the
     // last. Deleted records come too, with `deleted` set.
@@ -38,10 +49,12 @@ class dbf_reader {
 
   private:
     result fault(status code, std::uint64_t at, unsigned value = 0);
+    result refuse(const dbf_field& f);
 
     reader in_;
     std::vector<dbf_field> fields_;
-    std::string record_;
+    std::string record_, after_fields_, refused_field_;
+    unsigned char version_ = 0;
     std::uint32_t stated_ = 0, read_ = 0;
     bool ended_ = false;
 };
