@@ -51,8 +51,9 @@ std::shared_ptr<const listing> drive::get_listing(const std::string& dir) {
     auto l = scan(dir, dsb);
     if (!l) return nullptr;
     if (cache_.size() >= Kept_listings)
-        cache_.erase(std::min_element(cache_.begin(), cache_.end(),
-                                      [](const kept& a, const kept& b) { return a.used < b.used; }));
+        cache_.erase(
+            std::min_element(cache_.begin(), cache_.end(),
+                             [](const kept& a, const kept& b) { return a.used < b.used; }));
     cache_.push_back(kept{l, ++use_clock_});
     return l;
 }

@@ -154,7 +154,8 @@ class host_drive final : public drive {
 // One pass over the directory (readdir, and a stat only where the
 // directory does not tell an entry's kind) gives every entry its 8.3 name
 // and kind.
-std::shared_ptr<listing> scan_dir(host_drive& drive, const std::string& dir, const struct stat& dsb) {
+std::shared_ptr<listing> scan_dir(host_drive& drive, const std::string& dir,
+                                  const struct stat& dsb) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     DIR* d = ::fdopendir(fd);
