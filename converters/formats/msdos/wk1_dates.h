@@ -48,8 +48,8 @@ constexpr double Last_day = 73050; // 31 December 2099, the last 1-2-3 shows
 // should stay as it is.
 inline std::size_t DateText(date_style style, double value, char* out, std::size_t size) {
     if (style == date_style::none || !(value >= 0) || value >= Last_day + 1) return 0;
-    static constexpr std::array<const char*, 12> Months{
-        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr std::array<const char*, 12> Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int n = -1;
     switch (style) {
     case date_style::d1:
