@@ -13,6 +13,7 @@
 
 #include "platform/core/disk_image.h"
 #include "platform/core/dos_internal.h"
+#include "platform/core/image_working_copy.h"
 
 namespace dos::detail {
 
@@ -31,6 +32,9 @@ struct kept_image {
 };
 std::vector<kept_image> images;
 unsigned long image_clock = 0;
+// Images whose directory was looked through for working copies a killed
+// shell left.
+std::vector<std::string> swept;
 
 // The panels' extensions: a file of any other type must not look like one.
 constexpr std::array<std::string_view, 9> Panel_exts = {"AWP", "ADB", "ASP", "GWP", "DBF",
@@ -97,6 +101,18 @@ std::string image_host_name(const disk::entry& e) {
     return n;
 }
 
+file_key image_file_key(const disk::entry& e) {
+    auto packed = [](const disk::date_time& t) {
+        return static_cast<std::uint64_t>(t.year) << 20 |
+               static_cast<std::uint64_t>(t.month) << 16 | static_cast<std::uint64_t>(t.day) << 11 |
+               static_cast<std::uint64_t>(t.hour) << 6 | static_cast<std::uint64_t>(t.minute);
+    };
+    return {packed(e.created) << 32 | packed(e.modified),
+            static_cast<std::uint64_t>(e.key) << 40 |
+                static_cast<std::uint64_t>(e.eof & 0xFFFFFF) << 16 |
+                static_cast<std::uint64_t>(e.file_type) << 8 | e.storage << 1 | 1};
+}
+
 int image_drive_of(const std::string& host) {
     const dos_state& s = state();
     for (int d = 0; d < Drive_count; ++d) {
@@ -119,6 +135,10 @@ std::shared_ptr<const disk::image> image_at(const std::string& path, const struc
         std::erase_if(images, [&](const kept_image& x) { return x.path == path; });
         break;
     }
+    if (std::find(swept.begin(), swept.end(), path) == swept.end()) {
+        swept.push_back(path);
+        disk::sweep_working_copies(path);
+    }
     disk::open_result r;
     std::shared_ptr<const disk::image> im = disk::open(path, r);
     if (!im) return nullptr;
@@ -131,21 +151,14 @@ std::shared_ptr<const disk::image> image_at(const std::string& path, const struc
     return im;
 }
 
-bool image_entry(int drive, const std::vector<std::string>& comps,
-                 std::shared_ptr<const disk::image>& im, disk::entry& out) {
-    const std::string& root = state().drives[drive].root;
-    struct stat sb;
-    if (::stat(root.c_str(), &sb) != 0 || !(im = image_at(root, sb))) {
-        errno = EIO;
-        return false;
-    }
+bool entry_in(const disk::image& im, const std::vector<std::string>& comps, disk::entry& out) {
     out = disk::entry{};
     out.directory = true;
-    out.key = disk::root_key(*im);
+    out.key = disk::root_key(im);
     std::vector<disk::entry> es;
     for (const std::string& c : comps) {
         bool damaged = false;
-        if (!out.directory || !disk::list(*im, out.key, es, damaged)) {
+        if (!out.directory || !disk::list(im, out.key, es, damaged)) {
             errno = out.directory ? EIO : ENOTDIR;
             return false;
         }
@@ -158,6 +171,17 @@ bool image_entry(int drive, const std::vector<std::string>& comps,
         out = *it;
     }
     return true;
+}
+
+bool image_entry(int drive, const std::vector<std::string>& comps,
+                 std::shared_ptr<const disk::image>& im, disk::entry& out) {
+    const std::string& root = state().drives[drive].root;
+    struct stat sb;
+    if (::stat(root.c_str(), &sb) != 0 || !(im = image_at(root, sb))) {
+        errno = EIO;
+        return false;
+    }
+    return entry_in(*im, comps, out);
 }
 
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb) {
@@ -190,6 +214,7 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
         info.attrib = d.attrib;
         pack_date(e.modified, info.fdate, info.ftime);
         info.size = e.directory ? 0 : e.eof;
+        info.file = image_file_key(e);
         l->entries.push_back(d);
         l->details.push_back(info);
     }
