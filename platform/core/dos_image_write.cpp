@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/disk_volume.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/dos_internal.h"
 
@@ -50,7 +51,7 @@ int fail(disk::write_result r) {
 
 // The key block of the directory holding the last component of `r`.
 bool parent_key(const resolved& r, unsigned& key) {
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     disk::entry dir;
     const std::vector<std::string> up(r.host.begin(), r.host.end() - 1);
     if (!image_entry(r.drive, up, im, dir)) return false;
@@ -64,7 +65,7 @@ bool parent_key(const resolved& r, unsigned& key) {
 
 // The entry the last component of `r` names, with its ProDOS name.
 bool own_entry(const resolved& r, disk::entry& e) {
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     return image_entry(r.drive, r.host, im, e);
 }
 
@@ -141,7 +142,7 @@ std::string_view extension_of(std::string_view s) {
 // named `name` with exactly `data`.
 bool reads_back(const resolved& r, const std::string& name,
                 const std::vector<unsigned char>& data) {
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     disk::entry dir;
     std::vector<disk::entry> es;
     bool damaged = false;

@@ -78,9 +78,9 @@ int lock_image(const std::string& image, write_result& r) {
     for (;;) {
         const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
-            r = errno == ENOENT                                        ? write_result::not_found
+            r = errno == ENOENT                                       ? write_result::not_found
                 : errno == EACCES || errno == EROFS || errno == EPERM ? write_result::read_only
-                                                                       : write_result::io_error;
+                                                                      : write_result::io_error;
             return -1;
         }
         if (try_lock(fd) || locks_unsupported(errno)) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "convert_sheet.h"
+#include "conversions/convert_sheet.h"
 #include "sheet_support.h"
 #include "support.h"
 

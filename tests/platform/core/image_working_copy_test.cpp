@@ -97,8 +97,7 @@ TEST_F(ImageWriters, WritersOnOneImageAtOnceAllGetTheirFileIn) {
             char c;
             [[maybe_unused]] ssize_t n = ::read(go[0], &c, 1); // the start, for all at once
             const bytes data(3000 + 512 * i, static_cast<unsigned char>('a' + i));
-            ::_exit(add(image, "FILE" + std::to_string(i), data) == disk::write_result::ok ? 0
-                                                                                            : 1);
+            ::_exit(add(image, "FILE" + std::to_string(i), data) == disk::write_result::ok ? 0 : 1);
         }
         kids.push_back(p);
     }
@@ -192,11 +191,11 @@ TEST_F(ImageWriters, OnlyWorkingCopiesOfShellsThatAreGoneAreSwept) {
     std::filesystem::create_symlink(tree.path("elsewhere"),
                                     tree.path(".work.po.bivert-" + dead + "-linked"));
     std::vector<std::string> kept = {".other.po.bivert-" + dead + "-g7h8i9",
-                                           ".work.po.bivert-" + dead + "-linked",
-                                           ".work.po.bivert-" + dead + "-toolong",
-                                           ".work.po.bivert-" + live + "-d4e5f6",
-                                           "elsewhere",
-                                           "work.po"};
+                                     ".work.po.bivert-" + dead + "-linked",
+                                     ".work.po.bivert-" + dead + "-toolong",
+                                     ".work.po.bivert-" + live + "-d4e5f6",
+                                     "elsewhere",
+                                     "work.po"};
     std::sort(kept.begin(), kept.end());
     // Opened by a new start...
     disk::sweep_working_copies(image);

@@ -1,0 +1,47 @@
+// asp2wk1 SOURCE TARGET: an AppleWorks spreadsheet to a Lotus 1-2-3 worksheet.
+#include <cstdio>
+
+#include "conversions/convert_sheet.h"
+#include "support/command_line.h"
+
+namespace {
+
+conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
+                     std::size_t note_size) {
+    conv::sheet_census census;
+    conv::sheet_result r = conv::asp_to_wk1(in, out, &census);
+    if (r.code == conv::sheet_status::write_failed) return {conv::status::write_failed};
+    if (!r.ok()) {
+        conv::describe(r, note, note_size);
+        return {conv::status::refused};
+    }
+    if (census.kept_as_values > 0)
+        std::snprintf(
+            note, note_size, "%llu formula%s 1-2-3 cannot express kept as %s last value%s",
+            static_cast<unsigned long long>(census.kept_as_values),
+            census.kept_as_values == 1 ? "" : "s", census.kept_as_values == 1 ? "its" : "their",
+            census.kept_as_values == 1 ? "" : "s");
+    return {};
+}
+
+constexpr conv::converter asp2wk1{
+    "asp2wk1",
+    "Converts an AppleWorks spreadsheet (versions 1 to 5) to a Lotus 1-2-3 release 2\n"
+    "worksheet (.WK1). An existing TARGET is replaced only when the conversion succeeds.",
+    "Labels keep their alignment (' left, \" right, ^ centred), repeated-character labels\n"
+    "become \\ labels, numbers keep their value and format, and columns their widths.\n"
+    "Formulas become 1-2-3 formulas with their last calculated value wherever 1-2-3 has\n"
+    "the same operators and functions; AppleWorks works a formula out from left to\n"
+    "right, so the 1-2-3 formula is grouped to give the same result. A formula 1-2-3\n"
+    "cannot express keeps its last value as a number (or its text as a label), and how\n"
+    "many did is reported.\n\n"
+    "Exit status: 0 when TARGET was written, 1 when the conversion failed, 2 for wrong\n"
+    "arguments.\n",
+    Convert,
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return conv::run_converter(asp2wk1, argc, argv);
+}
