@@ -89,6 +89,10 @@ class converter {
         out_.record(wk1::Calc_mode, b, 1);
         b[0] = (h[asp::Recalc_order_at] | 0x20) == 'c' ? 0x01 : 0xFF;
         out_.record(wk1::Calc_order, b, 1);
+        b[0] = h[asp::Protection_at] ? 1 : 0;
+        out_.record(wk1::Protect, b, 1);
+        b[0] = static_cast<unsigned char>(prefix(asp::Label_standard));
+        out_.record(wk1::Label_format, b, 1);
         for (unsigned col = 0; col < asp::Columns; ++col) {
             unsigned char width = h[asp::Widths_at + col];
             if (width == asp::Default_width || width == 0) continue;
@@ -98,6 +102,12 @@ class converter {
         }
     }
 
+    // 1-2-3 protects a cell as a whole: one that takes neither labels nor
+    // values. A cell open to either stays open.
+    static unsigned char protection(const asp_cell& c) {
+        return (c.flags & asp::Protected) == asp::Protected ? wk1::Fmt_protected : 0;
+    }
+
     unsigned char value_format(const asp_cell& c) const {
         unsigned kind = c.flags & asp::Format_mask;
         unsigned decimals = c.second & asp::Decimals_mask;
@@ -105,7 +115,7 @@ class converter {
             kind = value_standard_;
             decimals = decimals_standard_ & asp::Decimals_mask;
         }
-        unsigned char base = wk1::Fmt_protected;
+        unsigned char base = protection(c);
         switch (kind) {
         case asp::Value_fixed:
             return base | wk1::Fmt_fixed | decimals;
@@ -132,7 +142,7 @@ class converter {
 
     void label(const asp_cell& c, char lead, std::string_view text) {
         std::size_t n = wk1_out::cell_head(
-            b_, wk1::Fmt_protected | wk1::Fmt_special | wk1::Special_default, c.col, c.row - 1);
+            b_, protection(c) | wk1::Fmt_special | wk1::Special_default, c.col, c.row - 1);
         b_[n++] = static_cast<unsigned char>(lead);
         for (std::size_t i = 0; i < text.size() && i < wk1::Max_label; ++i)
             b_[n++] = static_cast<unsigned char>(LabelChar(static_cast<unsigned char>(text[i])));
@@ -147,11 +157,16 @@ class converter {
     }
 
     // The formula as Lotus code in code_, or false when 1-2-3 cannot
-    // express it.
+    // express it (counted under its cause).
     bool translate(const asp_cell& c) {
-        if (sheet::read_appleworks(c.tokens, *f_) != sheet::translation::ok) return false;
-        return sheet::write_lotus(*f_, code_.size(), code_.data(), code_len_) ==
-               sheet::translation::ok;
+        sheet::translation t = sheet::read_appleworks(c.tokens, *f_);
+        if (t == sheet::translation::ok)
+            t = sheet::write_lotus(*f_, code_.size(), code_.data(), code_len_);
+        if (t == sheet::translation::ok) return true;
+        ++s_.kept_as_values;
+        if (t == sheet::translation::malformed) ++s_.unreadable_formulas;
+        if (t == sheet::translation::too_long) ++s_.long_formulas;
+        return false;
     }
 
     void formula(const asp_cell& c, unsigned char format, double value) {
@@ -183,24 +198,24 @@ class converter {
             number(c);
             break;
         case asp_cell_kind::formula:
-            if (translate(c)) {
+            if (translate(c))
                 formula(c, value_format(c), c.value);
-            } else {
-                ++s_.kept_as_values;
+            else
                 number(c);
-            }
             break;
         case asp_cell_kind::text_formula:
             if (translate(c)) {
-                // A text result follows its formula in a string record.
-                formula(c, value_format(c), 0);
-                std::size_t n = wk1_out::cell_head(b_, value_format(c), c.col, c.row - 1);
+                // A text result follows its formula in a string record; the
+                // flags hold a label's alignment, not a number format.
+                unsigned char format = protection(c) | wk1::Fmt_special | wk1::Special_default;
+                formula(c, format, 0);
+                std::size_t n = wk1_out::cell_head(b_, format, c.col, c.row - 1);
                 for (char ch : c.text)
                     b_[n++] = static_cast<unsigned char>(LabelChar(static_cast<unsigned char>(ch)));
                 b_[n++] = 0;
                 out_.record(wk1::String, b_, n);
             } else {
-                ++s_.kept_as_values;
+                ++s_.kept_as_labels;
                 label(c, prefix(c.flags), c.text);
             }
             break;

@@ -44,11 +44,19 @@ struct sheet_result {
 // One line saying what went wrong, without the program or file name.
 void describe(const sheet_result& r, char* buf, std::size_t size);
 
+// Appends "; " and "COUNT ONE" (or "COUNT MANY") to the note of a conversion
+// that succeeded, when count is not 0.
+void remark(char* note, std::size_t size, std::uint64_t count, const char* one, const char* many);
+
 struct sheet_census {
     unsigned min_version = 0; // the AppleWorks version byte read or written
     std::uint64_t rows = 0;   // row records
     std::uint64_t labels = 0, repeats = 0, numbers = 0, formulas = 0, text_formulas = 0;
-    std::uint64_t kept_as_values = 0;    // formulas the other program cannot express
+    std::uint64_t kept_as_values = 0; // formulas the other program cannot express
+    std::uint64_t unreadable_formulas = 0, long_formulas = 0; // of those: code not read, too long
+    std::uint64_t kept_as_labels = 0;    // of those: text results written as labels
+    std::uint64_t date_labels = 0;       // dates and times written as the text 1-2-3 showed
+    std::uint64_t dates_kept = 0;        // dates and times kept as numbers for formulas
     std::uint64_t shortened_labels = 0;  // labels longer than AppleWorks holds
     std::uint64_t replaced = 0;          // characters outside ASCII given '?'
     unsigned last_row = 0, last_col = 0; // of cells seen (row from 1, column from 0)

@@ -1,5 +1,6 @@
 // The one-line texts for what went wrong in a spreadsheet conversion.
 #include <cstdio>
+#include <cstring>
 
 #include "conversions/convert_sheet.h"
 
@@ -101,6 +102,14 @@ void describe(const sheet_result& r, char* buf, std::size_t size) {
         std::snprintf(buf, size, "write error");
         break;
     }
+}
+
+void remark(char* note, std::size_t size, std::uint64_t count, const char* one, const char* many) {
+    if (count == 0) return;
+    std::size_t used = std::strlen(note);
+    if (used + 3 >= size) return;
+    std::snprintf(note + used, size - used, "%s%llu %s", used ? "; " : "",
+                  static_cast<unsigned long long>(count), count == 1 ? one : many);
 }
 
 } // namespace conv

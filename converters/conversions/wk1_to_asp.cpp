@@ -5,10 +5,12 @@
 // row at a time; one whose cells come in another order is written in bands
 // of rows, a pass over the file for each band, so memory stays bounded.
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <vector>
 
 #include "formats/appleworks/asp_format.h"
+#include "formats/msdos/wk1_dates.h"
 #include "formats/msdos/wk1_reader.h"
 #include "model/sheet_formula.h"
 #include "support/le_bytes.h"
@@ -58,15 +60,35 @@ char PlainChar(char c, std::uint64_t& replaced) {
     return '?';
 }
 
+// What the first pass learns.
+struct sheet_plan {
+    std::array<unsigned char, asp::Columns> widths{};
+    std::array<bool, asp::Columns> width_set{};
+    unsigned char standard_width = asp::Default_width;
+    bool by_columns = false, manual = false;
+    bool protect = false;                 // 1-2-3's global protection
+    char label_prefix = wk1::Prefix_left; // what "standard" labels carry
+    bool in_order = true;
+    bool needs_30 = false;
+    sheet_census area; // the cells' last row and column
+    std::array<std::uint32_t, asp::Max_row> cells_in_row{};
+    // Cells that formulas AppleWorks keeps refer to: a date among them
+    // keeps its number.
+    std::array<std::bitset<asp::Columns>, asp::Max_row> used{};
+};
+
 // Turns worksheet items into AppleWorks cell entries.
 class cell_maker {
   public:
-    explicit cell_maker(sheet_census& s) : s_(s) {}
+    cell_maker(sheet_census& s, const sheet_plan& plan) : s_(s), plan_(plan) {}
 
     // Makes the entry for a cell item; false for items that are not cells.
     bool make(const wk1_item& it, pending& p) {
         p.row = it.row;
         p.col = it.col;
+        // 1-2-3 protects a cell as a whole; AppleWorks keeps labels and
+        // values out of it separately.
+        protection_ = it.format & wk1::Fmt_protected ? asp::Protected : 0;
         switch (it.kind) {
         case wk1_item_kind::label:
             label(it.text, p);
@@ -85,13 +107,21 @@ class cell_maker {
     // A formula's text result, which follows its formula record.
     void text_result(std::string_view text, pending& p) {
         if (!formula_ok_) {
-            // Kept as what it showed: a label.
+            // Kept as what it showed: a label, in place of the number or
+            // date its formula record gave.
+            if (p.entry[0] & asp::Is_value) {
+                --s_.numbers;
+            } else {
+                --s_.labels;
+                --s_.date_labels;
+            }
+            ++s_.kept_as_labels;
             label("'" + std::string(text), p);
             return;
         }
         std::size_t n = std::min(text.size(), Max_label - 2 - tokens_len_);
         if (n < text.size()) ++s_.shortened_labels;
-        p.entry[0] = asp::Is_value | asp::Label_standard;
+        p.entry[0] = asp::Is_value | asp::Label_standard | protection_;
         p.entry[1] = asp::Second_always | asp::Text_result;
         p.entry[2] = static_cast<unsigned char>(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -102,13 +132,34 @@ class cell_maker {
         ++s_.text_formulas;
     }
 
+    // Calls `mark(col, row)` (from 0) for every cell the last formula made
+    // refers to, when it stays a formula.
+    template <typename F> void each_reference(const wk1_item& it, F mark) const {
+        if (it.kind != wk1_item_kind::formula || !formula_ok_) return;
+        for (std::uint16_t i = 0; i < f_->size(); ++i) {
+            const sheet::node& n = (*f_)[i];
+            if (n.kind != sheet::node_kind::cell && n.kind != sheet::node_kind::range) continue;
+            auto at = [&](const sheet::cell_ref& r, int& col, int& row) {
+                col = r.col_abs ? r.col : static_cast<int>(it.col) + r.col;
+                row = r.row_abs ? r.row : static_cast<int>(it.row) + r.row;
+            };
+            int c1, r1, c2, r2;
+            at(n.a, c1, r1);
+            at(n.kind == sheet::node_kind::range ? n.b : n.a, c2, r2);
+            mark(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
+        }
+    }
+
     bool needs_30 = false;
     std::uint64_t replaced = 0;
 
   private:
     void label(std::string_view text, pending& p) {
         unsigned char justify = asp::Label_left;
-        if (!text.empty()) {
+        if (!text.empty() && text[0] == plan_.label_prefix) {
+            justify = asp::Label_standard;
+            text.remove_prefix(1);
+        } else if (!text.empty()) {
             switch (text[0]) {
             case wk1::Prefix_right:
                 justify = asp::Label_right;
@@ -121,7 +172,7 @@ class cell_maker {
             case wk1::Prefix_repeat:
                 text.remove_prefix(1);
                 if (!text.empty() && text.find_first_not_of(text[0]) == std::string_view::npos) {
-                    p.entry[0] = asp::Is_constant | 0x01;
+                    p.entry[0] = asp::Is_constant | 0x01 | protection_;
                     p.entry[1] = static_cast<unsigned char>(PlainChar(text[0], replaced));
                     p.length = 2;
                     ++s_.repeats;
@@ -140,7 +191,7 @@ class cell_maker {
             ++s_.shortened_labels;
             text = text.substr(0, Max_label);
         }
-        p.entry[0] = justify;
+        p.entry[0] = justify | protection_;
         for (std::size_t i = 0; i < text.size(); ++i)
             p.entry[1 + i] = static_cast<unsigned char>(PlainChar(text[i], replaced));
         p.length = static_cast<unsigned char>(1 + text.size());
@@ -148,8 +199,24 @@ class cell_maker {
     }
 
     void constant(unsigned char format, double value, pending& p) {
+        if (wk1::date_style style = wk1::DateStyle(format); style != wk1::date_style::none) {
+            // AppleWorks has no date formats: a date no formula uses becomes
+            // the label 1-2-3 showed, right-aligned as 1-2-3 shows numbers.
+            char text[16];
+            std::size_t n =
+                plan_.used[p.row].test(p.col) ? 0 : wk1::DateText(style, value, text, sizeof text);
+            if (n > 0) {
+                p.entry[0] = asp::Label_right | protection_;
+                std::copy_n(text, n, p.entry.begin() + 1);
+                p.length = static_cast<unsigned char>(1 + n);
+                ++s_.labels;
+                ++s_.date_labels;
+                return;
+            }
+            ++s_.dates_kept;
+        }
         unsigned char decimals;
-        p.entry[0] = asp::Is_value | asp::Is_constant | AspFormat(format, decimals);
+        p.entry[0] = asp::Is_value | asp::Is_constant | AspFormat(format, decimals) | protection_;
         p.entry[1] = decimals;
         le::put_number(p.entry.data() + 2, value);
         p.length = 10;
@@ -159,19 +226,24 @@ class cell_maker {
     void formula(const wk1_item& it, pending& p) {
         ++s_.formulas;
         bool needs = false;
-        formula_ok_ = sheet::read_lotus(it.code, *f_) == sheet::translation::ok &&
-                      sheet::write_appleworks(
-                          *f_, static_cast<int>(it.col), static_cast<int>(it.row), Max_label - 9,
-                          tokens_.data(), tokens_len_, needs) == sheet::translation::ok;
+        int col = static_cast<int>(it.col), row = static_cast<int>(it.row);
+        sheet::translation t = sheet::read_lotus(it.code, col, row, *f_);
+        if (t == sheet::translation::ok)
+            t = sheet::write_appleworks(*f_, col, row, Max_label - 9, tokens_.data(), tokens_len_,
+                                        needs);
+        formula_ok_ = t == sheet::translation::ok;
         if (!formula_ok_) {
             ++s_.kept_as_values;
+            if (t == sheet::translation::malformed) ++s_.unreadable_formulas;
+            if (t == sheet::translation::too_long) ++s_.long_formulas;
             --s_.numbers; // counted again as the value
             constant(it.format, it.value, p);
             return;
         }
         needs_30 = needs_30 || needs;
+        if (wk1::DateStyle(it.format) != wk1::date_style::none) ++s_.dates_kept;
         unsigned char decimals;
-        p.entry[0] = asp::Is_value | AspFormat(it.format, decimals);
+        p.entry[0] = asp::Is_value | AspFormat(it.format, decimals) | protection_;
         p.entry[1] = asp::Second_always | decimals;
         le::put_number(p.entry.data() + 2, it.value);
         std::copy_n(tokens_.begin(), tokens_len_, p.entry.begin() + 10);
@@ -179,22 +251,12 @@ class cell_maker {
     }
 
     sheet_census& s_;
+    const sheet_plan& plan_;
+    unsigned char protection_ = 0; // of the cell being made
     std::unique_ptr<sheet::formula> f_ = std::make_unique<sheet::formula>();
     std::array<unsigned char, asp::Entry_max> tokens_{};
     std::size_t tokens_len_ = 0;
     bool formula_ok_ = false;
-};
-
-// What the first pass learns.
-struct sheet_plan {
-    std::array<unsigned char, asp::Columns> widths{};
-    std::array<bool, asp::Columns> width_set{};
-    unsigned char standard_width = asp::Default_width;
-    bool by_columns = false, manual = false;
-    bool in_order = true;
-    bool needs_30 = false;
-    sheet_census area; // the cells' last row and column
-    std::array<std::uint32_t, asp::Max_row> cells_in_row{};
 };
 
 class asp_out {
@@ -222,7 +284,9 @@ class asp_out {
         // One window, its first row and column at the top left (the window
         // counts columns from 1), as many columns as fit the screen.
         std::size_t w = asp::Window_at;
-        h[w + 0] = asp::Label_left;
+        h[w + 0] = plan.label_prefix == wk1::Prefix_right    ? asp::Label_right
+                   : plan.label_prefix == wk1::Prefix_centre ? asp::Label_centre
+                                                             : asp::Label_left;
         h[w + 1] = asp::Value_appropriate;
         h[w + 3] = 1;  // the line with the column letters
         h[w + 11] = 1; // first body row
@@ -234,6 +298,7 @@ class asp_out {
         h[w + 19] = 19;
         h[w + 20] = 78;
         h[w + 21] = static_cast<unsigned char>(used);
+        h[asp::Protection_at] = plan.protect ? 1 : 0;
         // The printer settings of a new sheet.
         h[asp::Platen_at] = 80;
         h[asp::Platen_at + 3] = 10;  // characters per inch
@@ -304,7 +369,7 @@ bool IsCell(const wk1_item& it) {
 sheet_result Plan(wk1_reader& rd, sheet_plan& plan) {
     if (sheet_result r = rd.open(); !r.ok()) return r;
     sheet_census scratch;
-    cell_maker maker(scratch);
+    cell_maker maker(scratch, plan);
     wk1_item it;
     sheet_result r;
     pending p;
@@ -327,6 +392,14 @@ sheet_result Plan(wk1_reader& rd, sheet_plan& plan) {
         case wk1_item_kind::calc_order:
             plan.by_columns = it.format == 1;
             continue;
+        case wk1_item_kind::protect:
+            plan.protect = it.format != 0;
+            continue;
+        case wk1_item_kind::label_format:
+            if (it.format == wk1::Prefix_right || it.format == wk1::Prefix_centre ||
+                it.format == wk1::Prefix_left)
+                plan.label_prefix = static_cast<char>(it.format);
+            continue;
         default:
             break;
         }
@@ -339,6 +412,16 @@ sheet_result Plan(wk1_reader& rd, sheet_plan& plan) {
             continue;
         } else {
             maker.make(it, p);
+            maker.each_reference(it, [&](int c1, int r1, int c2, int r2) {
+                c1 = std::max(c1, 0), r1 = std::max(r1, 0);
+                c2 = std::min(c2, static_cast<int>(asp::Columns) - 1);
+                r2 = std::min(r2, static_cast<int>(asp::Max_row) - 1);
+                std::bitset<asp::Columns> columns;
+                for (int c = c1; c <= c2; ++c)
+                    columns.set(static_cast<std::size_t>(c));
+                for (int r = r1; r <= r2; ++r)
+                    plan.used[static_cast<std::size_t>(r)] |= columns;
+            });
             if (seen && (it.row < prev_row || (it.row == prev_row && it.col <= prev_col)))
                 plan.in_order = false;
             ++plan.cells_in_row[it.row];
@@ -356,8 +439,8 @@ sheet_result Plan(wk1_reader& rd, sheet_plan& plan) {
 
 class converter {
   public:
-    converter(wk1_reader& rd, byte_sink& out, sheet_census& s)
-        : rd_(rd), out_(out), s_(s), maker_(s) {}
+    converter(wk1_reader& rd, byte_sink& out, sheet_census& s, const sheet_plan& plan)
+        : rd_(rd), out_(out), s_(s), maker_(s, plan) {}
 
     sheet_result run(const sheet_plan& plan) {
         out_.header(plan);
@@ -497,7 +580,7 @@ sheet_result wk1_to_asp(byte_source& in, byte_sink& out, sheet_census* census) {
     auto plan = std::make_unique<sheet_plan>();
     if (sheet_result r = Plan(*rd, *plan); !r.ok()) return r;
     if (!rd->rewind()) return sheet_result{sheet_status::read_failed};
-    auto conv = std::make_unique<converter>(*rd, out, s);
+    auto conv = std::make_unique<converter>(*rd, out, s, *plan);
     sheet_result r = conv->run(*plan);
     s.replaced = conv->replaced();
     return r;

@@ -144,8 +144,9 @@ translation read_appleworks(std::string_view tokens, formula& f);
 translation write_appleworks(const formula& f, int col, int row, std::size_t room,
                              unsigned char* out, std::size_t& length, bool& needs_30);
 
-// Lotus byte code (up to and including the return code) to the tree.
-translation read_lotus(std::string_view code, formula& f);
+// Lotus byte code (up to and including the return code) of the formula in
+// the cell at (col, row), from 0, to the tree.
+translation read_lotus(std::string_view code, int col, int row, formula& f);
 
 // The tree as Lotus 1-2-3 release 2 byte code, ended by the return code.
 translation write_lotus(const formula& f, std::size_t room, unsigned char* out,

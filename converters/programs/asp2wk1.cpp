@@ -15,12 +15,21 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
         conv::describe(r, note, note_size);
         return {conv::status::refused};
     }
-    if (census.kept_as_values > 0)
-        std::snprintf(
-            note, note_size, "%llu formula%s 1-2-3 cannot express kept as %s last value%s",
-            static_cast<unsigned long long>(census.kept_as_values),
-            census.kept_as_values == 1 ? "" : "s", census.kept_as_values == 1 ? "its" : "their",
-            census.kept_as_values == 1 ? "" : "s");
+    // Each formula kept as a value is counted under its cause.
+    std::uint64_t inexpressible =
+        census.kept_as_values - census.unreadable_formulas - census.long_formulas;
+    conv::remark(note, note_size, inexpressible,
+                 "formula 1-2-3 cannot express kept as its last value",
+                 "formulas 1-2-3 cannot express kept as their last values");
+    conv::remark(note, note_size, census.long_formulas,
+                 "formula too long for 1-2-3 kept as its last value",
+                 "formulas too long for 1-2-3 kept as their last values");
+    conv::remark(note, note_size, census.unreadable_formulas,
+                 "formula whose AppleWorks tokens could not be read kept as its last value",
+                 "formulas whose AppleWorks tokens could not be read kept as their last values");
+    conv::remark(note, note_size, census.kept_as_labels,
+                 "of them with a text result, kept as a label",
+                 "of them with text results, kept as labels");
     return {};
 }
 

@@ -18,6 +18,7 @@ constexpr std::size_t Window_at = 138;       // the current window's layout, 24 
 constexpr std::size_t Label_format_at = 138; // standard label format: 2 left, 3 right, 4 centre
 constexpr std::size_t Value_format_at = 139; // standard value format, below
 constexpr std::size_t Value_decimals_at = 140;
+constexpr std::size_t Protection_at = 213;  // cell protection on (1) or off (0)
 constexpr std::size_t Platen_at = 215;      // the printer settings, 1/10 inch
 constexpr std::size_t Min_version_at = 242; // 0, or 30 when 3.0 features are used
 constexpr unsigned char Version_30 = 30;    // such files have 2 extra bytes after the header
@@ -35,6 +36,8 @@ constexpr unsigned char End_of_row = 0xFF;
 constexpr unsigned char Is_value = 0x80;    // clear: a label
 constexpr unsigned char Is_constant = 0x20; // with Is_value: a number; without: a repeated label
 constexpr unsigned char Format_mask = 0x07;
+// Both kinds of cell: no label (bit 4) and no value (bit 3) may be typed in.
+constexpr unsigned char No_labels = 0x10, No_values = 0x08, Protected = No_labels | No_values;
 // The second byte of a formula.
 constexpr unsigned char Second_always = 0x80;
 constexpr unsigned char Result_na = 0x40;

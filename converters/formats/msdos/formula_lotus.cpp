@@ -1,5 +1,6 @@
 // The Lotus side of the formula tree: release 2 reverse-Polish byte code.
 #include <array>
+#include <bitset>
 
 #include "formats/msdos/wk1_format.h"
 #include "model/sheet_formula.h"
@@ -34,6 +35,7 @@ constexpr std::array<op_code, 13> Operators{{
 // marks every operand that the usual precedence would otherwise regroup.
 int Precedence(const node& n) {
     if (n.kind == node_kind::unary) return 6;
+    if (n.kind == node_kind::call && n.func == fn::isblank) return 3; // a comparison
     if (n.kind == node_kind::call && (n.func == fn::and_ || n.func == fn::or_)) return 1;
     if (n.kind != node_kind::binary) return 9;
     switch (n.oper) {
@@ -66,24 +68,36 @@ const function_info* FunctionByCode(unsigned char code) {
     }
 }
 
-cell_ref ReadRef(const unsigned char* p) {
+// A reference word. Files store a relative offset in two forms: sign-extended
+// in bits 0 to 13, or in the low byte for a column and the low 13 bits for a
+// row with bit 14 clear ($80FE is two columns left). Adding the offset to the
+// formula's own column modulo 256, and to its row modulo 8192, reads both.
+int ReadRefPart(unsigned w, int own, unsigned size, bool& abs) {
+    abs = !(w & wk1::Ref_relative);
+    if (abs) return static_cast<int>(w & wk1::Ref_bits);
+    unsigned target = (static_cast<unsigned>(own) + (w & (size - 1))) & (size - 1);
+    return static_cast<int>(target) - own;
+}
+
+cell_ref ReadRef(const unsigned char* p, int col, int row) {
     cell_ref r;
-    unsigned col = le::word(p), row = le::word(p + 2);
-    auto value = [](unsigned w, bool& abs) {
-        abs = !(w & wk1::Ref_relative);
-        int v = static_cast<int>(w & wk1::Ref_bits);
-        if (!abs && v >= 0x2000) v -= 0x4000;
-        return v;
-    };
-    r.col = value(col, r.col_abs);
-    r.row = value(row, r.row_abs);
+    r.col = ReadRefPart(le::word(p), col, wk1::Columns, r.col_abs);
+    r.row = ReadRefPart(le::word(p + 2), row, wk1::Rows, r.row_abs);
     return r;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
 }
 
 class code_parser {
   public:
-    code_parser(std::string_view code, formula& f)
-        : p_(reinterpret_cast<const unsigned char*>(code.data())), n_(code.size()), f_(f) {}
+    code_parser(std::string_view code, int col, int row, formula& f)
+        : p_(reinterpret_cast<const unsigned char*>(code.data())), n_(code.size()), f_(f),
+          col_(col), row_(row) {}
 
     translation run() {
         f_.clear();
@@ -91,6 +105,7 @@ class code_parser {
             unsigned char c = p_[at_++];
             if (c == wk1::Op_return) {
                 if (depth_ != 1) return translation::malformed;
+                if (probes_ != 0) return translation::inexpressible;
                 f_.root = stack_[0];
                 return translation::ok;
             }
@@ -154,18 +169,24 @@ class code_parser {
         case wk1::Op_cell:
             if (!take(4)) return translation::malformed;
             n.kind = node_kind::cell;
-            n.a = ReadRef(here);
+            n.a = ReadRef(here, col_, row_);
             return push(n);
         case wk1::Op_range:
             if (!take(8)) return translation::malformed;
             n.kind = node_kind::range;
-            n.a = ReadRef(here);
-            n.b = ReadRef(here + 4);
+            n.a = ReadRef(here, col_, row_);
+            n.b = ReadRef(here + 4, col_, row_);
             return push(n);
-        case wk1::Op_paren:
+        case wk1::Op_paren: {
             if (depth_ == 0) return translation::malformed;
-            f_[stack_[depth_ - 1]].grouped = true;
+            // AppleWorks needs no parentheses around @IsBlank, which 1-2-3
+            // writes as a comparison.
+            node& top = f_[stack_[depth_ - 1]];
+            if (!(top.kind == node_kind::call && top.func == fn::isblank)) top.grouped = true;
             return translation::ok;
+        }
+        case wk1::Fn_cell:
+            return cell_type();
         case wk1::Op_and:
         case wk1::Op_or:
             n.kind = node_kind::call;
@@ -181,6 +202,8 @@ class code_parser {
         default:
             break;
         }
+        if (c == wk1::Op_eq && depth_ >= 2)
+            if (blank_test()) return translation::ok;
         for (const op_code& o : Operators)
             if (o.code == c) {
                 n.kind = is_unary(o.oper) ? node_kind::unary : node_kind::binary;
@@ -229,6 +252,47 @@ class code_parser {
         return translation::ok;
     }
 
+    // @CELL("type",X) is taken only as half of @CELL("type",X)="b", which is
+    // AppleWorks' @IsBlank(X): it becomes an @IsBlank node at once, and the
+    // comparison with "b" that must follow completes it.
+    translation cell_type() {
+        if (depth_ < 2) return translation::malformed;
+        const node& what = f_[stack_[depth_ - 2]];
+        const node& where = f_[stack_[depth_ - 1]];
+        if (what.kind != node_kind::text || !SameText(f_.text(what), "type") ||
+            where.kind != node_kind::cell)
+            return translation::inexpressible;
+        std::uint16_t cell = stack_[depth_ - 1];
+        depth_ -= 2;
+        node n;
+        n.kind = node_kind::call;
+        n.func = fn::isblank;
+        n.first = cell;
+        n.count = 1;
+        f_[cell].next = No_node;
+        if (translation t = push(n); t != translation::ok) return t;
+        open_probe_.set(stack_[depth_ - 1]);
+        ++probes_;
+        return translation::ok;
+    }
+    // Completes an @IsBlank begun by cell_type(): the two operands on the
+    // stack are it and "b", in either order; false when they are not.
+    bool blank_test() {
+        std::uint16_t a = stack_[depth_ - 2], b = stack_[depth_ - 1];
+        auto is_probe = [&](std::uint16_t i) { return open_probe_.test(i); };
+        auto is_b = [&](std::uint16_t i) {
+            const node& n = f_[i];
+            return n.kind == node_kind::text && SameText(f_.text(n), "b");
+        };
+        std::uint16_t probe = is_probe(a) && is_b(b) ? a : is_probe(b) && is_b(a) ? b : No_node;
+        if (probe == No_node) return false;
+        open_probe_.reset(probe);
+        --probes_;
+        depth_ -= 2;
+        stack_[depth_++] = probe;
+        return true;
+    }
+
     // @VLOOKUP(x, range, 1) over two columns is AppleWorks' @Lookup(x, first
     // column), and @HLOOKUP(x, range, 1) over two rows the same across.
     translation lookup(bool vertical) {
@@ -255,6 +319,10 @@ class code_parser {
     formula& f_;
     std::array<std::uint16_t, 256> stack_{};
     std::size_t depth_ = 0;
+    int col_, row_; // the formula's own cell
+    // @CELL("type",X) nodes still waiting for their ="b".
+    std::bitset<formula::Max_nodes> open_probe_;
+    std::size_t probes_ = 0;
 };
 
 class code_writer {
@@ -285,6 +353,12 @@ class code_writer {
         le::put_number(b, d);
         for (unsigned char c : b)
             put(c);
+    }
+    void put_string(std::string_view s) {
+        put(wk1::Op_string);
+        for (char c : s)
+            put(static_cast<unsigned char>(c));
+        put(0);
     }
     void fail(translation t) {
         if (fault_ == translation::ok) fault_ = t;
@@ -325,10 +399,7 @@ class code_writer {
         case node_kind::text: {
             std::string_view s = f_.text(n);
             if (s.find('\0') != std::string_view::npos) return fail(translation::inexpressible);
-            put(wk1::Op_string);
-            for (char c : s)
-                put(static_cast<unsigned char>(c));
-            put(0);
+            put_string(s);
             break;
         }
         case node_kind::cell:
@@ -374,6 +445,7 @@ class code_writer {
             return;
         }
         if (n.func == fn::lookup) return lookup(n, depth);
+        if (n.func == fn::isblank) return blank_test(n);
         if (n.func == fn::choose && n.count >= 2) {
             // AppleWorks counts the list from 1, 1-2-3 from 0.
             operand(n.first, 4, false, depth);
@@ -392,6 +464,18 @@ class code_writer {
         args(n, depth);
         put(info.lotus_code);
         if (list) put(static_cast<unsigned char>(n.count));
+    }
+
+    // @IsBlank(X) is @CELL("type",X)="b": "b" is the type of a blank cell.
+    void blank_test(const node& n) {
+        if (n.count != 1 || f_[n.first].kind != node_kind::cell)
+            return fail(translation::inexpressible);
+        put_string("type");
+        put(wk1::Op_cell);
+        ref(f_[n.first].a);
+        put(wk1::Fn_cell);
+        put_string("b");
+        put(wk1::Op_eq);
     }
 
     void lookup(const node& n, int depth) {
@@ -421,8 +505,8 @@ class code_writer {
 
 } // namespace
 
-translation read_lotus(std::string_view code, formula& f) {
-    return code_parser(code, f).run();
+translation read_lotus(std::string_view code, int col, int row, formula& f) {
+    return code_parser(code, col, row, f).run();
 }
 
 translation write_lotus(const formula& f, std::size_t room, unsigned char* out,

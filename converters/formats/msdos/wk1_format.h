@@ -14,6 +14,8 @@ constexpr unsigned Calc_order = 0x03;   // 0 natural, 1 by column, $FF by row
 constexpr unsigned Range = 0x06;        // the active area: first column, row, last column, row
 constexpr unsigned Window1 = 0x07;      // +6: the standard column width (word)
 constexpr unsigned Column_width = 0x08; // column word, width byte
+constexpr unsigned Protect = 0x24;      // global protection: 1 on, 0 off
+constexpr unsigned Label_format = 0x29; // the standard label prefix
 constexpr unsigned Integer = 0x0D;      // format, column, row, signed word
 constexpr unsigned Number = 0x0E;       // format, column, row, double
 constexpr unsigned Label = 0x0F;        // format, column, row, prefix and text, NUL
@@ -52,9 +54,10 @@ constexpr unsigned char Op_neg = 0x08, Op_add = 0x09, Op_sub = 0x0A, Op_mul = 0x
                         Op_pow = 0x0D, Op_eq = 0x0E, Op_ne = 0x0F, Op_le = 0x10, Op_ge = 0x11,
                         Op_lt = 0x12, Op_gt = 0x13, Op_and = 0x14, Op_or = 0x15, Op_not = 0x16,
                         Op_plus = 0x17;
-constexpr unsigned char Fn_vlookup = 0x55, Fn_hlookup = 0x5A;
+constexpr unsigned char Fn_vlookup = 0x55, Fn_hlookup = 0x5A, Fn_cell = 0x6C;
 // A reference word: bit 15 set for an offset from the formula's cell (14
-// bits, signed), clear for an absolute column or row.
+// bits, signed, as 1-2-3 writes it; other programs write the column's in the
+// low byte alone), clear for an absolute column or row.
 constexpr unsigned Ref_relative = 0x8000;
 constexpr unsigned Ref_bits = 0x3FFF;
 

@@ -127,8 +127,13 @@ bool wk1_reader::next(wk1_item& it, sheet_result& r) {
             return true;
         case wk1::Calc_mode:
         case wk1::Calc_order:
+        case wk1::Protect:
+        case wk1::Label_format:
             if (!need(1)) return false;
-            it.kind = type == wk1::Calc_mode ? wk1_item_kind::calc_mode : wk1_item_kind::calc_order;
+            it.kind = type == wk1::Calc_mode    ? wk1_item_kind::calc_mode
+                      : type == wk1::Calc_order ? wk1_item_kind::calc_order
+                      : type == wk1::Protect    ? wk1_item_kind::protect
+                                                : wk1_item_kind::label_format;
             it.format = b[0];
             return true;
         default:

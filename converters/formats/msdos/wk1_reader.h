@@ -20,7 +20,9 @@ enum class wk1_item_kind {
     column_width,
     standard_width,
     calc_mode,
-    calc_order
+    calc_order,
+    protect,     // format: the global protection byte
+    label_format // format: the standard label prefix
 };
 
 struct wk1_item {
