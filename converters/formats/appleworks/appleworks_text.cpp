@@ -37,15 +37,7 @@ bool Day(std::string_view two, unsigned& day) {
 
 } // namespace
 
-unsigned char appleworks_to_ascii(unsigned char c) {
-    if (c >= 0x20 && c <= 0x7E) return c;
-    if (c < 0x20) return 0;                      // formatting, date, time, page number
-    if (c <= 0x9F && c >= 0x80) return c - 0x40; // inverse upper case and @[\]^_
-    if (c <= 0xBF && c >= 0xA0) return c - 0x80; // inverse blank, symbols, digits
-    if (c <= 0xDF && c >= 0xC0) return Mousetext_stand_in;
-    if (c >= 0xE0 && c <= 0xFE) return c - 0x80; // inverse lower case
-    return Mousetext_stand_in;                   // $7F and $FF: no glyph of their own
-}
+static_assert(appleworks_to_ascii(0xC5) == Mousetext_stand_in);
 
 std::size_t append_seven_bit(std::string_view text, std::string& out) {
     std::size_t replaced = 0;

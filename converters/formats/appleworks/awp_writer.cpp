@@ -79,6 +79,7 @@ void awp_doc_writer::set_style(style s, bool on) {
 // on and off again costs nothing, and a change after a paragraph's end goes
 // into the next paragraph, not into an empty one of its own.
 void awp_doc_writer::write_styles(bool ends_only) {
+    if (on_ == written_) return;
     for (std::size_t i = 0; i < on_.size(); ++i)
         if (on_[i] != written_[i] && !(ends_only && on_[i])) {
             written_[i] = on_[i];
