@@ -5,6 +5,7 @@
 // of formats shares both halves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace conv {
@@ -14,11 +15,25 @@ constexpr int Style_count = 4;
 
 enum class alignment { left, justified, centred, right };
 
+// How many of the bytes, from the first, are characters of a document,
+// printable ASCII ($20-$7E).
+inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size && bytes[n] >= 0x20 && bytes[n] <= 0x7E)
+        ++n;
+    return n;
+}
+
 class doc_sink {
   public:
     virtual ~doc_sink() = default;
 
     virtual void character(unsigned char c) = 0; // printable ASCII, $20-$7E
+    // A run of them, as readers find them in their buffers.
+    virtual void characters(const unsigned char* text, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i)
+            character(text[i]);
+    }
     virtual void tab() = 0;
     virtual void hard_space() { character(' '); } // a blank lines never break at
     virtual void paragraph_end() = 0;             // also ends an empty paragraph

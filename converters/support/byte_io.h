@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace conv {
 
@@ -111,6 +112,17 @@ class reader {
             done += n;
         }
         return done;
+    }
+    // The bytes read ahead and not yet taken (more are read when there are
+    // none; none at the end), for readers that take runs of them at once:
+    // take(n) then takes n of them.
+    std::pair<const unsigned char*, std::size_t> buffered() {
+        if (next_ == end_) refill();
+        return {buf_.data() + next_, end_ - next_};
+    }
+    void take(std::size_t n) {
+        next_ += n;
+        offset_ += n;
     }
     // The next byte without taking it, or -1 at the end or after a read error.
     int peek() {
