@@ -2,7 +2,8 @@
 // image file made beside it (same directory, same permissions); commit
 // flushes the copy and renames it over the original, so a failure at any
 // step leaves the old image exactly as it was. A 2IMG header and whatever
-// follows the volume data are carried over byte for byte. DOS 3.3 volumes,
+// follows the volume data are carried over byte for byte, and a DiskCopy
+// image gets the checksum of its new data. DOS 3.3 volumes, track images,
 // gzip images and images a 2IMG header marks locked are not written.
 #pragma once
 
