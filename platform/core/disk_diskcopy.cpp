@@ -58,10 +58,9 @@ bool parse_diskcopy(image& im, const unsigned char* head, std::size_t n) {
 bool seal_diskcopy(image& im) {
     std::uint32_t sum = 0;
     if (!im.writable || im.fd < 0 || !data_checksum(im, sum)) return false;
-    const unsigned char bytes[4] = {static_cast<unsigned char>(sum >> 24),
-                                    static_cast<unsigned char>(sum >> 16),
-                                    static_cast<unsigned char>(sum >> 8),
-                                    static_cast<unsigned char>(sum)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
+        static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)};
     if (::pwrite(im.fd, bytes, sizeof bytes, Data_sum_at) != static_cast<ssize_t>(sizeof bytes))
         return false;
     im.checksum_mismatch = false;

@@ -11,7 +11,7 @@ namespace {
 // Nibbles allowed between an address field and the data field after it;
 // further away, the data field belongs to no sector we know.
 constexpr std::size_t Data_gap = 64;
-constexpr std::size_t Data_nibbles_525 = 343; // 342 values and the checksum
+constexpr std::size_t Data_nibbles_525 = 343;        // 342 values and the checksum
 constexpr std::size_t Data_nibbles_35 = 1 + 699 + 4; // sector, values, checksums
 constexpr std::size_t Tagged_bytes_35 = 524;
 

@@ -26,8 +26,8 @@ constexpr std::size_t Woz2_entry = 8;
 constexpr unsigned char No_track = 0xFF;
 
 // The DOS 3.3 sector each physical sector of a track is.
-constexpr std::array<unsigned char, 16> Dos_sector_of = {0, 7,  14, 6,  13, 5, 12, 4,
-                                                         11, 3, 10, 2, 9, 1, 8,  15};
+constexpr std::array<unsigned char, 16> Dos_sector_of = {0,  7, 14, 6, 13, 5, 12, 4,
+                                                         11, 3, 10, 2, 9,  1, 8,  15};
 
 using nibbles_fn = std::function<std::vector<unsigned char>(unsigned track, unsigned side)>;
 
@@ -156,8 +156,8 @@ open_result decode_woz(image& im) {
     woz w;
     if (f.size() < Woz_header || !parse_woz(f, w)) return open_result::bad_header;
     if (const std::uint32_t stored = long_le(&f[8]); stored != 0)
-        im.checksum_mismatch = stored != crc32(0L, f.data() + Woz_header,
-                                               static_cast<uInt>(f.size() - Woz_header));
+        im.checksum_mismatch =
+            stored != crc32(0L, f.data() + Woz_header, static_cast<uInt>(f.size() - Woz_header));
     const bool flat = w.disk_type == 1; // 5.25": the map is of quarter tracks
     auto map_index = [&](unsigned t, unsigned s) { return flat ? t * 4 : t * 2 + s; };
     bool flux_tracks = false;
@@ -199,8 +199,8 @@ bool is_track_image(const unsigned char* head, std::size_t n, long long size) {
 }
 
 open_result decode_tracks(image& im) {
-    const open_result r = woz_magic(im.inflated.data(), im.inflated.size()) ? decode_woz(im)
-                                                                             : decode_nibbles(im);
+    const open_result r =
+        woz_magic(im.inflated.data(), im.inflated.size()) ? decode_woz(im) : decode_nibbles(im);
     if (r != open_result::ok) {
         im.unreadable.clear();
         return r;

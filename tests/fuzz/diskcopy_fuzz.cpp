@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/core/disk_write.h"
-#include "work_dir.h"
 #include "volume_walk.h"
+#include "work_dir.h"
 
 namespace {
 

@@ -76,7 +76,7 @@ inline void odd_even(track& t, unsigned v) {
 }
 
 // The physical sector each DOS 3.3 sector lies in on a 5.25" track.
-constexpr std::array<unsigned, 16> Physical_of_dos = {0, 13, 11, 9, 7, 5, 3, 1,
+constexpr std::array<unsigned, 16> Physical_of_dos = {0,  13, 11, 9, 7, 5, 3, 1,
                                                       14, 12, 10, 8, 6, 4, 2, 15};
 
 // One 5.25" track from the 16 sectors of track `tn` of a volume in DOS 3.3
@@ -312,13 +312,15 @@ inline bytes woz(int version, const std::vector<track>& tracks, unsigned sides =
         put16(info, 44, largest);
         trks.insert(trks.end(), data.begin(), data.end());
     }
-    bytes out = {'W', 'O', 'Z', static_cast<unsigned char>('0' + version), 0xFF, 0x0A, 0x0D, 0x0A,
-                 0, 0, 0, 0};
+    bytes out = {'W',  'O',  'Z',  static_cast<unsigned char>('0' + version),
+                 0xFF, 0x0A, 0x0D, 0x0A,
+                 0,    0,    0,    0};
     chunk(out, "INFO", info);
     chunk(out, "TMAP", tmap);
     chunk(out, "TRKS", trks);
-    put32(out, 8,
-          static_cast<std::uint32_t>(crc32(0L, out.data() + 12, static_cast<uInt>(out.size() - 12))));
+    put32(
+        out, 8,
+        static_cast<std::uint32_t>(crc32(0L, out.data() + 12, static_cast<uInt>(out.size() - 12))));
     return out;
 }
 

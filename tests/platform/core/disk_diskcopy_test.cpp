@@ -170,15 +170,14 @@ TEST(DiskCopy, ChangesKeepTheTagsAndStoreTheChecksum) {
 
     if (std::system("command -v python3 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is missing: the checksum is not read by a second reader";
-    const std::string script =
-        "import struct,sys\n"
-        "d=open(sys.argv[1],'rb').read()\n"
-        "n,t,want=struct.unpack('>III',d[64:76])\n"
-        "s=0\n"
-        "for (w,) in struct.iter_unpack('>H',d[84:84+n]):\n"
-        "    s=(s+w)&0xffffffff\n"
-        "    s=((s>>1)|(s<<31))&0xffffffff\n"
-        "sys.exit(0 if s==want and len(d)==84+n+t else 1)\n";
+    const std::string script = "import struct,sys\n"
+                               "d=open(sys.argv[1],'rb').read()\n"
+                               "n,t,want=struct.unpack('>III',d[64:76])\n"
+                               "s=0\n"
+                               "for (w,) in struct.iter_unpack('>H',d[84:84+n]):\n"
+                               "    s=(s+w)&0xffffffff\n"
+                               "    s=((s>>1)|(s<<31))&0xffffffff\n"
+                               "sys.exit(0 if s==want and len(d)==84+n+t else 1)\n";
     tree.write("check.py", script);
     EXPECT_EQ(std::system(("python3 " + tree.path("check.py") + " " + path).c_str()), 0);
 }

@@ -173,9 +173,8 @@ TEST(TrackImages, ASectorThatDoesNotDecodeIsADamagedFile) {
     // The first file's track/sector list, as its physical sector.
     const unsigned track = files[0].key >> 8, dos_sector = files[0].key & 0xFF;
     const unsigned phys = enc::Physical_of_dos[dos_sector];
-    const auto tracks = enc::tracks_525(dos_order, [&](unsigned t, unsigned, unsigned s) {
-        return t == track && s == phys;
-    });
+    const auto tracks = enc::tracks_525(
+        dos_order, [&](unsigned t, unsigned, unsigned s) { return t == track && s == phys; });
     for (const bytes& image : {enc::nibble_image(tracks, 6656), enc::woz(2, tracks)}) {
         auto im = open_bytes(image, r);
         ASSERT_TRUE(im);
@@ -190,9 +189,8 @@ TEST(TrackImages, ASectorThatDoesNotDecodeIsADamagedFile) {
     }
     // On a 3.5" disk: the volume's key block lost is no volume at all.
     const bytes big = volume_of("samples-800k.po.gz");
-    const auto spoilt = enc::tracks_35(big, 2, [](unsigned t, unsigned s, unsigned k) {
-        return t == 0 && s == 0 && k == 2;
-    });
+    const auto spoilt = enc::tracks_35(
+        big, 2, [](unsigned t, unsigned s, unsigned k) { return t == 0 && s == 0 && k == 2; });
     EXPECT_FALSE(open_bytes(enc::woz(2, spoilt, 2), r));
     EXPECT_EQ(r, disk::open_result::not_image);
 }
@@ -222,20 +220,17 @@ TEST(TrackImages, ImagesThatLieAreRefused) {
          disk::open_result::bad_header},
         {"an unknown kind of disk", with([](bytes& b) { b[Info + 1] = 7; }),
          disk::open_result::bad_header},
-        {"tracks past the end of the file",
-         with([](bytes& b) {
+        {"tracks past the end of the file", with([](bytes& b) {
              for (unsigned i = 0; i < 35; ++i)
                  enc::put16(b, Trks + i * 8, 60000);
          }),
          disk::open_result::not_image},
-        {"more bits than the track's blocks",
-         with([](bytes& b) {
+        {"more bits than the track's blocks", with([](bytes& b) {
              for (unsigned i = 0; i < 35; ++i)
                  enc::put32(b, Trks + i * 8 + 4, 0xFFFFFFFF);
          }),
          disk::open_result::not_image},
-        {"no tracks, only flux",
-         with([](bytes& b) {
+        {"no tracks, only flux", with([](bytes& b) {
              std::memset(b.data() + Tmap, 0xFF, 160);
              bytes flux(160, 0xFF);
              for (unsigned i = 0; i < 35; ++i)
