@@ -1,0 +1,248 @@
+// Reading WordPerfect documents as a stream of text and codes: 5.0 and 5.1
+// here, 4.2 (which has no prefix) in wp42_reader.cpp.
+#include <array>
+
+#include "conversions/convert_wp.h"
+#include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_text.h"
+
+namespace conv {
+
+namespace {
+
+class wp_document {
+  public:
+    wp_document(reader& in, wp_text& text, wp_census& census)
+        : in_(in), text_(text), census_(census) {}
+
+    result read() {
+        if (result r = prefix(); !r.ok()) return r;
+        text_.begin();
+        for (;;) {
+            std::uint64_t at = in_.offset();
+            int c = in_.get();
+            if (c < 0) break;
+            auto code = static_cast<unsigned char>(c);
+            result r;
+            if (code >= 0x20 && code <= 0x7E)
+                text_.show(code);
+            else if (code < 0x80)
+                control(code);
+            else if (code < wp::First_fixed)
+                single(code);
+            else if (code <= wp::Last_fixed)
+                r = fixed(code, at);
+            else
+                r = variable(code, at);
+            if (!r.ok()) return r;
+        }
+        if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+        return {};
+    }
+
+  private:
+    result prefix() {
+        std::array<unsigned char, wp::Prefix_size> p{};
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            int c = in_.get();
+            if (c < 0) {
+                if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+                if (i < wp::Magic.size()) return result{status::not_wp, 0, 0};
+                return result{status::wp_short, i, 0};
+            }
+            p[i] = static_cast<unsigned char>(c);
+            if (i < wp::Magic.size() && p[i] != wp::Magic[i]) return result{status::not_wp, 0, 0};
+        }
+        if (p[wp::File_type_at] != wp::File_type_document)
+            return result{status::wp_not_document, wp::File_type_at, p[wp::File_type_at]};
+        if (p[wp::Major_at] != wp::Major_5)
+            return result{status::wp_version, wp::Major_at, p[wp::Major_at]};
+        if (p[wp::Key_at] != 0 || p[wp::Key_at + 1] != 0)
+            return result{status::wp_encrypted, wp::Key_at, 0};
+        census_.minor_version = p[wp::Minor_at];
+        unsigned document = p[wp::Document_at] | p[wp::Document_at + 1] << 8 |
+                            p[wp::Document_at + 2] << 16 |
+                            static_cast<unsigned>(p[wp::Document_at + 3]) << 24;
+        if (document < wp::Prefix_size)
+            return result{status::wp_bad_pointer, wp::Document_at, document};
+        // The packets between the prefix and the text hold nothing to convert.
+        while (in_.offset() < document)
+            if (in_.get() < 0) {
+                if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+                return result{status::wp_bad_pointer, wp::Document_at, document};
+            }
+        return {};
+    }
+
+    void control(unsigned char code) {
+        switch (code) {
+        case wp::Hard_return:
+            text_.end_paragraph();
+            break;
+        case wp::Soft_return: // where the line was wrapped: the blank it took
+        case wp::Soft_page:
+            text_.show(' ');
+            break;
+        case wp::Hard_page:
+            text_.page_break();
+            break;
+        case '\t':
+            text_.tab();
+            break;
+        default:
+            text_.skipped(); // NUL, DEL and unused codes
+            break;
+        }
+    }
+
+    void single(unsigned char code) {
+        if (code == wp::Hard_return_soft_page || code == wp::Deletable_return ||
+            code == wp::Dormant_return) {
+            text_.end_paragraph();
+        } else if (code >= wp::Invisible_return_first && code <= wp::Invisible_return_last) {
+            text_.show(' ');
+        } else if (code == wp::Hard_space) {
+            text_.hard_space();
+        } else if (code >= wp::Hard_hyphen_first && code <= wp::Hard_hyphen_last) {
+            text_.show('-');
+        } else {
+            text_.skipped(); // soft hyphens, ends of centring and the like
+        }
+    }
+
+    result fixed(unsigned char code, std::uint64_t at) {
+        std::array<unsigned char, 16> body{};
+        std::size_t length = wp::Fixed_length[code - wp::First_fixed];
+        for (std::size_t i = 1; i < length; ++i) {
+            int c = in_.get();
+            if (c < 0) return cut(code, at);
+            body[i] = static_cast<unsigned char>(c);
+        }
+        if (body[length - 1] != code) return result{status::wp_bad_code, at, code};
+        switch (code) {
+        case wp::Extended_character:
+            // Character set 0 is ASCII; the others hold nothing AppleWorks
+            // or plain 7-bit text can show.
+            if (body[2] == 0 && body[1] >= 0x20 && body[1] <= 0x7E)
+                text_.show(body[1]);
+            else
+                text_.replaced();
+            break;
+        case wp::Tab_group:
+            tab_code(body[1]);
+            break;
+        case wp::Indent:
+            text_.tab();
+            break;
+        case wp::Attribute_on:
+        case wp::Attribute_off:
+            attribute(body[1], code == wp::Attribute_on);
+            break;
+        default:
+            text_.skipped();
+            break;
+        }
+        return {};
+    }
+
+    void tab_code(unsigned char flags) {
+        unsigned char kind = flags & wp::Tab_kind_mask;
+        bool centre = kind == wp::Tab_centre_margins || kind == wp::Tab_centre_here;
+        if ((centre || kind == wp::Tab_flush_right) && text_.at_line_start()) {
+            text_.align_line(centre ? alignment::centred : alignment::right);
+        } else if (kind == wp::Tab_back) {
+            text_.skipped(); // a margin release moves nothing in plain text
+        } else {
+            text_.tab();
+        }
+    }
+
+    void attribute(unsigned char which, bool on) {
+        switch (which) {
+        case wp::Attr_bold:
+            text_.set_style(style::bold, on);
+            break;
+        case wp::Attr_underline:
+            text_.set_style(style::underline, on);
+            break;
+        case wp::Attr_superscript:
+            text_.set_style(style::superscript, on);
+            break;
+        case wp::Attr_subscript:
+            text_.set_style(style::subscript, on);
+            break;
+        default:
+            text_.skipped(); // sizes, italics, outline and the like
+            break;
+        }
+    }
+
+    result variable(unsigned char code, std::uint64_t at) {
+        int sub = in_.get();
+        int low = sub < 0 ? -1 : in_.get();
+        int high = low < 0 ? -1 : in_.get();
+        if (high < 0) return cut(code, at);
+        unsigned size = static_cast<unsigned>(low | high << 8);
+        if (size < wp::Variable_tail) return result{status::wp_bad_code, at, code};
+        std::array<unsigned char, 2> head{};
+        for (unsigned i = 0; i < size - wp::Variable_tail; ++i) {
+            int c = in_.get();
+            if (c < 0) return cut(code, at);
+            if (i < head.size()) head[i] = static_cast<unsigned char>(c);
+        }
+        std::array<int, wp::Variable_tail> tail{};
+        for (int& t : tail)
+            if ((t = in_.get()) < 0) return cut(code, at);
+        if ((tail[0] | tail[1] << 8) != static_cast<int>(size) || tail[2] != sub || tail[3] != code)
+            return result{status::wp_bad_code, at, code};
+        if (code == wp::Page_format_group && sub == wp::Justification &&
+            size >= wp::Variable_tail + 2) {
+            justify(head[1]);
+        } else {
+            text_.skipped();
+        }
+        return {};
+    }
+
+    void justify(unsigned char how) {
+        switch (how) {
+        case wp::Justify_left:
+            text_.justify(alignment::left);
+            break;
+        case wp::Justify_centre:
+            text_.justify(alignment::centred);
+            break;
+        case wp::Justify_right:
+            text_.justify(alignment::right);
+            break;
+        default:
+            text_.justify(alignment::justified);
+            break;
+        }
+    }
+
+    result cut(unsigned char code, std::uint64_t at) {
+        if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+        return result{status::wp_cut_code, at, code};
+    }
+
+    reader& in_;
+    wp_text& text_;
+    wp_census& census_;
+};
+
+} // namespace
+
+result read_wp(byte_source& in, doc_sink& out, wp_census* census) {
+    wp_census local;
+    wp_census& c = census ? *census : local;
+    c = wp_census{};
+    reader rd(in);
+    wp_text text(out, c);
+    // 5.0 and later begin with $FF "WPC"; 4.2 documents never hold $FF.
+    result r = rd.peek() == wp::Magic[0] ? wp_document(rd, text, c).read() : read_wp42(rd, text, c);
+    if (r.ok()) out.finish();
+    return r;
+}
+
+} // namespace conv
