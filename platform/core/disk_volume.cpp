@@ -17,7 +17,7 @@ class block_volume final : public volume {
     bool read_file(const entry& e, const sink_fn& sink) const override {
         return disk::read_file(*im_, e, sink);
     }
-    bool may_write() const override { return true; }
+    bool may_write() const override { return !im_->track_image; } // tracks are never written
 
   private:
     std::unique_ptr<image> im_;
