@@ -2,6 +2,8 @@
 // which sector order, and block and sector access on demand.
 #include "platform/core/disk_image.h"
 
+#include "platform/core/archive.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,9 +196,12 @@ bool is_gzip(const unsigned char* head, std::size_t n) {
     return n >= 2 && head[0] == 0x1F && head[1] == 0x8B;
 }
 
-std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result) {
+std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result,
+                                     bool archives = true) {
     im->file_size = static_cast<long long>(im->inflated.size());
     result = detect(*im, im->inflated.data(), im->inflated.size());
+    if (result == open_result::not_image && archives)
+        return detail::open_archive(std::move(im), result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -260,6 +265,8 @@ std::unique_ptr<image> open(const std::string& path, open_result& result, bool f
         return finish_memory(std::move(mem), result);
     }
     result = detect(*im, head, static_cast<std::size_t>(got));
+    if (result == open_result::not_image && !for_writing)
+        return detail::open_archive(std::move(im), result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -297,6 +304,7 @@ unsigned root_key(const image& im) {
 bool list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged) {
     out.clear();
     damaged = false;
+    if (im.fs == file_system::archive) return detail::archive_list(im, key, out, damaged);
     if (im.fs == file_system::dos33) {
         if (key != 0) return false;
         return detail::dos33_list(im, out, damaged);
@@ -306,6 +314,7 @@ bool list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged)
 
 bool read_file(const image& im, const entry& e, const sink_fn& sink) {
     if (e.directory) return false;
+    if (im.fs == file_system::archive) return detail::archive_read(im, e, sink);
     return im.fs == file_system::prodos ? detail::prodos_read(im, e, sink)
                                         : detail::dos33_read(im, e, sink);
 }
@@ -319,6 +328,12 @@ bool read_file(const image& im, const entry& e, std::vector<unsigned char>& out)
 }
 
 namespace detail {
+
+std::unique_ptr<image> open_volume(std::vector<unsigned char> bytes, open_result& result) {
+    auto im = std::make_unique<image>();
+    im->inflated = std::move(bytes);
+    return finish_memory(std::move(im), result, false);
+}
 
 unsigned word(const unsigned char* p) {
     return p[0] | p[1] << 8;

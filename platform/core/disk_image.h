@@ -1,5 +1,6 @@
 // Apple ][ disk images: ProDOS and DOS 3.3 volumes in block (ProDOS) or
-// sector (DOS 3.3) order, bare or in a 2IMG container, optionally gzipped.
+// sector (DOS 3.3) order, bare or in a 2IMG container, optionally gzipped;
+// and archives read as volumes (ShrinkIt and Binary II, see archive.h).
 // The kind is found from the contents. Blocks are read on demand from the
 // image file; a gzip image is inflated once into memory (at most
 // Max_image_bytes). Nothing here writes unless a writer opened the image
@@ -23,7 +24,7 @@ constexpr int Sector_size = 256;
 constexpr int Dos_tracks = 35;
 constexpr int Dos_sectors = 16;
 
-enum class file_system { prodos, dos33 };
+enum class file_system { prodos, dos33, archive };
 
 enum class open_result {
     ok,
@@ -31,6 +32,7 @@ enum class open_result {
     not_image,  // no ProDOS or DOS 3.3 volume found in it
     bad_header, // a 2IMG header whose offsets or lengths lie, or nibbles
     bad_gzip,   // gzip data that is damaged or inflates past Max_image_bytes
+    bad_archive, // an archive whose headers or disk are damaged, or a disk too large
 };
 
 struct date_time {
@@ -56,6 +58,8 @@ struct entry {
     unsigned char dos_type = 0; // DOS 3.3 type byte, lock bit cleared
 };
 
+struct archive;
+
 struct image {
     int fd = -1;                         // the image file; -1 for an inflated gzip image
     std::vector<unsigned char> inflated; // a gzip image, whole
@@ -71,6 +75,7 @@ struct image {
     unsigned total_blocks = 0; // ProDOS: from the volume header; DOS 3.3: 280
     unsigned bitmap_block = 0; // ProDOS
     std::string volume;        // ProDOS volume name; DOS 3.3 "DOS33"
+    std::unique_ptr<archive> files; // a file archive's tree (file_system::archive)
 
     image() = default;
     image(const image&) = delete;
@@ -118,6 +123,9 @@ bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& d
 bool prodos_read(const image& im, const entry& e, const sink_fn& sink);
 bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged);
 bool dos33_read(const image& im, const entry& e, const sink_fn& sink);
+// A volume's bytes in memory (a disk archive's disk), found as open_memory
+// finds one but never taken for an archive again.
+std::unique_ptr<image> open_volume(std::vector<unsigned char> bytes, open_result& result);
 } // namespace detail
 
 } // namespace disk
