@@ -34,14 +34,14 @@ enum class packing : unsigned char {
 const char* packing_name(packing p);
 
 struct archive_node {
-    entry e;                  // e.key is the node's own index; e.dir_block its directory's
-    long long offset = 0;     // of the stored bytes in the archive file
-    long long packed = 0;     // stored bytes
+    entry e;              // e.key is the node's own index; e.dir_block its directory's
+    long long offset = 0; // of the stored bytes in the archive file
+    long long packed = 0; // stored bytes
     packing how = packing::stored;
-    bool has_crc = false;     // a CRC of the bytes to check (ShrinkIt record version 3)
+    bool has_crc = false; // a CRC of the bytes to check (ShrinkIt record version 3)
     std::uint16_t crc = 0;
-    bool readable = true;     // false: listed, but its bytes cannot be had (why: `refusal`)
-    const char* refusal = ""; // "damaged record", "bzip2", ...
+    bool readable = true;           // false: listed, but its bytes cannot be had (why: `refusal`)
+    const char* refusal = "";       // "damaged record", "bzip2", ...
     std::vector<unsigned> children; // a directory's nodes, in archive order
 };
 

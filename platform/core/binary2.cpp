@@ -56,7 +56,8 @@ open_result binary2_open(const image& im, archive& out) {
             out.damaged = true;
             break;
         }
-        const long long eof = h[20] | h[21] << 8 | h[22] << 16 | static_cast<long long>(h[116]) << 24;
+        const long long eof =
+            h[20] | h[21] << 8 | h[22] << 16 | static_cast<long long>(h[116]) << 24;
         const bool directory = h[4] == 0x0F || h[7] == 0x0D;
         const long long data = directory ? 0 : eof;
         const long long next = at + Header + (data + Header - 1) / Header * Header;

@@ -28,10 +28,10 @@ enum class file_system { prodos, dos33, archive };
 
 enum class open_result {
     ok,
-    unreadable, // the file could not be opened or read
-    not_image,  // no ProDOS or DOS 3.3 volume found in it
-    bad_header, // a 2IMG header whose offsets or lengths lie, or nibbles
-    bad_gzip,   // gzip data that is damaged or inflates past Max_image_bytes
+    unreadable,  // the file could not be opened or read
+    not_image,   // no ProDOS or DOS 3.3 volume found in it
+    bad_header,  // a 2IMG header whose offsets or lengths lie, or nibbles
+    bad_gzip,    // gzip data that is damaged or inflates past Max_image_bytes
     bad_archive, // an archive whose headers or disk are damaged, or a disk too large
 };
 
@@ -72,9 +72,9 @@ struct image {
     bool two_img = false;
     bool locked = false; // a 2IMG header's write-protect flag
     file_system fs = file_system::prodos;
-    unsigned total_blocks = 0; // ProDOS: from the volume header; DOS 3.3: 280
-    unsigned bitmap_block = 0; // ProDOS
-    std::string volume;        // ProDOS volume name; DOS 3.3 "DOS33"
+    unsigned total_blocks = 0;      // ProDOS: from the volume header; DOS 3.3: 280
+    unsigned bitmap_block = 0;      // ProDOS
+    std::string volume;             // ProDOS volume name; DOS 3.3 "DOS33"
     std::unique_ptr<archive> files; // a file archive's tree (file_system::archive)
 
     image() = default;

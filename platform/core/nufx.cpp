@@ -169,8 +169,8 @@ bool read_record(const image& im, long long at, record& r) {
     long long data = at + static_cast<long long>(total);
     for (unsigned long i = 0; i < threads; ++i) {
         const unsigned char* t = head.data() + attrib + name_len + i * Thread_size;
-        thread_header th{word(t), word(t + 2), word(t + 4), word(t + 6), dword(t + 8),
-                         dword(t + 12), data};
+        thread_header th{word(t),      word(t + 2),   word(t + 4), word(t + 6),
+                         dword(t + 8), dword(t + 12), data};
         data += static_cast<long long>(th.packed);
         if (data > im.file_size) return false; // cut short
         r.threads.push_back(th);
@@ -236,6 +236,7 @@ open_result nufx_open(const image& im, long long start, archive& out,
     for (unsigned long i = 0; i < records; ++i) {
         record r;
         if (!read_record(im, at, r)) {
+            if (i == 0) return open_result::bad_archive; // not even one record to show
             out.damaged = true;
             break;
         }
@@ -243,7 +244,8 @@ open_result nufx_open(const image& im, long long start, archive& out,
         const thread_header* disk = find_thread(r, Kind_disk);
         if (disk && records == 1) { // a disk archive: the volume it holds
             const long long size = disk_bytes(r);
-            if (!r.header_ok || size <= 0 || size > Max_member_bytes) return open_result::bad_archive;
+            if (!r.header_ok || size <= 0 || size > Max_member_bytes)
+                return open_result::bad_archive;
             volume.clear();
             volume.reserve(static_cast<std::size_t>(size));
             std::uint16_t crc = 0xFFFF;
@@ -255,7 +257,7 @@ open_result nufx_open(const image& im, long long start, archive& out,
                                        return true;
                                    });
             return ok && (r.version < 3 || crc == disk->crc) ? open_result::ok
-                                                              : open_result::bad_archive;
+                                                             : open_result::bad_archive;
         }
         const thread_header* data = disk ? disk : find_thread(r, Kind_data_fork);
         archive_node n;
@@ -265,8 +267,8 @@ open_result nufx_open(const image& im, long long start, archive& out,
         n.e.created = r.created;
         n.e.modified = r.modified;
         n.e.storage = r.storage;
-        n.e.directory = !disk && r.file_type == 0x0F && !data &&
-                        (r.fs_id == Fs_prodos || r.storage == 0x0D);
+        n.e.directory =
+            !disk && r.file_type == 0x0F && !data && (r.fs_id == Fs_prodos || r.storage == 0x0D);
         if (data) {
             n.offset = data->offset;
             n.packed = static_cast<long long>(data->packed);
