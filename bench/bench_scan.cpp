@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/panel_read.h"
-#include "platform/core/dos_aliases.h"
+#include "platform/core/dos_drive.h"
 #include "platform/dos.h"
 
 namespace {
@@ -107,7 +107,7 @@ int main() {
         const double median = times[times.size() / 2];
         struct stat sb;
         ::stat(dir.c_str(), &sb);
-        const auto names = dos::detail::aliases_of({sb.st_dev, sb.st_ino});
+        const auto names = dos::detail::drive_of(dos::getdisk()).aliases_of({sb.st_dev, sb.st_ino});
         std::printf("%9d %10ld %14.2f %14.2f %10.3f %10.0f %9.1f\n", n, results, first, median,
                     median * 1000.0 / n, static_cast<double>(names->bytes()) / 1024.0,
                     static_cast<double>(names->bytes()) / static_cast<double>(names->size()));

@@ -6,6 +6,10 @@
 
 #include <cstdio>
 
+namespace pc {
+enum class busy_result; // pc.h
+}
+
 namespace dos {
 
 constexpr int Max_path = 80; // a DOS path, terminator included
@@ -132,6 +136,13 @@ bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen
 // Run_stopped. Otherwise 0 only when it exited 0.
 constexpr int Run_stopped = -2;
 int run(const char* program, const char* const* args, int nargs);
+
+// How run waits for its converter: the back end installs its busy wait
+// (pc::wait_busy: up to `timeout_ms` for `fd`, the keys typed meanwhile
+// thrown away, Esc reported). Until one is installed, run only waits, and
+// no key can stop it.
+using busy_wait_fn = pc::busy_result (*)(int fd, int timeout_ms);
+void set_busy_wait(busy_wait_fn wait);
 
 // Stops the converter still running, if any, as Esc does (a target it was
 // creating goes too). Safe in a signal handler: the terminal back end calls

@@ -63,9 +63,6 @@ void ResetShellState();   // app/state.cpp
 extern unsigned char* Page_start; // the visible text page
 extern unsigned char* Save_area;  // Save_area_bytes, allocated once at start-up
 
-// --- the panels' drive (panels/state.cpp) ----------------------------------------
-extern int Diskno; // drive the critical-error dialog names; -1: no dialog wanted
-
 // --- drives (fileops/state.cpp); set at start-up -----------------------------------
 extern unsigned char Drives[26]; // 1 for each drive letter DOS provides
 extern int MaxDrives;            // drive letters marked in Drives
@@ -94,20 +91,6 @@ extern std::int16_t Up_end[4];
 extern const char* const Down_items[2][10];
 extern const int Pane_left[2];  // 1, 41
 extern const int Pane_right[2]; // 40, 80
-
-// --- panel model (panels/model.cpp) -----------------------------------------
-extern file_info Files[2][Max_files];
-extern int Files_no[2];
-extern int Dirs_no[2];
-extern int View_line[2];
-extern int Pane_line[2];
-extern int Active_pane;
-extern int Selected[2];
-extern std::int32_t Sel_size[2];
-extern char Group_mask[14];
-extern int Cur_drive[2];
-extern char Cur_path[2][Path_len];
-extern char Cur_dir[2][Path_len];
 
 // --- menu bar (app/menubar.cpp) ----------------------------------------------
 extern menu_info Main_menu;

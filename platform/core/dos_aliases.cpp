@@ -46,14 +46,6 @@ void prefetch_slot(const std::vector<std::uint32_t>& index, std::uint64_t hash) 
     __builtin_prefetch(&index[hash & (index.size() - 1)]);
 }
 
-struct dir_key_hash {
-    std::size_t operator()(const dir_key& k) const noexcept {
-        return std::hash<std::uint64_t>{}(k.dev * 0x9E3779B97F4A7C15ULL ^ k.ino);
-    }
-};
-
-std::unordered_map<dir_key, std::shared_ptr<alias_table>, dir_key_hash> tables;
-
 } // namespace
 
 bool ci_equal_bytes(std::string_view a, std::string_view b) {
@@ -95,16 +87,6 @@ void alias_table::index(std::vector<std::uint32_t>& where, name_id id, std::uint
     while (where[i] != 0)
         i = (i + 1) & mask;
     where[i] = slot_for(id, hash);
-}
-
-std::shared_ptr<alias_table> aliases_of(dir_key dir) {
-    std::shared_ptr<alias_table>& t = tables[dir];
-    if (!t) t = std::make_shared<alias_table>();
-    return t;
-}
-
-void forget_all_aliases() {
-    tables.clear();
 }
 
 std::string_view alias_table::host(name_id id) const {

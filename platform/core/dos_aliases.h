@@ -7,9 +7,11 @@
 // way, numbered from 1 in sorted host-name order the first time a directory
 // is read.
 //
-// One table per directory, found by the directory's identity: st_dev and
-// st_ino for a host directory; any other source of names (a disk image)
-// picks two numbers of its own. A table holds its host names back to back
+// One table per directory, kept by its drive (dos_drive.h) for the drive's
+// life (until dos::init starts afresh; one still held lives on, apart) and
+// found by the directory's identity: st_dev and st_ino for a host
+// directory; any other source of names (a disk image) picks two numbers of
+// its own. A table holds its host names back to back
 // in one buffer and finds names through two open-addressing indexes: about
 // 40 bytes per name plus the name itself.
 #pragma once
@@ -140,11 +142,5 @@ template <class F> void alias_table::each_host_like(std::string_view host, F f) 
         if (slot_may_be(hosts[i], h) && ci_equal_bytes(this->host(id_in(hosts[i])), host))
             f(id_in(hosts[i]));
 }
-
-// The table of a directory: empty on first use, kept until the program ends
-// or dos::init starts afresh (every table is dropped then, as listings are;
-// one still held lives on, apart).
-std::shared_ptr<alias_table> aliases_of(dir_key dir);
-void forget_all_aliases();
 
 } // namespace dos::detail

@@ -1,5 +1,6 @@
-// The drive map: letters over host directories, the current drive and the
-// current directory of each drive, readiness and the critical-error hook.
+// The drive map: letters over host directories and image files, the
+// current drive and the current directory of each drive, the drive of each
+// letter (dos_drive.h), readiness and the critical-error hook.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,49 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/core/dos_internal.h"
+#include "platform/core/dos_drive.h"
 
 namespace dos {
 namespace detail {
 namespace {
 
 dos_state the_state;
-
-// The root directory of each drive as it was when it last let us in: the
-// same directory with the same owner, mode and change time lets us in again
-// without asking the host (a change of permissions or ACL moves ctime).
-struct root_seen {
-    bool valid = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    mode_t mode = 0;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    timespec ctime{};
-};
-root_seen roots_seen[Drive_count];
-
-root_seen seen_as(const struct stat& sb) {
-    return {true, sb.st_dev, sb.st_ino, sb.st_mode, sb.st_uid, sb.st_gid, sb.st_ctim};
-}
-
-bool same(const root_seen& a, const root_seen& b) {
-    return a.valid && b.valid && a.dev == b.dev && a.ino == b.ino && a.mode == b.mode &&
-           a.uid == b.uid && a.gid == b.gid && a.ctime.tv_sec == b.ctime.tv_sec &&
-           a.ctime.tv_nsec == b.ctime.tv_nsec;
-}
-
-// True when the host directory `root` (its stat in `sb`) may be listed and
-// entered.
-bool root_lets_in(int drive, const char* root, const struct stat& sb) {
-    const root_seen now = seen_as(sb);
-    if (same(roots_seen[drive], now)) return true;
-    roots_seen[drive] = root_seen{};
-    if (!S_ISDIR(sb.st_mode) || ::faccessat(AT_FDCWD, root, R_OK | X_OK, AT_EACCESS) != 0)
-        return false;
-    roots_seen[drive] = now;
-    return true;
-}
 
 // Collapses repeated slashes and drops a trailing one ("/srv//apple/" -> "/srv/apple").
 std::string tidy_host_path(std::string_view p) {
@@ -137,7 +102,7 @@ bool dos_names_of(int drive, const std::vector<std::string>& comps, std::vector<
     dos.clear();
     std::vector<std::string> walked;
     for (const std::string& c : comps) {
-        auto l = get_listing(host_dir(drive, walked));
+        auto l = get_listing(drive, host_dir(drive, walked));
         if (!l) return false;
         const dir_entry* e = find_host_exact(*l, c);
         if (!e || !(e->attrib & FA_DIREC)) return false;
@@ -219,14 +184,32 @@ bool enter_drive(int drive) {
     }
     struct stat sb;
     drive_state& d = s.drives[drive];
-    const char* root = d.root.c_str();
-    if (::stat(root, &sb) == 0) {
-        d.image = S_ISREG(sb.st_mode);
-        if (d.image ? image_at(d.root, sb) != nullptr : root_lets_in(drive, root, sb)) return true;
+    if (::stat(d.root.c_str(), &sb) == 0) {
+        // The root may be another kind of thing than last time (a medium
+        // mounted, an image put where a directory was): a drive of that kind.
+        const drive_kind* kind = kind_for(d.root, sb);
+        if (kind && kind != d.kind) {
+            d.kind = kind;
+            d.on = kind->make(drive, d.root);
+        }
+        if (kind && d.on->ready(sb)) return true;
     }
     if (s.handler) s.handler();
     errno = EIO;
     return false;
+}
+
+drive& drive_of(int letter) {
+    drive_state& d = state().drives[letter];
+    if (!d.on) {
+        // Not entered yet: what the root is now, else a host directory
+        // (which is not ready while it is missing).
+        struct stat sb;
+        const drive_kind* kind = ::stat(d.root.c_str(), &sb) == 0 ? kind_for(d.root, sb) : nullptr;
+        d.kind = kind ? kind : &host_directory_drive;
+        d.on = d.kind->make(letter, d.root);
+    }
+    return *d.on;
 }
 
 } // namespace detail
@@ -235,12 +218,10 @@ using namespace detail;
 
 void init(const char* drives, const char* host_start) {
     dos_state& s = the_state;
+    // Every drive goes, and with it its listings and names.
     for (drive_state& d : s.drives)
         d = drive_state{};
-    for (root_seen& r : roots_seen)
-        r = root_seen{};
-    forget_all_listings();
-    forget_all_aliases();
+    forget_all_images();
     s.initialised = true; // the listings used below must not start another init
 
     // The program itself refuses a malformed map before it starts

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/core/dos_internal.h"
+#include "platform/core/dos_drive.h"
 
 namespace dos {
 
@@ -29,31 +29,7 @@ bool examine(const char* path, file_facts& out, bool as_shown) {
         return false;
     }
     std::memcpy(out.host_name, name.c_str(), name.size() + 1);
-    if (state().drives[r.drive].image) {
-        // No host file stands for it: the entry is known by its DOS path
-        // on the drive, and changes with the image file.
-        struct stat isb;
-        if (!r.exists || ::stat(state().drives[r.drive].root.c_str(), &isb) != 0) {
-            errno = ENOENT;
-            return false;
-        }
-        out.regular = !r.is_dir;
-        out.size = r.size;
-        out.dev = ~static_cast<unsigned long long>(r.drive);
-        out.ino = std::hash<std::string>{}(upper(dos_full_path(r.drive, r.dos)));
-        out.changed_ns =
-            static_cast<long long>(isb.st_ctim.tv_sec) * 1'000'000'000LL + isb.st_ctim.tv_nsec;
-        return true;
-    }
-    struct stat sb; // on the host now, even when a kept listing has not seen it yet
-    if (::stat(r.host_path.c_str(), &sb) != 0) return false;
-    out.regular = S_ISREG(sb.st_mode);
-    out.size = static_cast<long long>(sb.st_size);
-    out.dev = sb.st_dev;
-    out.ino = sb.st_ino;
-    out.changed_ns =
-        static_cast<long long>(sb.st_ctim.tv_sec) * 1'000'000'000LL + sb.st_ctim.tv_nsec;
-    return true;
+    return drive_of(r.drive).examine(r, out);
 }
 
 bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen) {
@@ -76,12 +52,11 @@ bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen
         errno = ENOTDIR;
         return false;
     }
-    auto l = get_listing(r.host_path);
+    drive& d = drive_of(r.drive);
+    auto l = d.get_listing(r.host_path);
     if (!l) return false;
-    // A file made in a disk image gets a ProDOS name, and with it another
-    // host-like name: the DOS name is that one's.
-    const std::string made =
-        state().drives[r.drive].image ? image_host_name_for(host) : std::string(host);
+    // The DOS name is that of the host name the file will be listed under.
+    const std::string made = d.name_made_for(host);
     if (made.empty()) {
         errno = EINVAL;
         return false;

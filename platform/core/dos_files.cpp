@@ -1,14 +1,9 @@
-// Make and remove directory, rename and delete, on DOS paths (on a
-// disk-image drive, inside the image). Nothing is ever replaced: a rename
-// onto an existing name fails.
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Make and remove directory, rename and delete, on DOS paths: the checks
+// DOS makes, then the drive's own change. Nothing is ever replaced: a
+// rename onto an existing name fails.
 #include <cerrno>
 
-#include "platform/core/dos_internal.h"
+#include "platform/core/dos_drive.h"
 
 namespace dos {
 namespace detail {
@@ -25,33 +20,6 @@ bool within(const std::vector<std::string>& outer, const std::vector<std::string
 bool is_some_cwd(int drive, const std::vector<std::string>& dir, bool or_below) {
     const std::vector<std::string>& cwd = state().drives[drive].cwd_host;
     return or_below ? within(dir, cwd) : cwd == dir;
-}
-
-// rename that refuses to replace: renameat2 where the file system has it,
-// else link and unlink for files, or a check just before for directories.
-int rename_noreplace(const std::string& from, const std::string& to, bool dir) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-    if (!dir) {
-        if (::link(from.c_str(), to.c_str()) != 0) return -1;
-        if (::unlink(from.c_str()) != 0) {
-            const int e = errno;
-            ::unlink(to.c_str());
-            errno = e;
-            return -1;
-        }
-        return 0;
-    }
-    struct stat sb;
-    if (::lstat(to.c_str(), &sb) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from.c_str(), to.c_str());
-}
-
-bool on_image(const resolved& r) {
-    return state().drives[r.drive].image;
 }
 
 } // namespace
@@ -71,10 +39,7 @@ int mkdir(const char* path) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    if (on_image(r)) return image_mkdir(r);
-    const int result = ::mkdir(r.host_path.c_str(), 0777);
-    forget_listing(parent_of(r.host_path));
-    return result == 0 ? 0 : -1;
+    return drive_of(r.drive).make_dir(r);
 }
 
 int rmdir(const char* path) {
@@ -89,11 +54,7 @@ int rmdir(const char* path) {
         errno = EACCES;
         return -1;
     }
-    if (on_image(r)) return image_remove(r);
-    const int result = ::rmdir(r.host_path.c_str());
-    forget_listing(parent_of(r.host_path));
-    forget_listing(r.host_path);
-    return result == 0 ? 0 : -1;
+    return drive_of(r.drive).remove_dir(r);
 }
 
 int unlink(const char* path) {
@@ -103,10 +64,7 @@ int unlink(const char* path) {
         errno = EACCES;
         return -1;
     }
-    if (on_image(r)) return image_remove(r);
-    const int result = ::unlink(r.host_path.c_str());
-    forget_listing(parent_of(r.host_path));
-    return result == 0 ? 0 : -1;
+    return drive_of(r.drive).remove_file(r);
 }
 
 int rename(const char* oldpath, const char* newpath) {
@@ -125,18 +83,14 @@ int rename(const char* oldpath, const char* newpath) {
         errno = EXDEV;
         return -1;
     }
-    std::string target = to.host_path;
-    if (to.exists) {
-        // The same entry spelt in other letters (not just named again) is a
-        // change of case, which is allowed; any other existing name is refused.
-        const bool recase = to.host == from.host && !to.dot_name &&
-                            to.last_token != from.last_token && to.last_token != from.host.back() &&
-                            ci_equal{}(to.last_token, from.host.back());
-        if (!recase) {
-            errno = EEXIST;
-            return -1;
-        }
-        target = parent_of(from.host_path) + "/" + to.last_token;
+    // The same entry spelt in other letters (not just named again) is a
+    // change of case, which is allowed; any other existing name is refused.
+    const bool recase = to.exists && to.host == from.host && !to.dot_name &&
+                        to.last_token != from.last_token && to.last_token != from.host.back() &&
+                        ci_equal{}(to.last_token, from.host.back());
+    if (to.exists && !recase) {
+        errno = EEXIST;
+        return -1;
     }
     if (from.is_dir) {
         // Directories are renamed in place, and never the current one or one above it.
@@ -152,13 +106,7 @@ int rename(const char* oldpath, const char* newpath) {
             return -1;
         }
     }
-    if (on_image(from)) return image_rename(from, to);
-    const int result = rename_noreplace(from.host_path, target, from.is_dir);
-    // A change of letter case keeps the file's DOS name.
-    if (result == 0 && to.exists && from.names) from.names->recase(from.id, to.last_token);
-    forget_listing(parent_of(from.host_path));
-    forget_listing(parent_of(target));
-    return result == 0 ? 0 : -1;
+    return drive_of(from.drive).rename(from, to, recase);
 }
 
 } // namespace dos

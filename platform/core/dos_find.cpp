@@ -180,7 +180,7 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
         errno = ENOENT;
         return -1;
     }
-    auto l = get_listing(r.host_path);
+    auto l = get_listing(r.drive, r.host_path);
     if (!l) return -1;
 
     const int slot = next_slot;

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/core/disk_image.h"
-#include "platform/core/dos_internal.h"
+#include "platform/core/disk_volume.h"
+#include "platform/core/dos_drive.h"
 
 namespace dos::detail {
 
@@ -26,7 +26,7 @@ struct kept_image {
     ino_t ino;
     off_t size;
     timespec mtime;
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     unsigned long used;
 };
 std::vector<kept_image> images;
@@ -97,19 +97,7 @@ std::string image_host_name(const disk::entry& e) {
     return n;
 }
 
-int image_drive_of(const std::string& host) {
-    const dos_state& s = state();
-    for (int d = 0; d < Drive_count; ++d) {
-        const drive_state& ds = s.drives[d];
-        if (!ds.mapped || !ds.image) continue;
-        if (host.compare(0, ds.root.size(), ds.root) == 0 &&
-            (host.size() == ds.root.size() || host[ds.root.size()] == '/'))
-            return d;
-    }
-    return -1;
-}
-
-std::shared_ptr<const disk::image> image_at(const std::string& path, const struct stat& sb) {
+std::shared_ptr<const disk::volume> image_at(const std::string& path, const struct stat& sb) {
     for (kept_image& k : images) {
         if (k.path != path) continue;
         if (same_file(k, sb)) {
@@ -120,7 +108,7 @@ std::shared_ptr<const disk::image> image_at(const std::string& path, const struc
         break;
     }
     disk::open_result r;
-    std::shared_ptr<const disk::image> im = disk::open(path, r);
+    std::shared_ptr<const disk::volume> im = disk::open_volume(path, r);
     if (!im) return nullptr;
     if (images.size() >= Kept_images)
         images.erase(std::min_element(
@@ -132,7 +120,7 @@ std::shared_ptr<const disk::image> image_at(const std::string& path, const struc
 }
 
 bool image_entry(int drive, const std::vector<std::string>& comps,
-                 std::shared_ptr<const disk::image>& im, disk::entry& out) {
+                 std::shared_ptr<const disk::volume>& im, disk::entry& out) {
     const std::string& root = state().drives[drive].root;
     struct stat sb;
     if (::stat(root.c_str(), &sb) != 0 || !(im = image_at(root, sb))) {
@@ -161,7 +149,7 @@ bool image_entry(int drive, const std::vector<std::string>& comps,
 }
 
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb) {
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     disk::entry where;
     if (!image_entry(drive, components_below(state().drives[drive].root, dir), im, where))
         return nullptr;
@@ -199,7 +187,8 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
     // made here renames a new image file over the old one, as an emulator's
     // save may, and the aliases must not move with it.
     const std::uint64_t image_id = std::hash<std::string>{}(state().drives[drive].root);
-    finish_listing(*l, std::move(host_bytes), host_ends, sb, {~image_id, where.key});
+    finish_listing(*l, std::move(host_bytes), host_ends, sb,
+                   drive_of(drive).aliases_of({~image_id, where.key}));
     return l;
 }
 

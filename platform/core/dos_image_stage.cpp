@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/core/disk_image.h"
+#include "platform/core/disk_volume.h"
 #include "platform/core/dos_internal.h"
 #include "platform/core/write_all.h"
 
@@ -124,7 +124,7 @@ bool image_stage::stand_in(const resolved& r, std::string& host) {
     note(host);
     staged s{r, host, r.exists, {}};
     if (r.exists) {
-        std::shared_ptr<const disk::image> im;
+        std::shared_ptr<const disk::volume> im;
         disk::entry e;
         if (!image_entry(r.drive, r.host, im, e)) return false;
         if (e.directory) {

@@ -46,7 +46,7 @@ int fail(disk::write_result r) {
 
 // The key block of the directory holding the last component of `r`.
 bool parent_key(const resolved& r, unsigned& key) {
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     disk::entry dir;
     const std::vector<std::string> up(r.host.begin(), r.host.end() - 1);
     if (!image_entry(r.drive, up, im, dir)) return false;
@@ -60,7 +60,7 @@ bool parent_key(const resolved& r, unsigned& key) {
 
 // The entry the last component of `r` names, with its ProDOS name.
 bool own_entry(const resolved& r, disk::entry& e) {
-    std::shared_ptr<const disk::image> im;
+    std::shared_ptr<const disk::volume> im;
     return image_entry(r.drive, r.host, im, e);
 }
 

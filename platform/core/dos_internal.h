@@ -21,10 +21,16 @@ namespace dos::detail {
 
 constexpr int Drive_count = 26;
 
+class drive; // dos_drive.h
+struct drive_kind;
+
 struct drive_state {
     bool mapped = false;
-    std::string root;   // host directory; no trailing '/' except for "/"
-    bool image = false; // root is a disk image file (known once the drive is entered)
+    std::string root; // host directory or image file; no trailing '/' except for "/"
+    // What the root is, once the drive has been entered: made afresh when
+    // the root turns out to be of another kind (see enter_drive).
+    const drive_kind* kind = nullptr;
+    std::shared_ptr<drive> on;
     std::vector<std::string> cwd_host; // the current directory below the root, host names
     std::vector<std::string> cwd_dos;  // the same components as 8.3 names
 };
@@ -118,21 +124,23 @@ struct listing {
 
 // Stamps a freshly read listing with the state of what it was read from
 // (a directory or an image file), gives its entries their 8.3 names from
-// the alias table of `names` (the directory's identity) and indexes them.
+// the directory's alias table `names` and indexes them.
 // The host name of entries[i] ends at ends[i] in `host_bytes`, names back
 // to back, which a new table keeps as its own.
 void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::uint32_t> ends,
-                    const struct stat& from, dir_key names);
+                    const struct stat& from, std::shared_ptr<alias_table> names);
 
-// The listing of a host directory, from the cache while the directory is
-// unchanged. It holds names and kinds; the details of a host file are
-// read when they are asked for (entry_details), so they are always the
-// file's own of that moment.
-std::shared_ptr<const listing> get_listing(const std::string& dir);
+// The listing of the directory `dir` (a host-like path) on `drive`, kept
+// by the drive while what it was read from is unchanged. It holds names
+// and kinds; the details of a host file are read when they are asked for
+// (entry_details), so they are always the file's own of that moment.
+std::shared_ptr<const listing> get_listing(int drive, const std::string& dir);
 // `e` of listing `l` with its details as the host has them now (a disk
 // image's entries have theirs already). False when the file has gone or
 // is neither a file nor a directory any more.
 bool entry_details(const listing& l, const dir_entry& e, entry_info& out);
+// Drops the listings of `dir` (a host path: on every drive that has it),
+// or every drive's.
 void forget_listing(const std::string& dir);
 void forget_all_listings();
 // What a name stands for in a listing: an entry by its 8.3 name (letter
@@ -178,20 +186,19 @@ std::string dos_full_path(int drive, const std::vector<std::string>& dos);
 // --- disk images as drives ----------------------------------------------------
 } // namespace dos::detail
 namespace disk {
-struct image;
+class volume;
 struct entry;
 } // namespace disk
 namespace dos::detail {
 
-// The drive whose image file holds the host-like path `host`, or -1.
-int image_drive_of(const std::string& host);
-// The image at `path` (its stat in `sb`), opened read-only and kept while
-// its size and modification time stay; nullptr when it is not one we read.
-std::shared_ptr<const disk::image> image_at(const std::string& path, const struct stat& sb);
+// The volume in the image file at `path` (its stat in `sb`), opened
+// read-only and kept while its size and modification time stay; nullptr
+// when it is not one we read.
+std::shared_ptr<const disk::volume> image_at(const std::string& path, const struct stat& sb);
 // The entry that the host-like components name on an image drive (the root
 // directory for none). Sets errno and returns false when there is none.
 bool image_entry(int drive, const std::vector<std::string>& comps,
-                 std::shared_ptr<const disk::image>& im, disk::entry& out);
+                 std::shared_ptr<const disk::volume>& im, disk::entry& out);
 // The listing of directory `dir` (the image file's path, then components).
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb);
 // The host-like name of an image entry: its name made safe for a path, with

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/core/dos_internal.h"
+#include "platform/core/dos_drive.h"
 
 namespace dos {
 namespace detail {
@@ -91,7 +91,7 @@ bool resolve(const char* path, want mode, resolved& out) {
             continue;
         }
         const std::string dir = host_dir(drive, out.host);
-        auto l = get_listing(dir);
+        auto l = get_listing(drive, dir);
         if (!l) return false; // errno from the host
         name_lookup f = find_name(*l, t);
         if (!f.entry && f.id == No_name && last && mode == want::creatable) {
@@ -163,12 +163,11 @@ int chdir(const char* path) {
         return -1;
     }
     if (!resolve(path, want::existing, r)) return -1;
-    // A directory inside an image was read to resolve it; a host one must let us in.
-    if (!r.is_dir || (!s.drives[r.drive].image &&
-                      ::faccessat(AT_FDCWD, r.host_path.c_str(), R_OK | X_OK, AT_EACCESS) != 0)) {
-        if (!r.is_dir) errno = ENOTDIR;
+    if (!r.is_dir) {
+        errno = ENOTDIR;
         return -1;
     }
+    if (!drive_of(r.drive).may_enter(r)) return -1;
     if (static_cast<int>(dos_full_path(r.drive, r.dos).size()) >= Max_path) {
         errno = ENAMETOOLONG;
         return -1;
@@ -197,16 +196,15 @@ char* getcwd(char* buf, int buflen) {
 
 bool host_path(const char* path, char* buf, int buflen) {
     resolved r;
-    if (!buf || buflen <= 0 || !path || !*path || !resolve(path, want::creatable, r)) return false;
-    if (state().drives[r.drive].image) { // no host file stands for it
-        errno = EROFS;
+    std::string host;
+    if (!buf || buflen <= 0 || !path || !*path || !resolve(path, want::creatable, r) ||
+        !drive_of(r.drive).host_file(r, host))
         return false;
-    }
-    if (static_cast<int>(r.host_path.size()) >= buflen) {
+    if (static_cast<int>(host.size()) >= buflen) {
         errno = ENAMETOOLONG;
         return false;
     }
-    std::memcpy(buf, r.host_path.c_str(), r.host_path.size() + 1);
+    std::memcpy(buf, host.c_str(), host.size() + 1);
     return true;
 }
 

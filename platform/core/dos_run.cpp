@@ -7,6 +7,7 @@
 // outlives us. Keys typed while it works are thrown away; Esc stops it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -20,7 +21,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/core/dos_internal.h"
+#include "platform/core/dos_drive.h"
 #include "platform/pc.h"
 
 extern char** environ;
@@ -31,6 +32,16 @@ namespace {
 
 // How long a converter asked to stop may take before it is killed.
 constexpr int Grace_ms = 1000;
+
+// Waiting with no back end to read keys: for the converter alone.
+pc::busy_result wait_only(int fd, int timeout_ms) {
+    if (fd < 0 && timeout_ms < 0) return pc::busy_result::timeout; // nothing could end it
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, fd >= 0 ? 1 : 0, timeout_ms) > 0 ? pc::busy_result::ready
+                                                       : pc::busy_result::timeout;
+}
+
+busy_wait_fn busy_wait = wait_only;
 
 // The converter now running, for the ways out that cannot come back here
 // (fatal signals, exit): its pid, and the target it is writing when that
@@ -225,6 +236,10 @@ void remove_leftovers(const target_before& target, std::time_t started) {
 
 using namespace detail;
 
+void set_busy_wait(busy_wait_fn wait) {
+    busy_wait = wait ? wait : wait_only;
+}
+
 void end_running_program() {
     const pid_t pid = running_pid;
     if (pid <= 0) return;
@@ -245,14 +260,11 @@ int run(const char* program, const char* const* args, int nargs) {
     image_stage stage; // files inside disk images are given as private copies
     for (int i = 0; i < nargs; ++i) {
         resolved r;
-        if (!args[i] || !resolve(args[i], want::creatable, r)) return -1;
-        if (state().drives[r.drive].image) {
-            std::string copy;
-            if (!stage.stand_in(r, copy)) return -1;
-            hosts.push_back(copy);
-        } else {
-            hosts.push_back(r.host_path);
-        }
+        std::string host;
+        if (!args[i] || !resolve(args[i], want::creatable, r) ||
+            !drive_of(r.drive).stand_in(r, stage, host))
+            return -1;
+        hosts.push_back(std::move(host));
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program));
@@ -300,7 +312,7 @@ int run(const char* program, const char* const* args, int nargs) {
                 wait = static_cast<int>(left);
             }
         }
-        if (pc::wait_busy(done, wait) == pc::busy_result::esc && !stopped) {
+        if (busy_wait(done, wait) == pc::busy_result::esc && !stopped) {
             stopped = true;
             ::kill(pid, SIGTERM);
             kill_at = now_ms() + Grace_ms;
@@ -309,7 +321,7 @@ int run(const char* program, const char* const* args, int nargs) {
     running_pid = 0;
     new_target_set = 0;
     if (done >= 0) ::close(done);
-    pc::wait_busy(-1, 0);  // what was typed up to the end goes too
+    busy_wait(-1, 0);      // what was typed up to the end goes too
     forget_all_listings(); // whatever the converter wrote is not in them
     if (stopped) {
         if (!target.path.empty()) remove_leftovers(target, started);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/pc.h"
 #include "platform/pc_test.h"
 #include "platform/testing/test_internal.h"
@@ -247,5 +248,10 @@ busy_result wait_busy(int fd, int timeout_ms) {
             return busy_result::timeout;
     }
 }
+
+namespace {
+// The DOS layer's converter runs wait here, from the start.
+[[maybe_unused]] const bool installed = (dos::set_busy_wait(wait_busy), true);
+} // namespace
 
 } // namespace pc

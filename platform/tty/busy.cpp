@@ -3,6 +3,7 @@
 // they are thrown away; only Esc is noticed, to stop the work.
 #include <poll.h>
 
+#include "platform/dos.h"
 #include "platform/pc.h"
 #include "platform/tty/terminal.h"
 
@@ -39,5 +40,10 @@ busy_result wait_busy(int fd, int timeout_ms) {
         if (ready) return busy_result::ready;
     }
 }
+
+namespace {
+// The DOS layer's converter runs wait here, from the start.
+[[maybe_unused]] const bool installed = (dos::set_busy_wait(wait_busy), true);
+} // namespace
 
 } // namespace pc

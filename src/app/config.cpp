@@ -95,10 +95,10 @@ void SetMine() {
     char path[Path_len];
     StartPlace(&drive, path);
     for (int pane = 0; pane < 2; ++pane) {
-        Cur_drive[pane] = drive;
-        std::memcpy(Cur_path[pane], path, Path_len);
-        std::memcpy(Cur_dir[pane], path, Path_len);
-        MakePathLine(Cur_dir[pane]);
+        Panels.drive[pane] = drive;
+        std::memcpy(Panels.path[pane], path, Path_len);
+        std::memcpy(Panels.path_line[pane], path, Path_len);
+        MakePathLine(Panels.path_line[pane]);
     }
     for (int i = 0; i < Left_formats; ++i)
         ConvFormats[0][i] = L2R_default[i];
@@ -133,14 +133,14 @@ bool ReadSetUp() {
     const int start_drive = dos::getdisk();
     const dos::drive_table table = dos::query_drives();
     for (int pane = 0; pane < 2; ++pane) {
-        Cur_drive[pane] =
+        Panels.drive[pane] =
             UsableDrive(drive[pane], table) ? static_cast<int>(drive[pane]) : start_drive;
-        if (UsablePath(path[pane], Cur_drive[pane]))
-            std::snprintf(Cur_path[pane], Path_len, "%s", path[pane]);
+        if (UsablePath(path[pane], Panels.drive[pane]))
+            std::snprintf(Panels.path[pane], Path_len, "%s", path[pane]);
         else // a path on another drive, or no path at all: the drive's root
-            std::snprintf(Cur_path[pane], Path_len, "%c:\\", 'A' + Cur_drive[pane]);
-        std::memcpy(Cur_dir[pane], Cur_path[pane], Path_len);
-        MakePathLine(Cur_dir[pane]);
+            std::snprintf(Panels.path[pane], Path_len, "%c:\\", 'A' + Panels.drive[pane]);
+        std::memcpy(Panels.path_line[pane], Panels.path[pane], Path_len);
+        MakePathLine(Panels.path_line[pane]);
     }
     for (int i = 0; i < Left_formats; ++i)
         ConvFormats[0][i] = Allowed(L2R_can[i], format[0][i])
@@ -179,7 +179,8 @@ void SaveSetUp() {
     if (dos::getdisk() != My_drive || dos::chdir(My_path) != 0) return;
     std::FILE* file = dos::fopen(Config_name, "w");
     if (file == nullptr) return;
-    std::fprintf(file, "%d\n%d\n%s\n%s\n", Cur_drive[0], Cur_drive[1], Cur_path[0], Cur_path[1]);
+    std::fprintf(file, "%d\n%d\n%s\n%s\n", Panels.drive[0], Panels.drive[1], Panels.path[0],
+                 Panels.path[1]);
     for (int i = 0; i < Left_formats; ++i)
         std::fprintf(file, "%d\n", ConvFormats[0][i]);
     for (int j = 0; j < Right_formats; ++j)

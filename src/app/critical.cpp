@@ -20,13 +20,13 @@ void ShowAnswer(char letter) {
 int DriveFault() {
     // Nobody armed the dialog (or the number is no drive at all): the call
     // simply fails.
-    if (Diskno < 0 || Diskno > 25) return -1;
+    if (Panels.error_drive < 0 || Panels.error_drive > 25) return -1;
 
     const saved_console console = SaveConsole();
     SaveRect(15, 9, 67, 16);
     MakeTellWindow(15, 9, 65, 15, palette::Notice_bg, palette::Notice_fg, " Critical error ");
 
-    char answer = static_cast<char>('A' + Diskno);
+    char answer = static_cast<char>('A' + Panels.error_drive);
     pc::gotoxy(9, 2);
     pc::cprintf("Cannot read disk in drive %c:", answer);
     pc::gotoxy(3, 3);
@@ -54,6 +54,6 @@ int DriveFault() {
 
     RestoreRect(15, 9, 67, 16);
     RestoreConsole(console);
-    Diskno = answer - 'A';
+    Panels.error_drive = answer - 'A';
     return -1;
 }

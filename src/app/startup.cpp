@@ -118,7 +118,7 @@ int BivertMain() {
     Greet();
     UpdatePane(0);
     UpdatePane(1);
-    pc::window(Pane_left[Active_pane], 2, Pane_right[Active_pane], 23);
+    pc::window(Pane_left[Panels.active], 2, Pane_right[Panels.active], 23);
 
     for (;;) {
         const slaveptr maker = Response();

@@ -8,7 +8,7 @@
 
 namespace {
 
-// A full path: a directory of Cur_path's size, a backslash and an 8.3 name.
+// A full path: a directory of Panels.path's size, a backslash and an 8.3 name.
 constexpr int Full_path = Path_len + 16;
 
 // The two commands differ only in these texts and button places.
@@ -131,8 +131,8 @@ bool ConfirmSelection(int del) {
     SaveRect(20, 7, 62, 13);
     MakeTellWindow(20, 7, 60, 12, palette::Dialog_bg, palette::Dialog_fg, look.title);
     pc::gotoxy(6, 2); // column 28, row 9
-    pc::cprintf("You have selected %d file%c", Selected[Active_pane],
-                Selected[Active_pane] == 1 ? ' ' : 's');
+    pc::cprintf("You have selected %d file%c", Panels.selected[Panels.active],
+                Panels.selected[Panels.active] == 1 ? ' ' : 's');
 
     const char* const texts[2] = {look.first_button, " Quit"};
     const std::int16_t line[2] = {10, 10};
@@ -145,25 +145,25 @@ bool ConfirmSelection(int del) {
 
 // Convert or Move: `del` 1 deletes each source that converted.
 void ConvertOrMove(int del) {
-    const int pane = Active_pane;
-    if (Files_no[pane] == Dirs_no[pane]) return; // no files at all
+    const int pane = Panels.active;
+    if (Panels.file_count[pane] == Panels.dir_count[pane]) return; // no files at all
 
-    file_info* entry = &Files[pane][View_line[pane] + Pane_line[pane]];
+    file_info* entry = &Panels.files[pane][Panels.top_entry[pane] + Panels.cursor_row[pane]];
     const run_scope run;
-    if (Selected[pane] == 0 && entry->size > 0) {
+    if (Panels.selected[pane] == 0 && entry->size > 0) {
         DoConvert(entry, 1, del);
         if (del) UpdatePane(pane);
-    } else if (Selected[pane] > 0) {
+    } else if (Panels.selected[pane] > 0) {
         if (!ConfirmSelection(del)) return;
-        for (int i = Dirs_no[pane]; i < Files_no[pane]; ++i) {
-            file_info* view = &Files[pane][i];
+        for (int i = Panels.dir_count[pane]; i < Panels.file_count[pane]; ++i) {
+            file_info* view = &Panels.files[pane][i];
             if (!view->selected) continue;
             const int done = DoConvert(view, 0, del);
             if (done < 0) break; // stopped with Esc: the rest is not started
             if (done == 1) {
                 view->selected = 0;
-                --Selected[pane];
-                Sel_size[pane] -= view->size;
+                --Panels.selected[pane];
+                Panels.selected_bytes[pane] -= view->size;
             }
         }
         if (del)
@@ -183,7 +183,7 @@ void cat2path(char* dst, const char* src) {
 }
 
 int DoConvert(file_info* view, int ask, int del) {
-    const int pane = Active_pane;
+    const int pane = Panels.active;
     const char* const* source_list = pane == 0 ? Left_ext : Right_ext;
     const char* const* target_list = pane == 0 ? Right_ext : Left_ext;
 
@@ -210,7 +210,7 @@ int DoConvert(file_info* view, int ask, int del) {
     std::snprintf(program, sizeof program, "%s2%s", view->ext, target_ext);
     char source[Full_path];
     char target[Full_path];
-    std::snprintf(source, sizeof source, "%s", Cur_path[pane]);
+    std::snprintf(source, sizeof source, "%s", Panels.path[pane]);
     cat2path(source, oldname);
 
     if (!PairPermitted(pane, src, dst)) {
@@ -227,9 +227,9 @@ int DoConvert(file_info* view, int ask, int del) {
     dos::file_facts from{}, before{}, after{};
     bool ready = dos::examine(source, from) && from.regular;
     if (ready && offered && !SameLetters(from.host_name, oldname))
-        ready = TargetFromHostName(from.host_name, Cur_path[1 - pane], target_ext, newname,
+        ready = TargetFromHostName(from.host_name, Panels.path[1 - pane], target_ext, newname,
                                    sizeof newname);
-    std::snprintf(target, sizeof target, "%s", Cur_path[1 - pane]);
+    std::snprintf(target, sizeof target, "%s", Panels.path[1 - pane]);
     cat2path(target, newname);
     const bool existed = ready && dos::examine(target, before, false);
     if (!ready || (existed && Run.active && WrittenThisRun(before))) {

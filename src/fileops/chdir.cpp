@@ -7,15 +7,15 @@
 #include "fileops/fileops.h"
 
 void ChDirectory() {
-    const int pane = Active_pane;
-    if (Files_no[pane] == 0) return;
-    const file_info& entry = Files[pane][View_line[pane] + Pane_line[pane]];
+    const int pane = Panels.active;
+    if (Panels.file_count[pane] == 0) return;
+    const file_info& entry = Panels.files[pane][Panels.top_entry[pane] + Panels.cursor_row[pane]];
     if (entry.size >= 0) return; // a file: Enter does nothing
 
-    dos::setdisk(Cur_drive[pane]);
+    dos::setdisk(Panels.drive[pane]);
 
     char path[Path_len];
-    std::snprintf(path, sizeof path, "%s", Cur_path[pane]);
+    std::snprintf(path, sizeof path, "%s", Panels.path[pane]);
     char was[Path_len] = "..";
 
     if (std::strcmp(entry.name, "..") == 0) {
@@ -42,9 +42,9 @@ void ChDirectory() {
         std::strcat(path, name);
     }
 
-    std::memcpy(Cur_path[pane], path, sizeof path);
-    std::memcpy(Cur_dir[pane], path, sizeof path);
-    MakePathLine(Cur_dir[pane]);
+    std::memcpy(Panels.path[pane], path, sizeof path);
+    std::memcpy(Panels.path_line[pane], path, sizeof path);
+    MakePathLine(Panels.path_line[pane]);
 
     ClearPane(pane);
     GetFiles(pane);

@@ -54,14 +54,16 @@ bool Confirm(int kind, const file_info& entry, int selected) {
 } // namespace
 
 void Delete() {
-    const int pane = Active_pane;
-    int was = View_line[pane] + Pane_line[pane];
-    if (Files_no[pane] == 0) return;
+    const int pane = Panels.active;
+    int was = Panels.top_entry[pane] + Panels.cursor_row[pane];
+    if (Panels.file_count[pane] == 0) return;
 
     const bool entered = EnterPaneDir(pane);
-    file_info& current = Files[pane][was];
-    const int kind = Selected[pane] != 0 ? Selection : current.size < 0 ? Directory : One_file;
-    if (!Confirm(kind, current, Selected[pane])) return;
+    file_info& current = Panels.files[pane][was];
+    const int kind = Panels.selected[pane] != 0 ? Selection
+                     : current.size < 0         ? Directory
+                                                : One_file;
+    if (!Confirm(kind, current, Panels.selected[pane])) return;
 
     char nameext[15];
     char mess[80];
@@ -72,10 +74,10 @@ void Delete() {
             SayAlas(" Delete ", mess, palette::Notice_bg, palette::Notice_fg);
         }
     } else {
-        const bool onefile = Selected[pane] == 0;
+        const bool onefile = Panels.selected[pane] == 0;
         if (onefile) current.selected = 1; // the one marked entry
-        for (int i = 0; i < Files_no[pane]; ++i) {
-            const file_info& entry = Files[pane][i];
+        for (int i = 0; i < Panels.file_count[pane]; ++i) {
+            const file_info& entry = Panels.files[pane][i];
             if (entry.selected != 1) continue;
             std::snprintf(nameext, sizeof nameext, "%s.%s", entry.name, entry.ext);
             // A failure ends nothing: the other marked files still go.
@@ -88,7 +90,7 @@ void Delete() {
 
     ClearPane(pane);
     GetFiles(pane); // also drops every mark
-    if (was >= Files_no[pane]) was = Files_no[pane] - 1;
+    if (was >= Panels.file_count[pane]) was = Panels.file_count[pane] - 1;
     if (was < 0) was = 0;
     TuneView(pane, was);
     ShowFiles(pane);

@@ -91,7 +91,7 @@ int ChDrive(int pane) {
 
     int drives[Max_buttons];
     int highlight = 0;
-    const int count = PickDrives(Cur_drive[pane], drives, &highlight);
+    const int count = PickDrives(Panels.drive[pane], drives, &highlight);
     if (count == 0) return 0;
 
     const drive_bar bar = DriveBarGeometry(pane, count);
@@ -114,27 +114,27 @@ int ChDrive(int pane) {
     RestoreConsole(console);
     if (chosen < 0 || chosen >= count) return 0;
 
-    Diskno = drives[chosen];
+    Panels.error_drive = drives[chosen];
     // Until the drive answers: a drive that is not ready runs the
     // critical-error dialog inside getcwd, which puts the typed drive into
-    // Diskno and fails the call. A drive that never answers leaves the
+    // Panels.error_drive and fails the call. A drive that never answers leaves the
     // panel as it was.
-    const int old_drive = Cur_drive[pane];
+    const int old_drive = Panels.drive[pane];
     bool read = false;
     for (int attempt = 0; attempt < Max_drive_attempts && !read; ++attempt) {
-        Cur_drive[pane] = Diskno;
-        dos::setdisk(Diskno);
-        read = dos::getcwd(Cur_path[pane], Path_len) != nullptr;
+        Panels.drive[pane] = Panels.error_drive;
+        dos::setdisk(Panels.error_drive);
+        read = dos::getcwd(Panels.path[pane], Path_len) != nullptr;
     }
-    if (!read) { // Cur_path is written only by a read that succeeds
-        Cur_drive[pane] = old_drive;
+    if (!read) { // Panels.path is written only by a read that succeeds
+        Panels.drive[pane] = old_drive;
         return 0;
     }
     // A typed letter that names no drive leaves the old one current, and
     // that is the drive whose directory was read.
-    Cur_drive[pane] = dos::getdisk();
-    std::memcpy(Cur_dir[pane], Cur_path[pane], Path_len);
-    MakePathLine(Cur_dir[pane]);
+    Panels.drive[pane] = dos::getdisk();
+    std::memcpy(Panels.path_line[pane], Panels.path[pane], Path_len);
+    MakePathLine(Panels.path_line[pane]);
     return 1;
 }
 

@@ -5,7 +5,7 @@
 #include "fileops/fileops.h"
 
 void MakeDir() {
-    const int pane = Active_pane;
+    const int pane = Panels.active;
     const bool entered = EnterPaneDir(pane);
     char buff[80] = "";
 

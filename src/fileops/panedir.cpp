@@ -6,11 +6,11 @@
 #include "fileops/fileops.h"
 
 bool EnterPaneDir(int pane) {
-    dos::setdisk(Cur_drive[pane]);
+    dos::setdisk(Panels.drive[pane]);
     // A drive that does not exist leaves the old one current: working
     // there would touch files of another directory.
-    if (dos::getdisk() != Cur_drive[pane]) return false;
-    return dos::chdir(Cur_path[pane]) == 0;
+    if (dos::getdisk() != Panels.drive[pane]) return false;
+    return dos::chdir(Panels.path[pane]) == 0;
 }
 
 void DirEntryName(const file_info& entry, char* out, int outlen) {

@@ -15,9 +15,9 @@ bool PlainName(const char* name) {
 } // namespace
 
 void Rename() {
-    const int pane = Active_pane;
-    if (Files_no[pane] == 0) return;
-    file_info& entry = Files[pane][View_line[pane] + Pane_line[pane]];
+    const int pane = Panels.active;
+    if (Panels.file_count[pane] == 0) return;
+    file_info& entry = Panels.files[pane][Panels.top_entry[pane] + Panels.cursor_row[pane]];
     if (entry.size < 0) return; // only files get a new name
 
     const bool entered = EnterPaneDir(pane);

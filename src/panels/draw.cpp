@@ -18,10 +18,10 @@ constexpr char Vbar = static_cast<char>(179);
 constexpr char Arrow_right = static_cast<char>(16);
 constexpr char Arrow_left = static_cast<char>(17);
 
-constexpr int Path_shown = 36; // the most of Cur_dir the border holds
+constexpr int Path_shown = 36; // the most of Panels.path_line the border holds
 
 int PathLength(int pane) {
-    const int len = static_cast<int>(std::strlen(Cur_dir[pane]));
+    const int len = static_cast<int>(std::strlen(Panels.path_line[pane]));
     return len > Path_shown ? Path_shown : len;
 }
 
@@ -71,19 +71,19 @@ void ShowOneFile(int line, const file_info* view) {
 }
 
 void PrintCurrent(int kind) {
-    if (Files_no[kind] == 0) return;
+    if (Panels.file_count[kind] == 0) return;
     pc::text_info before;
     pc::gettextinfo(&before);
 
-    if (Selected[kind] == 0) {
+    if (Panels.selected[kind] == 0) {
         pc::textattr(Plain);
-        ShowOneFile(18, &Files[kind][View_line[kind] + Pane_line[kind]]);
+        ShowOneFile(18, &Panels.files[kind][Panels.top_entry[kind] + Panels.cursor_row[kind]]);
     } else {
         pc::textattr(Marked);
         // The total is kept modulo 2^32 so that selecting and unselecting
         // always cancel; it reads as an unsigned count of bytes.
-        const unsigned long total = static_cast<std::uint32_t>(Sel_size[kind]);
-        const unsigned count = static_cast<unsigned>(Selected[kind]);
+        const unsigned long total = static_cast<std::uint32_t>(Panels.selected_bytes[kind]);
+        const unsigned count = static_cast<unsigned>(Panels.selected[kind]);
         const char* plural = count == 1 ? "" : "s";
         char text[64];
         std::snprintf(text, sizeof text, "%lu bytes in %u selected file%s", total, count, plural);
@@ -106,7 +106,7 @@ void ShowPathLine(int pane) {
     const int len = PathLength(pane);
     const int at = (Path_shown - len) / 2;
     line[at] = ' ';
-    std::memcpy(line + at + 1, Cur_dir[pane], static_cast<std::size_t>(len));
+    std::memcpy(line + at + 1, Panels.path_line[pane], static_cast<std::size_t>(len));
     line[at + 1 + len] = ' ';
 
     pc::text_info before;
@@ -128,8 +128,8 @@ void ChPathAttr(int pane, int attr) {
 
 void ShowFiles(int kind) {
     int r = 0;
-    for (; r < Page_lines && View_line[kind] + r < Files_no[kind]; ++r)
-        ShowOneLine(r, &Files[kind][View_line[kind] + r]);
+    for (; r < Page_lines && Panels.top_entry[kind] + r < Panels.file_count[kind]; ++r)
+        ShowOneLine(r, &Panels.files[kind][Panels.top_entry[kind] + r]);
 
     pc::textattr(Plain);
     for (; r < Page_lines; ++r) {
@@ -137,7 +137,7 @@ void ShowFiles(int kind) {
         pc::cprintf("            %c         %c        %c      ", Vbar, Vbar, Vbar);
     }
 
-    if (Files_no[kind] > 0) {
+    if (Panels.file_count[kind] > 0) {
         PrintCurrent(kind);
     } else {
         pc::textattr(Plain);
@@ -150,11 +150,12 @@ void ShowFiles(int kind) {
     pc::textattr(Plain);
     ShowPathLine(kind);
 
-    if (kind == Active_pane) {
+    if (kind == Panels.active) {
         ChPathAttr(kind, Bar);
-        if (Files_no[kind] > 0) {
-            const file_info& cur = Files[kind][View_line[kind] + Pane_line[kind]];
-            ChLineAttr(Pane_line[kind] + 3, 2, 38, cur.selected == 1 ? Bar_marked : Bar);
+        if (Panels.file_count[kind] > 0) {
+            const file_info& cur =
+                Panels.files[kind][Panels.top_entry[kind] + Panels.cursor_row[kind]];
+            ChLineAttr(Panels.cursor_row[kind] + 3, 2, 38, cur.selected == 1 ? Bar_marked : Bar);
         }
     }
 }

@@ -6,23 +6,10 @@
 
 #include "panels/panels.h"
 
-file_info Files[2][Max_files];
-int Files_no[2];
-int Dirs_no[2];
-int View_line[2];
-int Pane_line[2];
-int Active_pane = 1;
-int Selected[2];
-std::int32_t Sel_size[2];
-char Group_mask[14] = "*.*";
-int Cur_drive[2];
-char Cur_path[2][Path_len];
-char Cur_dir[2][Path_len];
-
 int FindFile(int pane, int kind, const char* filename) {
-    if (Files_no[pane] == 0) return -1;
-    const int first = kind == 1 ? Dirs_no[pane] : 0;
-    const int last = kind == 1 ? Files_no[pane] : Dirs_no[pane];
+    if (Panels.file_count[pane] == 0) return -1;
+    const int first = kind == 1 ? Panels.dir_count[pane] : 0;
+    const int last = kind == 1 ? Panels.file_count[pane] : Panels.dir_count[pane];
 
     const std::string_view whole(filename);
     std::string_view name = whole;
@@ -35,7 +22,7 @@ int FindFile(int pane, int kind, const char* filename) {
         }
     }
     for (int k = first; k < last; ++k) {
-        const file_info& f = Files[pane][k];
+        const file_info& f = Panels.files[pane][k];
         if (name == f.name && ext == f.ext) return k;
     }
     return -1;
@@ -44,18 +31,18 @@ int FindFile(int pane, int kind, const char* filename) {
 void TuneView(int pane, int number) {
     // Callers pass an entry of the list; an index past the end is taken as
     // the last entry so the cursor never lands outside the list.
-    if (number >= Files_no[pane]) number = Files_no[pane] - 1;
+    if (number >= Panels.file_count[pane]) number = Panels.file_count[pane] - 1;
     if (number < 0) number = 0;
 
     if (number < Page_lines) {
-        View_line[pane] = 0;
-        Pane_line[pane] = number;
-    } else if (number >= Files_no[pane] - Page_lines) {
-        View_line[pane] = Files_no[pane] - Page_lines;
-        Pane_line[pane] = number - View_line[pane];
+        Panels.top_entry[pane] = 0;
+        Panels.cursor_row[pane] = number;
+    } else if (number >= Panels.file_count[pane] - Page_lines) {
+        Panels.top_entry[pane] = Panels.file_count[pane] - Page_lines;
+        Panels.cursor_row[pane] = number - Panels.top_entry[pane];
     } else {
-        View_line[pane] = number;
-        Pane_line[pane] = 0;
+        Panels.top_entry[pane] = number;
+        Panels.cursor_row[pane] = 0;
     }
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 const file_info& EntryOnRow(int row) {
-    return Files[Active_pane][View_line[Active_pane] + row];
+    return Panels.files[Panels.active][Panels.top_entry[Panels.active] + row];
 }
 
 void PutBar(int row) {
@@ -32,54 +32,54 @@ entry_rows EntryRows() {
 }
 
 bool Empty() {
-    return Files_no[Active_pane] == 0;
+    return Panels.file_count[Panels.active] == 0;
 }
 
 // Moves the bar within the shown page to `row`.
 void MoveBarTo(int row) {
-    TakeBar(Pane_line[Active_pane]);
-    Pane_line[Active_pane] = row;
+    TakeBar(Panels.cursor_row[Panels.active]);
+    Panels.cursor_row[Panels.active] = row;
     PutBar(row);
 }
 
 } // namespace
 
 void Switch() {
-    ChPathAttr(Active_pane, palette::Panel);
-    if (!Empty()) TakeBar(Pane_line[Active_pane]);
-    Active_pane = 1 - Active_pane;
-    pc::window(Pane_left[Active_pane], 2, Pane_right[Active_pane], 23);
-    if (!Empty()) PutBar(Pane_line[Active_pane]);
-    ChPathAttr(Active_pane, palette::Panel_bar);
+    ChPathAttr(Panels.active, palette::Panel);
+    if (!Empty()) TakeBar(Panels.cursor_row[Panels.active]);
+    Panels.active = 1 - Panels.active;
+    pc::window(Pane_left[Panels.active], 2, Pane_right[Panels.active], 23);
+    if (!Empty()) PutBar(Panels.cursor_row[Panels.active]);
+    ChPathAttr(Panels.active, palette::Panel_bar);
 }
 
 void MoveUp() {
-    const int p = Active_pane;
+    const int p = Panels.active;
     if (Empty()) return;
-    if (Pane_line[p] > 0) {
-        MoveBarTo(Pane_line[p] - 1);
-    } else if (View_line[p] > 0) {
+    if (Panels.cursor_row[p] > 0) {
+        MoveBarTo(Panels.cursor_row[p] - 1);
+    } else if (Panels.top_entry[p] > 0) {
         TakeBar(0);
         const entry_rows r = EntryRows();
         pc::video_scroll_down(1, palette::Panel, r.top, r.left, r.bottom, r.right);
-        --View_line[p];
-        ShowOneLine(0, &Files[p][View_line[p]]);
+        --Panels.top_entry[p];
+        ShowOneLine(0, &Panels.files[p][Panels.top_entry[p]]);
         PutBar(0);
     }
     PrintCurrent(p);
 }
 
 void MoveDown() {
-    const int p = Active_pane;
-    if (!Empty() && View_line[p] + Pane_line[p] < Files_no[p] - 1) {
-        if (Pane_line[p] < Page_lines - 1) {
-            MoveBarTo(Pane_line[p] + 1);
+    const int p = Panels.active;
+    if (!Empty() && Panels.top_entry[p] + Panels.cursor_row[p] < Panels.file_count[p] - 1) {
+        if (Panels.cursor_row[p] < Page_lines - 1) {
+            MoveBarTo(Panels.cursor_row[p] + 1);
         } else {
             TakeBar(Page_lines - 1);
             const entry_rows r = EntryRows();
             pc::video_scroll_up(1, palette::Panel, r.top, r.left, r.bottom, r.right);
-            ++View_line[p];
-            ShowOneLine(Page_lines - 1, &Files[p][View_line[p] + Page_lines - 1]);
+            ++Panels.top_entry[p];
+            ShowOneLine(Page_lines - 1, &Panels.files[p][Panels.top_entry[p] + Page_lines - 1]);
             PutBar(Page_lines - 1);
         }
     }
@@ -87,11 +87,11 @@ void MoveDown() {
 }
 
 void GoHome() {
-    const int p = Active_pane;
+    const int p = Panels.active;
     if (Empty()) return;
-    if (Files_no[p] >= Page_lines && View_line[p] > 0) {
-        View_line[p] = 0;
-        Pane_line[p] = 0;
+    if (Panels.file_count[p] >= Page_lines && Panels.top_entry[p] > 0) {
+        Panels.top_entry[p] = 0;
+        Panels.cursor_row[p] = 0;
         ShowFiles(p);
     } else {
         MoveBarTo(0);
@@ -100,34 +100,34 @@ void GoHome() {
 }
 
 void GoEnd() {
-    const int p = Active_pane;
+    const int p = Panels.active;
     if (Empty()) return;
-    if (Files_no[p] >= Page_lines) {
-        Pane_line[p] = Page_lines - 1;
-        View_line[p] = Files_no[p] - Page_lines;
+    if (Panels.file_count[p] >= Page_lines) {
+        Panels.cursor_row[p] = Page_lines - 1;
+        Panels.top_entry[p] = Panels.file_count[p] - Page_lines;
         ShowFiles(p);
     } else {
-        MoveBarTo(Files_no[p] - 1);
+        MoveBarTo(Panels.file_count[p] - 1);
     }
     PrintCurrent(p);
 }
 
 void PageUp() {
-    const int p = Active_pane;
+    const int p = Panels.active;
     if (Empty()) return;
-    if (View_line[p] == 0) {
+    if (Panels.top_entry[p] == 0) {
         MoveBarTo(0);
     } else {
-        const int k = View_line[p] + Pane_line[p] - Page_lines;
+        const int k = Panels.top_entry[p] + Panels.cursor_row[p] - Page_lines;
         if (k < 0) {
-            View_line[p] = 0;
-            Pane_line[p] = 0;
+            Panels.top_entry[p] = 0;
+            Panels.cursor_row[p] = 0;
         } else if (k < Page_lines) {
-            View_line[p] = 0;
-            Pane_line[p] = k;
+            Panels.top_entry[p] = 0;
+            Panels.cursor_row[p] = k;
         } else {
-            View_line[p] = k - (Page_lines - 1);
-            Pane_line[p] = Page_lines - 1;
+            Panels.top_entry[p] = k - (Page_lines - 1);
+            Panels.cursor_row[p] = Page_lines - 1;
         }
         ShowFiles(p);
     }
@@ -135,22 +135,22 @@ void PageUp() {
 }
 
 void PageDown() {
-    const int p = Active_pane;
+    const int p = Panels.active;
     if (Empty()) return;
-    const int n = Files_no[p];
-    if (View_line[p] + Page_lines >= n) {
-        MoveBarTo(n - View_line[p] - 1);
+    const int n = Panels.file_count[p];
+    if (Panels.top_entry[p] + Page_lines >= n) {
+        MoveBarTo(n - Panels.top_entry[p] - 1);
     } else {
-        const int k = View_line[p] + Pane_line[p] + Page_lines;
+        const int k = Panels.top_entry[p] + Panels.cursor_row[p] + Page_lines;
         if (k >= n) {
-            View_line[p] = n - Page_lines;
-            Pane_line[p] = Page_lines - 1;
+            Panels.top_entry[p] = n - Page_lines;
+            Panels.cursor_row[p] = Page_lines - 1;
         } else if (k > n - Page_lines) {
-            View_line[p] = n - Page_lines;
-            Pane_line[p] = k - View_line[p];
+            Panels.top_entry[p] = n - Page_lines;
+            Panels.cursor_row[p] = k - Panels.top_entry[p];
         } else {
-            View_line[p] = k;
-            Pane_line[p] = 0;
+            Panels.top_entry[p] = k;
+            Panels.cursor_row[p] = 0;
         }
         ShowFiles(p);
     }

@@ -7,17 +7,7 @@
 
 #include "panels/panels.h"
 
-bool Overflowed[2];
-
 namespace {
-
-// Set by PutToList when a full list had to drop an entry.
-bool list_dropped = false;
-
-// The directory of each panel whose overflow notice was shown: it comes
-// once for each directory the panel shows, not again for every re-read of
-// it (after each conversion into it, say).
-char noticed[2][Path_len];
 
 void CopyBounded(char* dst, std::size_t cap, const char* src, std::size_t n) {
     if (n > cap - 1) n = cap - 1;
@@ -36,20 +26,20 @@ bool PathOnDrive(const char* path, int drive) {
 // name another drive in the critical-error dialog while it is not ready.
 // False when no drive could be entered at all.
 bool EnterDrive(int kind) {
-    Diskno = Cur_drive[kind];
+    Panels.error_drive = Panels.drive[kind];
     bool entered = false;
     for (int attempt = 0; attempt < Max_drive_attempts && !entered; ++attempt) {
         // A typed letter that names no drive is not made current, so the
         // attempt fails again on the drive that is not ready, and the dialog
         // names the typed letter.
-        Cur_drive[kind] = Diskno;
-        dos::setdisk(Diskno);
+        Panels.drive[kind] = Panels.error_drive;
+        dos::setdisk(Panels.error_drive);
         entered = dos::chdir("\\") == 0;
     }
-    Diskno = -1;
+    Panels.error_drive = -1;
     // The drive whose root was entered (or that failed last): a letter that
     // names no drive never becomes the panel's.
-    Cur_drive[kind] = dos::getdisk();
+    Panels.drive[kind] = dos::getdisk();
     return entered;
 }
 
@@ -63,9 +53,6 @@ bool HasLowChar(const char* name) {
     return false;
 }
 
-// Set by PutToList when a kept name has such a character.
-bool list_low_chars = false;
-
 // True when PutToList would keep `file` in a list of `count` entries whose
 // current group starts at `gr`; a dropped newcomer marks the list as
 // overflowed here, as PutToList itself would. Its details are then read
@@ -76,7 +63,7 @@ bool ListKeeps(const dos::ffblk* file, const file_info* list, int gr, int count)
     while (place < count && std::strcmp(list[place].name, file->ff_name) < 0)
         ++place;
     if (place < Max_files) return true;
-    list_dropped = true;
+    Panels.scan_dropped = true;
     return false;
 }
 
@@ -85,10 +72,10 @@ bool ListKeeps(const dos::ffblk* file, const file_info* list, int gr, int count)
 // when it sorts before the group's last entry: one comparison instead of a
 // walk through the list, for each of a huge directory's files.
 bool GroupKeeps(const dos::ffblk* file, const file_info* list, int gr, int count) {
-    if (count < Max_files || list_low_chars || HasLowChar(file->ff_name))
+    if (count < Max_files || Panels.scan_low_chars || HasLowChar(file->ff_name))
         return ListKeeps(file, list, gr, count);
     if (gr < count && std::strcmp(list[count - 1].name, file->ff_name) >= 0) return true;
-    list_dropped = true;
+    Panels.scan_dropped = true;
     return false;
 }
 
@@ -104,7 +91,7 @@ void PutToList(const dos::ffblk* file, file_info* list, int gr, int* i) {
     if (*i >= Max_files) {
         // A full list keeps the entries that come first in its order: a
         // newcomer that sorts before the last one pushes that one out.
-        list_dropped = true;
+        Panels.scan_dropped = true;
         if (place >= Max_files) return;
         std::memmove(&list[place + 1], &list[place],
                      sizeof(file_info) * static_cast<std::size_t>(Max_files - 1 - place));
@@ -114,7 +101,7 @@ void PutToList(const dos::ffblk* file, file_info* list, int gr, int* i) {
     }
 
     file_info& e = list[place];
-    if (HasLowChar(file->ff_name)) list_low_chars = true;
+    if (HasLowChar(file->ff_name)) Panels.scan_low_chars = true;
     const bool dir = (file->ff_attrib & dos::FA_DIREC) != 0;
     if (dir)
         e.size = -1;
@@ -154,28 +141,29 @@ void PutToList(const dos::ffblk* file, file_info* list, int gr, int* i) {
 }
 
 void GetFiles(int kind) {
-    file_info* list = Files[kind];
+    file_info* list = Panels.files[kind];
     const char* const* exts = kind == 0 ? Left_ext : Right_ext;
-    list_dropped = false;
-    list_low_chars = false;
+    Panels.scan_dropped = false;
+    Panels.scan_low_chars = false;
 
     const bool entered = EnterDrive(kind);
     // A stored directory on another drive than the one just entered (the
     // user named a different drive) cannot be this panel's directory.
-    if (!entered || !PathOnDrive(Cur_path[kind], Cur_drive[kind]) ||
-        dos::chdir(Cur_path[kind]) != 0) {
+    if (!entered || !PathOnDrive(Panels.path[kind], Panels.drive[kind]) ||
+        dos::chdir(Panels.path[kind]) != 0) {
         char cwd[Path_len];
         if (entered && dos::getcwd(cwd, Path_len)) {
-            std::snprintf(Cur_path[kind], Path_len, "%s", cwd);
+            std::snprintf(Panels.path[kind], Path_len, "%s", cwd);
         } else {
-            std::snprintf(Cur_path[kind], Path_len, "%c:\\", 'A' + Cur_drive[kind]);
+            std::snprintf(Panels.path[kind], Path_len, "%c:\\", 'A' + Panels.drive[kind]);
         }
-        std::snprintf(Cur_dir[kind], Path_len, "%s", Cur_path[kind]);
-        MakePathLine(Cur_dir[kind]);
+        CopyBounded(Panels.path_line[kind], Path_len, Panels.path[kind],
+                    std::strlen(Panels.path[kind]));
+        MakePathLine(Panels.path_line[kind]);
     }
 
-    Selected[kind] = 0;
-    Sel_size[kind] = 0;
+    Panels.selected[kind] = 0;
+    Panels.selected_bytes[kind] = 0;
 
     int count = 0;
     if (entered) {
@@ -189,7 +177,7 @@ void GetFiles(int kind) {
                 ListKeeps(&found, list, 0, count) && dos::finddetails(&found) == 0 &&
                 (found.ff_attrib & dos::FA_DIREC))
                 PutToList(&found, list, 0, &count);
-        Dirs_no[kind] = count;
+        Panels.dir_count[kind] = count;
 
         for (int g = 0; exts[g]; ++g) {
             const int group = count;
@@ -202,9 +190,9 @@ void GetFiles(int kind) {
                     PutToList(&found, list, group, &count);
         }
     } else {
-        Dirs_no[kind] = 0;
+        Panels.dir_count[kind] = 0;
     }
-    Files_no[kind] = count;
+    Panels.file_count[kind] = count;
 
     for (int k = 0; k < count; ++k) {
         if (list[k].size == -1) {
@@ -215,27 +203,19 @@ void GetFiles(int kind) {
             dos::strlwr(list[k].ext);
         }
     }
-    View_line[kind] = 0;
-    Pane_line[kind] = 0;
+    Panels.top_entry[kind] = 0;
+    Panels.cursor_row[kind] = 0;
 
-    Overflowed[kind] = list_dropped;
-    if (!list_dropped) {
-        noticed[kind][0] = '\0';
-    } else if (std::strcmp(noticed[kind], Cur_path[kind]) != 0) {
-        std::snprintf(noticed[kind], Path_len, "%s", Cur_path[kind]);
+    Panels.overflowed[kind] = Panels.scan_dropped;
+    if (!Panels.scan_dropped) {
+        Panels.overflow_noticed[kind][0] = '\0';
+    } else if (std::strcmp(Panels.overflow_noticed[kind], Panels.path[kind]) != 0) {
+        CopyBounded(Panels.overflow_noticed[kind], Path_len, Panels.path[kind],
+                    std::strlen(Panels.path[kind]));
         SayAlas(" Too many entries ",
                 "This directory holds more entries than\n"
                 "a panel can list; only the first 112\n"
                 "in the panel's order are shown.",
                 palette::Notice_bg, palette::Notice_fg);
-    }
-}
-
-void ResetScan() {
-    list_dropped = false;
-    list_low_chars = false;
-    for (int p = 0; p < 2; ++p) {
-        Overflowed[p] = false;
-        noticed[p][0] = '\0';
     }
 }

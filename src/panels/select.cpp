@@ -16,9 +16,9 @@ constexpr group_work Group_work[2] = {{1, +1}, {0, -1}};
 // The selected total is kept modulo 2^32, so that adding and taking away
 // the same sizes always cancels and never overflows.
 void AddToTotal(int pane, int sign, std::int32_t size) {
-    const auto total = static_cast<std::uint32_t>(Sel_size[pane]);
+    const auto total = static_cast<std::uint32_t>(Panels.selected_bytes[pane]);
     const auto step = static_cast<std::uint32_t>(size);
-    Sel_size[pane] = static_cast<std::int32_t>(sign > 0 ? total + step : total - step);
+    Panels.selected_bytes[pane] = static_cast<std::int32_t>(sign > 0 ? total + step : total - step);
 }
 
 void GroupDialog(const char* title, const char* subttl, int workkind) {
@@ -26,15 +26,15 @@ void GroupDialog(const char* title, const char* subttl, int workkind) {
     SaveRect(26, 6, 55, 12);
     MakeSelectPad(title, subttl);
     CursorOn();
-    const int entered = Edit(Group_mask, 13);
+    const int entered = Edit(Panels.mask, 13);
     int did_flag = 0;
     if (entered) did_flag = SelOrUns(workkind);
     CursorOff();
     RestoreRect(26, 6, 55, 12);
     RestoreConsole(saved);
 
-    ShowFiles(Active_pane);
-    PrintCurrent(Active_pane);
+    ShowFiles(Panels.active);
+    PrintCurrent(Panels.active);
     if (entered && !did_flag) SelectNotFound(title);
     RestoreConsole(saved);
 }
@@ -42,21 +42,21 @@ void GroupDialog(const char* title, const char* subttl, int workkind) {
 } // namespace
 
 void ToggleSelect() {
-    const int p = Active_pane;
-    if (Files_no[p] == 0) return;
-    file_info& cur = Files[p][View_line[p] + Pane_line[p]];
+    const int p = Panels.active;
+    if (Panels.file_count[p] == 0) return;
+    file_info& cur = Panels.files[p][Panels.top_entry[p] + Panels.cursor_row[p]];
     if (cur.size < 0) return;
 
     if (cur.selected) {
         cur.selected = 0;
-        --Selected[p];
+        --Panels.selected[p];
         AddToTotal(p, -1, cur.size);
-        ChLineAttr(Pane_line[p] + 3, 2, 38, palette::Panel_bar);
+        ChLineAttr(Panels.cursor_row[p] + 3, 2, 38, palette::Panel_bar);
     } else {
         cur.selected = 1;
-        ++Selected[p];
+        ++Panels.selected[p];
         AddToTotal(p, +1, cur.size);
-        ChLineAttr(Pane_line[p] + 3, 2, 38, palette::Bar_marked);
+        ChLineAttr(Panels.cursor_row[p] + 3, 2, 38, palette::Bar_marked);
     }
     MoveDown();
     PrintCurrent(p);
@@ -83,7 +83,7 @@ void MakeSelectPad(const char* title, const char* subttl) {
     pc::gotoxy(3, 3);
     pc::cputs("              ");
     pc::gotoxy(3, 3);
-    pc::cputs(Group_mask);
+    pc::cputs(Panels.mask);
     pc::gotoxy(3, 3);
 }
 
@@ -101,7 +101,7 @@ void SelectNotFound(const char* title) {
     pc::gotoxy(2, 1);
     pc::cputs("Could not find a match:");
     char quoted[20];
-    std::snprintf(quoted, sizeof quoted, "\"%s\"", Group_mask);
+    std::snprintf(quoted, sizeof quoted, "\"%s\"", Panels.mask);
     PutCenterText(2, quoted);
 
     pc::gotoxy(11, 3);
@@ -119,7 +119,7 @@ int SelOrUns(int workkind) {
     // dot, or the ninth of a name part that is too long.
     char name_mask[9];
     char ext_mask[4];
-    const char* m = Group_mask;
+    const char* m = Panels.mask;
     int n = 0;
     while (*m && *m != '.' && n < 8)
         name_mask[n++] = *m++;
@@ -132,17 +132,17 @@ int SelOrUns(int workkind) {
     dos::strlwr(name_mask);
     dos::strlwr(ext_mask);
 
-    const int p = Active_pane;
+    const int p = Panels.active;
     const group_work& work = Group_work[workkind];
     int done = 0;
-    for (int k = 0; k < Files_no[p]; ++k) {
-        file_info& f = Files[p][k];
+    for (int k = 0; k < Panels.file_count[p]; ++k) {
+        file_info& f = Panels.files[p][k];
         if (f.size < 0) continue;
         if (FitMask(name_mask, f.name) != 1 || FitMask(ext_mask, f.ext) != 1) continue;
         done = 1;
         if (f.selected != work.mark) {
             f.selected = work.mark;
-            Selected[p] += work.sign;
+            Panels.selected[p] += work.sign;
             AddToTotal(p, work.sign, f.size);
         }
     }

@@ -2,9 +2,9 @@
 // ways, numbers as dBase writes them, and a source that cannot be read twice.
 #include <gtest/gtest.h>
 
-#include "appleworks_text.h"
-#include "convert_db.h"
-#include "db_values.h"
+#include "conversions/convert_db.h"
+#include "formats/appleworks/appleworks_text.h"
+#include "model/db_values.h"
 #include "support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "convert_awp.h"
+#include "formats/appleworks/convert_awp.h"
 #include "support.h"
 
 using namespace convtest;

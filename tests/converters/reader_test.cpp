@@ -2,7 +2,7 @@
 // faddenSoft, CC BY 4.0) and small built files for each rule of the text.
 #include <gtest/gtest.h>
 
-#include "convert_awp.h"
+#include "formats/appleworks/convert_awp.h"
 #include "support.h"
 
 using namespace convtest;

@@ -288,12 +288,15 @@ asp_sheet ReadAsp(const std::string& bytes, bool strict) {
         if (version && bytes.substr(300, 2) != "\x1E\x7F") return fail(300, "3.0 dummy word");
         // The fields AppleWorks 3.0 sets in a sheet of one window, others zero.
         static const std::pair<std::size_t, unsigned> fixed[] = {
-            {136, '1'}, {137, 0}, {138, 2}, {139, 6},  {140, 0},  {141, 1},   {142, 0},  {149, 1},
-            {150, 0},   {151, 1}, {152, 2}, {153, 4},  {154, 18}, {155, 0},   {157, 19}, {158, 78},
-            {160, 0},   {161, 0}, {213, 0}, {215, 80}, {218, 10}, {219, 110}, {222, 6},  {223, 'S'},
+            {136, '1'}, {137, 0},  {139, 6},  {140, 0},   {141, 1}, {142, 0},   {149, 1},  {150, 0},
+            {151, 1},   {152, 2},  {153, 4},  {154, 18},  {155, 0}, {157, 19},  {158, 78}, {160, 0},
+            {161, 0},   {215, 80}, {218, 10}, {219, 110}, {222, 6}, {223, 'S'},
         };
         for (auto [offset, value] : fixed)
             if (byte(offset) != value) return fail(offset, "header field");
+        // The standard label alignment, and protection on or off.
+        if (byte(138) < 2 || byte(138) > 4) return fail(138, "header field");
+        if (byte(213) > 1) return fail(213, "header field");
         for (std::size_t i : {0, 1, 2, 3})
             if (byte(i)) return fail(i, "header field");
         for (std::size_t i = 4; i <= 130; ++i)

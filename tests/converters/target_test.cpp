@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "support.h"
-#include "target_file.h"
+#include "support/target_file.h"
 
 extern char** environ;
 

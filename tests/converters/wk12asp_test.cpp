@@ -35,11 +35,14 @@ run_result Convert(const char* program, const fs::path& in, const fs::path& out)
     return RunProgram(program, {in.string(), out.string()});
 }
 
-// A value as ssconvert shows it, as a number: dates (YYYY/MM/DD) as the day
-// number 1-2-3 keeps; NAN for text.
+// A value as ssconvert shows it, as a number: dates (YYYY/MM/DD, or the
+// label MM/DD/YY a 1-2-3 date became in AppleWorks) as the day number 1-2-3
+// keeps; NAN for text.
 double Value(const std::string& s) {
     int y, m, d;
-    if (std::sscanf(s.c_str(), "%d/%d/%d", &y, &m, &d) == 3 && s.size() == 10) {
+    bool label = std::sscanf(s.c_str(), "%d/%d/%d", &m, &d, &y) == 3 && s.size() == 8;
+    if (label) y += 1900;
+    if (label || (std::sscanf(s.c_str(), "%d/%d/%d", &y, &m, &d) == 3 && s.size() == 10)) {
         using namespace std::chrono;
         auto days = sys_days(year(y) / m / d) - sys_days(year(1899) / 12 / 30);
         return static_cast<double>(days.count());
@@ -71,7 +74,10 @@ TEST(Wk12asp, TheRealWorksheetsComeBackWithTheSameValuesAndFormulas) {
         scratch_dir dir;
         run_result r = Convert(Wk12asp, DosSample(name), dir / "sheet.asp");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        // No formula uses ksbase's dates, so AppleWorks shows them as 1-2-3 did.
+        EXPECT_EQ(r.err, std::string(name) == "ksbase.wk1"
+                             ? "wk12asp: 82 dates or times written as the labels 1-2-3 showed\n"
+                             : "");
         asp_sheet written = ReadAsp(ReadFile(dir / "sheet.asp"), true);
         EXPECT_EQ(written.fault, "");
         r = Convert(Asp2wk1, dir / "sheet.asp", dir / "back.wk1");
@@ -106,19 +112,23 @@ TEST(Wk12asp, TheRealSpreadsheetComesBackWithTheSameData) {
     ASSERT_EQ(after.fault, "");
     EXPECT_EQ(after.header.substr(4, 127), before.header.substr(4, 127)) << "column widths";
     EXPECT_EQ(after.header[242], 30) << "it uses AppleWorks 3.0's text results";
+    EXPECT_EQ(after.header[213], before.header[213]) << "protection on";
     ASSERT_EQ(after.cells.size(), before.cells.size());
     for (const auto& [key, cell] : before.cells) {
         SCOPED_TRACE("row " + std::to_string(key.first) + " column " + std::to_string(key.second));
         const asp_cell& back = after.cells[key];
-        bool blank_test = cell.tokens.find('\xC6') != std::string::npos;
-        // The ten @IsBlank formulas went to 1-2-3 as their text.
-        EXPECT_EQ(back.kind, blank_test ? 'L' : cell.kind);
+        // The ten @IsBlank formulas too.
+        EXPECT_EQ(back.kind, cell.kind);
         EXPECT_EQ(back.text, cell.text);
         if (cell.kind == 'N' || (cell.kind == 'F' && !std::isnan(cell.value))) {
             EXPECT_EQ(back.value, cell.value);
         }
-        if (!blank_test) {
-            EXPECT_EQ(back.tokens, cell.tokens);
+        EXPECT_EQ(back.tokens, cell.tokens);
+        // A cell that takes no entry stays so; the quiz's answer cells, and
+        // those open to labels or to values alone, are open.
+        EXPECT_EQ((back.flags & 0x18) == 0x18, (cell.flags & 0x18) == 0x18) << int(cell.flags);
+        if (cell.kind == 'L' && (cell.flags & 7) == 1) {
+            EXPECT_EQ(back.flags & 7, 1) << "standard alignment stays standard";
         }
     }
 }
@@ -167,10 +177,12 @@ TEST(Wk12asp, LabelsNumbersAndCellsInAnyOrder) {
     asp_sheet sheet = ReadAsp(outputs[0], true);
     ASSERT_EQ(sheet.fault, "");
     auto cell = [&](unsigned row, unsigned col) { return sheet.cells[{row, col}]; };
+    // 1-2-3 protects every cell unless told otherwise; "'", the standard
+    // prefix, is AppleWorks' standard alignment.
     EXPECT_EQ(cell(1, 0).text, "left");
-    EXPECT_EQ(cell(1, 0).flags, 2);
-    EXPECT_EQ(cell(2, 0).flags, 3);
-    EXPECT_EQ(cell(3, 0).flags, 4);
+    EXPECT_EQ(cell(1, 0).flags, 0x18 | 1);
+    EXPECT_EQ(cell(2, 0).flags, 0x18 | 3);
+    EXPECT_EQ(cell(3, 0).flags, 0x18 | 4);
     EXPECT_EQ(cell(1, 1).kind, 'R');
     EXPECT_EQ(cell(1, 1).text, "=");
     EXPECT_EQ(cell(2, 1).text, "-+") << "a pattern of two characters is a plain label";

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "convert_wp.h"
+#include "conversions/convert_wp.h"
 #include "support.h"
 
 using namespace convtest;
@@ -431,6 +431,39 @@ TEST(WordProcessorConverters, ProgramsRefuseDamagedInputsAndLeaveNoTarget) {
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"in", "out"}));
         EXPECT_EQ(ReadFile(dir / "out"), "old target\r\n");
     }
+}
+
+// A binary file sent through a 7-bit text transfer keeps its length but
+// loses bit 7 of every byte: the cause is named, not only the damage it left.
+TEST(SevenBitTransfer, NamedForDocumentsAndSheets) {
+    const struct {
+        const char* program;
+        const char* sample;
+    } cases[] = {
+        {Awp2txt, "aw30test.awp"},
+        {Awp2txt, "aw51test.awp"},
+        {Awp2wp, "aw51test.awp"},
+        {ASP2WK1_PATH, "mathquiz.asp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.sample);
+        std::string bytes = ReadSample(c.sample);
+        for (char& b : bytes)
+            b = static_cast<char>(b & 0x7F);
+        scratch_dir dir;
+        WriteFile(dir / "in", bytes);
+        run_result r = RunProgram(c.program, {(dir / "in").string(), (dir / "out").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(conv::Seven_bit_text), std::string::npos) << r.err;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"in"});
+    }
+    // Damage of another kind in a file that never had bit 7 is not blamed on a transfer.
+    std::string cut = ReadSample("aw51test.awp").substr(0, 700);
+    for (char& b : cut)
+        b = static_cast<char>(b & 0x7F);
+    conv::memory_source in(cut);
+    conv::string_sink out;
+    EXPECT_EQ(conv::awp_to_text(in, out).code, conv::status::bad_record);
 }
 
 TEST(WordProcessorConverters, ProgramsReportReplacedCharacters) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "convert_awp.h"
+#include "formats/appleworks/convert_awp.h"
 #include "support.h"
 
 using namespace convtest;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "convert_db.h"
+#include "conversions/convert_db.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "convert_sheet.h"
+#include "conversions/convert_sheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     conv::sheet_census walked, converted;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert_db.h"
+#include "conversions/convert_db.h"
 
 namespace {
 

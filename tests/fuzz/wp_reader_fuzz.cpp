@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "convert_wp.h"
+#include "conversions/convert_wp.h"
 
 namespace {
 

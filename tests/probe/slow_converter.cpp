@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "command_line.h"
+#include "support/command_line.h"
 
 namespace {
 

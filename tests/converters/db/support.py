@@ -60,7 +60,7 @@ def dbf_text(field, value, as_stored=False):
         return ""
     if field.type == "D":
         return value.strftime("%Y%m%d")
-    if field.type == "N":
+    if field.type in ("N", "F"):
         if field.decimal_count == 0:
             return str(value)
         text = "%.*f" % (field.decimal_count, value)

@@ -6,6 +6,7 @@ import os
 import unittest
 
 import adbwalk
+import dbfread
 from support import DATA, Scratch, dbf_text, read, read_dbf, run
 
 PRESIDENTS = os.path.join(DATA, "appleworks", "presidnt.adb")
@@ -38,6 +39,10 @@ def build_dbf(fields, records, version=0x03, count=None):
     for name, kind, size, decimals in fields:
         d = bytearray(32)
         d[0:len(name)] = name
+        # Clipper and FoxPro: a character field over 255 long keeps its high byte
+        # where the decimals would be.
+        if kind == "C" and size > 255:
+            size, decimals = size & 0xFF, size >> 8
         d[11], d[16], d[17] = ord(kind), size, decimals
         header += d
     header += b"\r"
@@ -47,6 +52,20 @@ def build_dbf(fields, records, version=0x03, count=None):
         for (name, kind, size, _), value in zip(fields, values):
             body += value.ljust(size)[:size]
     return bytes(header) + body + b"\x1a"
+
+
+def dbase7(fields):
+    """A dBase 7 header: 68 bytes, then 48 a field (name of 32, type, length)."""
+    header = bytearray(68)
+    header[0] = 0x04
+    header[8:10] = (68 + 48 * len(fields) + 1).to_bytes(2, "little")
+    header[10:12] = (1 + sum(f[2] for f in fields)).to_bytes(2, "little")
+    for name, kind, size in fields:
+        d = bytearray(48)
+        d[0:len(name)] = name
+        d[32], d[33] = ord(kind), size
+        header += d
+    return bytes(header) + b"\r\x1a"
 
 
 class DbfToAdb(unittest.TestCase):
@@ -89,10 +108,24 @@ class DbfToAdb(unittest.TestCase):
                 middle = s.path("middle")
                 self.assertEqual(run(there, PRESIDENTS, middle).returncode, 0)
                 walked, _ = self.convert(back, middle, s)
-                # The very bytes of every value, dates and times coded again.
+                # The very bytes of every value, dates and times coded again,
+                # and the category names as they were (adb2dbf keeps the ones a
+                # dBase name changes after its field list).
                 self.assertEqual(walked["records"], source["records"])
-                if there == "adb2dtf":
-                    self.assertEqual(walked["names"], source["names"])
+                self.assertEqual(walked["names"], source["names"])
+
+    def test_category_names_only_while_they_fit_the_fields(self):
+        with Scratch() as s:
+            middle = s.path("middle.dbf")
+            self.assertEqual(run("adb2dbf", PRESIDENTS, middle).returncode, 0)
+            fields, _ = read_dbf(middle)
+            names = [f.name.encode() for f in fields]
+            self.assertNotEqual(names, adbwalk.walk(read(PRESIDENTS))["names"])
+            # A field renamed in dBase since: the file's own field names.
+            data = bytearray(read(middle))
+            data[32:43] = b"RENAMED".ljust(11, b"\0")
+            walked, _ = self.convert("dbf2adb", s.write("renamed.dbf", bytes(data)), s)
+            self.assertEqual(walked["names"], [b"RENAMED"] + names[1:])
 
     def test_fields_of_every_kind(self):
         fields = [(b"NAME", "C", 200, 0), (b"NOTES", "M", 10, 0), (b"PRICE", "N", 8, 2),
@@ -127,6 +160,39 @@ class DbfToAdb(unittest.TestCase):
                     {3: b"\xc21900A 1"},
                 ])
 
+    def test_dos_era_versions_value_by_value(self):
+        """dBase IV, FoxPro 2 and Clipper files, each read by dbfread first:
+        every value it sees comes out of dbf2adb as the same text."""
+        fields = [(b"TITLE", "C", 300, 0), (b"QTY", "N", 5, 0), (b"RATE", "F", 10, 3),
+                  (b"WHEN", "D", 8, 0), (b"OK", "L", 1, 0)]
+        memo = [(b"REMARKS", "M", 10, 0)]
+        records = [(False, [b"Long " * 25, b"   42", b"    -1.250", b"19850704", b"Y"]),
+                   (False, [b"Short", b"    0", b"     0.500", b"19991231", b"n"]),
+                   (True, [b"Gone", b"    1", b"", b"", b""])]
+        for what, version, with_memo in (("dBase IV", 0x04, False),
+                                         ("dBase IV with memo", 0x8B, True),
+                                         ("dBase IV with memo ($8E)", 0x8E, True),
+                                         ("FoxPro 2.x", 0xF5, True),
+                                         ("Clipper", 0x03, False)):
+            with self.subTest(what), Scratch() as s:
+                f = fields + (memo if with_memo else [])
+                rows = [(d, v + ([b"0000000001"] if with_memo else [])) for d, v in records]
+                source = s.write("in.dbf", build_dbf(f, rows, version))
+                table = dbfread.DBF(source, encoding="ascii", char_decode_errors="strict",
+                                    ignore_missing_memofile=True)
+                seen = [[dbf_text(x, r[x.name], as_stored=True) if x.type != "L" else r[x.name]
+                         for x in table.fields if x.type != "M"] for r in table]
+                self.assertEqual(len(seen), 2, "the deleted record left out")
+                self.assertEqual(seen[0][0], ("Long " * 25).strip())
+                says = "dbf2adb: memo fields are left out: REMARKS\n" if with_memo else ""
+                walked, _ = self.convert("dbf2adb", source, s, says)
+                self.assertEqual(walked["names"], [x[0] for x in fields])
+                got = values_as_text(walked)
+                self.assertEqual([r[:4] for r in got], [r[:4] for r in seen])
+                # Logical fields keep their letter; dbfread reads it as a truth value.
+                self.assertEqual([(r[4], w[4]) for r, w in zip(got, seen)],
+                                 [("Y", True), ("n", False)])
+
     def test_refused(self):
         good = [(b"A", "C", 4, 0)]
         cases = [
@@ -134,7 +200,18 @@ class DbfToAdb(unittest.TestCase):
              "31 fields: an AppleWorks data base holds at most 30 categories"),
             ("only memo fields", build_dbf([(b"M", "M", 10, 0)], []), "no fields to convert"),
             ("an integer field", build_dbf(good + [(b"I", "I", 4, 0)], []),
-             "field 2 has type 'I'"),
+             "field 2 (I) of this dBase III file has type 'I' (binary integer), which "
+             "AppleWorks cannot hold"),
+            ("Visual FoxPro's currency", build_dbf(good + [(b"PRICE", "Y", 8, 4)], [], 0x30),
+             "field 2 (PRICE) of this Visual FoxPro file has type 'Y' (currency), which "
+             "AppleWorks cannot hold"),
+            ("an unknown type", build_dbf(good + [(b"X", "Z", 4, 0)], [], 0x8B),
+             "field 2 (X) of this dBase IV with memo file has type 'Z', which cannot be "
+             "converted"),
+            ("dBase 7 with memo", b"\x8c" + build_dbf(good, [])[1:],
+             "a dBase 7 file (version byte $8C), which is not read"),
+            ("dBase 7", dbase7([(b"NAME", "C", 10), (b"ID", "I", 4)]),
+             "a dBase 7 file (version byte $04), which is not read"),
             ("a version byte", build_dbf(good, [], version=0x02), "version byte $02"),
             ("a record length", build_dbf(good, [])[:10] + b"\x09\x00" +
              build_dbf(good, [])[12:], "field list does not match"),

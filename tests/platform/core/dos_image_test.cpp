@@ -173,6 +173,25 @@ TEST_F(DosImage, ChangesByAnotherProgramAreSeen) {
     EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"FILES_~1.WIT", "PRODOS~1.1", "SUBDIR1"}));
 }
 
+// The letter's root is read as whatever it is at each use: a directory
+// that an image file replaced (and back) is listed as what it is now.
+TEST_F(DosImage, ARootThatBecomesAnotherKindIsReadAsWhatItIsNow) {
+    const std::string root = tree.path("medium");
+    tree.mkdir("medium");
+    tree.write("medium/host file.txt", "x");
+    dos::init(("A=" + root).c_str(), tree.root().c_str());
+    EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"HOSTFI~1.TXT"}));
+    std::filesystem::remove_all(root);
+    std::filesystem::copy_file(image_data("simple-dir-test.po"), root);
+    EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"FILES_~1.WIT", "PRODOS~1.1", "SUBDIR1"}));
+    EXPECT_EQ(dos::chdir("A:\\SUBDIR1"), 0);
+    std::filesystem::remove(root);
+    tree.mkdir("medium");
+    tree.write("medium/host file.txt", "x");
+    EXPECT_EQ(dos::chdir("A:\\"), 0);
+    EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"HOSTFI~1.TXT"}));
+}
+
 TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
     tree.write("note.txt", "hello\n");
     converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");

@@ -213,7 +213,7 @@ TEST_F(LifeTest, StartsShowsBothPanelsAndQuitsBackToTheStartDirectory) {
     ASSERT_NE(dos::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_STREQ(cwd, "C:\\WORK");
     EXPECT_EQ(dos::getdisk(), 2);
-    EXPECT_EQ(Active_pane, 1);
+    EXPECT_EQ(Panels.active, 1);
     EXPECT_GE(FindFile(0, 1, "letter.awp"), 0);
     EXPECT_GE(FindFile(1, 1, "notes.txt"), 0);
     // The parting animation leaves the screen blank in the start attribute.
@@ -230,7 +230,7 @@ TEST_F(LifeTest, WaitsInTheDispatcherWithTheRightPanelCurrent) {
     EXPECT_THROW(BivertMain(), pc::test::script_exhausted);
     pc::text_info info;
     pc::gettextinfo(&info);
-    EXPECT_EQ(Active_pane, 1);
+    EXPECT_EQ(Panels.active, 1);
     EXPECT_EQ(info.winleft, 41);
     EXPECT_EQ(info.wintop, 2);
     EXPECT_EQ(info.winright, 80);
@@ -262,7 +262,7 @@ TEST_F(LifeTest, ADriveNotReadyAtStartAsksForAnother) {
     pc::test::ext(pc::scan::F10);
     pc::test::key(13);
     EXPECT_EQ(BivertMain(), 0);
-    EXPECT_EQ(Cur_drive[1], 2);
+    EXPECT_EQ(Panels.drive[1], 2);
     EXPECT_GE(FindFile(1, 0, "WORK"), 0); // C:\ now
 }
 
@@ -311,7 +311,7 @@ void ReportTheEnd() {
     pc::gettextinfo(&info);
     std::fprintf(stderr, "end: %s drive %d window %d,%d,%d,%d attr %d cursor %s right %s\n", cwd,
                  dos::getdisk(), info.winleft, info.wintop, info.winright, info.winbottom,
-                 info.attribute, pc::console::cursor_visible() ? "on" : "off", Cur_path[1]);
+                 info.attribute, pc::console::cursor_visible() ? "on" : "off", Panels.path[1]);
 }
 
 } // namespace

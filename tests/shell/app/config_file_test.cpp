@@ -37,8 +37,8 @@ class ConfigFile : public ::testing::Test {
     }
     static void Set(const settings& s) {
         for (int p = 0; p < 2; ++p) {
-            Cur_drive[p] = s.drive[p];
-            std::snprintf(Cur_path[p], Path_len, "%s", s.path[p].c_str());
+            Panels.drive[p] = s.drive[p];
+            std::snprintf(Panels.path[p], Path_len, "%s", s.path[p].c_str());
         }
         for (int i = 0; i < 4; ++i)
             ConvFormats[0][i] = s.left[i];
@@ -47,17 +47,17 @@ class ConfigFile : public ::testing::Test {
     }
     static void Scramble() {
         Set({{7, 7}, {"junk", "junk"}, {9, 9, 9, 9}, {9, 9, 9, 9, 9}});
-        std::strcpy(Cur_dir[0], "junk");
-        std::strcpy(Cur_dir[1], "junk");
+        std::strcpy(Panels.path_line[0], "junk");
+        std::strcpy(Panels.path_line[1], "junk");
     }
     static void ExpectSettings(const settings& s) {
         for (int p = 0; p < 2; ++p) {
-            EXPECT_EQ(Cur_drive[p], s.drive[p]) << "panel " << p;
-            EXPECT_EQ(Cur_path[p], s.path[p]) << "panel " << p;
+            EXPECT_EQ(Panels.drive[p], s.drive[p]) << "panel " << p;
+            EXPECT_EQ(Panels.path[p], s.path[p]) << "panel " << p;
             char shown[Path_len];
             std::snprintf(shown, sizeof shown, "%s", s.path[p].c_str());
             MakePathLine(shown);
-            EXPECT_STREQ(Cur_dir[p], shown) << "panel " << p;
+            EXPECT_STREQ(Panels.path_line[p], shown) << "panel " << p;
         }
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(ConvFormats[0][i], s.left[i]) << "left " << i;
@@ -223,10 +223,10 @@ TEST_F(ConfigFile, HugeAndRandomFilesAreHarmless) {
         Scramble();
         EXPECT_TRUE(ReadSetUp());
         for (int p = 0; p < 2; ++p) {
-            EXPECT_TRUE(Cur_drive[p] == 2 || Cur_drive[p] == 3);
-            EXPECT_EQ(Cur_path[p][0], 'A' + Cur_drive[p]);
-            EXPECT_EQ(std::string(Cur_path[p]).substr(1, 2), ":\\");
-            EXPECT_LT(std::strlen(Cur_path[p]), 80u);
+            EXPECT_TRUE(Panels.drive[p] == 2 || Panels.drive[p] == 3);
+            EXPECT_EQ(Panels.path[p][0], 'A' + Panels.drive[p]);
+            EXPECT_EQ(std::string(Panels.path[p]).substr(1, 2), ":\\");
+            EXPECT_LT(std::strlen(Panels.path[p]), 80u);
         }
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(ConvFormats[0][i] >= 0 && ConvFormats[0][i] <= 4);

@@ -24,7 +24,7 @@ class CriticalDialog : public ::testing::Test {
 };
 
 TEST_F(CriticalDialog, NamesTheDriveAndShowsTheTypedLetterInUpperCase) {
-    Diskno = 3;
+    Panels.error_drive = 3;
     pc::test::key('c');
     EXPECT_THROW(DriveFault(), pc::test::script_exhausted);
     // Frame window (18, 10)-(62, 14).
@@ -40,7 +40,7 @@ TEST_F(CriticalDialog, NamesTheDriveAndShowsTheTypedLetterInUpperCase) {
 
 TEST_F(CriticalDialog, LastLetterBeforeEnterCountsAndOtherKeysAreIgnored) {
     const std::string before = Screen();
-    Diskno = 0;
+    Panels.error_drive = 0;
     pc::test::key('c');
     pc::test::key('X');
     pc::test::key(27);           // Esc does not close it
@@ -49,7 +49,7 @@ TEST_F(CriticalDialog, LastLetterBeforeEnterCountsAndOtherKeysAreIgnored) {
     pc::test::key('e');
     pc::test::key(13);
     EXPECT_EQ(DriveFault(), -1);
-    EXPECT_EQ(Diskno, 4);
+    EXPECT_EQ(Panels.error_drive, 4);
     EXPECT_EQ(pc::test::pending(), 0u);
     EXPECT_EQ(Screen(), before);
     pc::text_info info;
@@ -60,10 +60,10 @@ TEST_F(CriticalDialog, LastLetterBeforeEnterCountsAndOtherKeysAreIgnored) {
 }
 
 TEST_F(CriticalDialog, EnterAtOnceRetriesTheSameDrive) {
-    Diskno = 1;
+    Panels.error_drive = 1;
     pc::test::key(13);
     EXPECT_EQ(DriveFault(), -1);
-    EXPECT_EQ(Diskno, 1);
+    EXPECT_EQ(Panels.error_drive, 1);
 }
 
 TEST_F(CriticalDialog, DisarmedShowsNothing) {
@@ -72,10 +72,10 @@ TEST_F(CriticalDialog, DisarmedShowsNothing) {
         SCOPED_TRACE(disk);
         SetUp();
         const std::string before = Screen();
-        Diskno = disk;
+        Panels.error_drive = disk;
         pc::test::key('c');
         EXPECT_EQ(DriveFault(), -1);
-        EXPECT_EQ(Diskno, disk);
+        EXPECT_EQ(Panels.error_drive, disk);
         EXPECT_EQ(pc::test::pending(), 1u); // no key read
         EXPECT_EQ(Screen(), before);
         EXPECT_EQ(pc::test::bells(), 0);

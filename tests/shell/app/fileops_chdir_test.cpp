@@ -35,10 +35,10 @@ class PanelDirs : public ::testing::Test {
         dos::set_critical_error_handler(DriveFault);
     }
     void Open(int pane, const char* path) {
-        Active_pane = pane;
-        Cur_drive[pane] = path[0] - 'A';
-        std::snprintf(Cur_path[pane], Path_len, "%s", path);
-        std::snprintf(Cur_dir[pane], Path_len, "%s", path);
+        Panels.active = pane;
+        Panels.drive[pane] = path[0] - 'A';
+        std::snprintf(Panels.path[pane], Path_len, "%s", path);
+        std::snprintf(Panels.path_line[pane], Path_len, "%s", path);
         pc::window(Pane_left[pane], 2, Pane_right[pane], 23);
         UpdatePane(pane);
     }
@@ -53,18 +53,18 @@ class PanelDirs : public ::testing::Test {
     void RightPanelOnMissingD() {
         Map("C=" + tree.root() + ";D=" + tree.path("missing"));
         Open(1, "C:\\");
-        Cur_drive[1] = 3;
-        std::strcpy(Cur_path[1], "D:\\");
+        Panels.drive[1] = 3;
+        std::strcpy(Panels.path[1], "D:\\");
     }
-    static int Current(int pane) { return View_line[pane] + Pane_line[pane]; }
+    static int Current(int pane) { return Panels.top_entry[pane] + Panels.cursor_row[pane]; }
     void EnterEntry(const char* name) {
-        const int at = FindFile(Active_pane, 0, name);
+        const int at = FindFile(Panels.active, 0, name);
         ASSERT_GE(at, 0) << name;
-        TuneView(Active_pane, at);
+        TuneView(Panels.active, at);
         ChDirectory();
     }
     static std::string CurrentName(int pane) {
-        const file_info& e = Files[pane][Current(pane)];
+        const file_info& e = Panels.files[pane][Current(pane)];
         std::string name = e.name;
         if (std::strcmp(e.ext, "   ") != 0) name += std::string(".") + e.ext;
         return name;
@@ -73,28 +73,28 @@ class PanelDirs : public ::testing::Test {
 
 TEST_F(PanelDirs, DownAndUpKeepTheCursorOnTheWayBack) {
     EnterEntry("AW");
-    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_STREQ(Panels.path[0], "C:\\AW");
     EXPECT_EQ(Current(0), 0);
     EXPECT_EQ(CurrentName(0), "..");
 
     EnterEntry("OLD.DIR"); // a directory with an extension
-    EXPECT_STREQ(Cur_path[0], "C:\\AW\\OLD.DIR");
-    EXPECT_STREQ(Cur_dir[0], "C:\\AW\\OLD.DIR");
+    EXPECT_STREQ(Panels.path[0], "C:\\AW\\OLD.DIR");
+    EXPECT_STREQ(Panels.path_line[0], "C:\\AW\\OLD.DIR");
     EXPECT_EQ(CurrentName(0), "..");
 
     EnterEntry("..");
-    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_STREQ(Panels.path[0], "C:\\AW");
     EXPECT_EQ(CurrentName(0), "OLD.DIR");
 
     EnterEntry("..");
-    EXPECT_STREQ(Cur_path[0], "C:\\");
+    EXPECT_STREQ(Panels.path[0], "C:\\");
     EXPECT_EQ(CurrentName(0), "AW");
     // The root's path line, highlighted in the active panel.
     EXPECT_EQ(pc::test::row(2, 18, 22), " C:\\ ");
     EXPECT_EQ(pc::test::attr(19, 2), palette::Panel_bar);
     // The cursor bar stands on AW's row.
-    EXPECT_EQ(pc::test::row(4 + Pane_line[0], 2, 3), "AW");
-    EXPECT_EQ(pc::test::attr(2, 4 + Pane_line[0]), palette::Panel_bar);
+    EXPECT_EQ(pc::test::row(4 + Panels.cursor_row[0], 2, 3), "AW");
+    EXPECT_EQ(pc::test::attr(2, 4 + Panels.cursor_row[0]), palette::Panel_bar);
 }
 
 TEST_F(PanelDirs, EnterOnAFileOrAnEmptyPanelDoesNothing) {
@@ -103,40 +103,40 @@ TEST_F(PanelDirs, EnterOnAFileOrAnEmptyPanelDoesNothing) {
     ASSERT_GE(file, 0);
     TuneView(0, file);
     ChDirectory();
-    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_STREQ(Panels.path[0], "C:\\AW");
     EXPECT_EQ(Current(0), file);
 
-    Files_no[0] = 0;
+    Panels.file_count[0] = 0;
     ChDirectory();
-    EXPECT_STREQ(Cur_path[0], "C:\\AW");
+    EXPECT_STREQ(Panels.path[0], "C:\\AW");
 }
 
 TEST_F(PanelDirs, APathThatWouldNotFitIsRefused) {
     // A listed sub-directory whose full path would need 80 characters.
     const std::string deep = "C:\\" + std::string(64, 'D'); // 67 characters
-    std::snprintf(Cur_path[0], Path_len, "%s", deep.c_str());
-    Files_no[0] = Dirs_no[0] = 1;
-    file_info& entry = Files[0][0];
+    std::snprintf(Panels.path[0], Path_len, "%s", deep.c_str());
+    Panels.file_count[0] = Panels.dir_count[0] = 1;
+    file_info& entry = Panels.files[0][0];
     std::strcpy(entry.name, "ABCDEFGH");
     std::strcpy(entry.ext, "IJK");
     entry.size = -1;
     TuneView(0, 0);
     // 67 + 1 + 12 = 80: refused, with a notice that waits for Ok.
     EXPECT_THROW(ChDirectory(), pc::test::script_exhausted);
-    EXPECT_STREQ(Cur_path[0], deep.c_str());
+    EXPECT_STREQ(Panels.path[0], deep.c_str());
     EXPECT_TRUE(testing_support::on_screen("\"ABCDEFGH.IJK\""));
 }
 
 TEST_F(PanelDirs, APathOfSeventyNineCharactersIsEntered) {
-    std::snprintf(Cur_path[0], Path_len, "C:\\%s", std::string(63, 'D').c_str()); // 66
-    Files_no[0] = Dirs_no[0] = 1;
-    file_info& entry = Files[0][0];
+    std::snprintf(Panels.path[0], Path_len, "C:\\%s", std::string(63, 'D').c_str()); // 66
+    Panels.file_count[0] = Panels.dir_count[0] = 1;
+    file_info& entry = Panels.files[0][0];
     std::strcpy(entry.name, "ABCDEFGH");
     std::strcpy(entry.ext, "IJK");
     entry.size = -1;
     TuneView(0, 0);
     ChDirectory(); // no notice waits for a key; the missing directory gives the root
-    EXPECT_STREQ(Cur_path[0], "C:\\");
+    EXPECT_STREQ(Panels.path[0], "C:\\");
 }
 
 TEST_F(PanelDirs, DriveBarSwitchesThePanelToTheChosenDrive) {
@@ -148,18 +148,18 @@ TEST_F(PanelDirs, DriveBarSwitchesThePanelToTheChosenDrive) {
     Open(1, "C:\\");
     // Alt-F1 from the right panel changes the left one.
     Open(0, "C:\\AW");
-    Active_pane = 1;
+    Panels.active = 1;
     pc::window(41, 2, 80, 23);
     pc::test::key('d');
     LDChange();
-    EXPECT_EQ(Cur_drive[0], 3);
-    EXPECT_STREQ(Cur_path[0], "D:\\DATA");
+    EXPECT_EQ(Panels.drive[0], 3);
+    EXPECT_STREQ(Panels.path[0], "D:\\DATA");
     EXPECT_EQ(pc::test::row(2, 16, 24), " D:\\DATA ");
-    EXPECT_EQ(Active_pane, 1);
+    EXPECT_EQ(Panels.active, 1);
     pc::text_info info;
     pc::gettextinfo(&info);
     EXPECT_EQ(info.winleft, 41);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_STREQ(Panels.path[1], "C:\\");
 }
 
 TEST_F(PanelDirs, NotReadyDriveAsksUntilATypedDriveAnswers) {
@@ -171,9 +171,9 @@ TEST_F(PanelDirs, NotReadyDriveAsksUntilATypedDriveAnswers) {
     pc::test::text("c\r");
     EXPECT_EQ(ChDrive(1), 1);
     EXPECT_EQ(pc::test::bells(), 2); // one beep per dialog
-    EXPECT_EQ(Cur_drive[1], 2);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
-    EXPECT_STREQ(Cur_dir[1], "C:\\");
+    EXPECT_EQ(Panels.drive[1], 2);
+    EXPECT_STREQ(Panels.path[1], "C:\\");
+    EXPECT_STREQ(Panels.path_line[1], "C:\\");
 }
 
 TEST_F(PanelDirs, DialogNamesTheDriveThatIsNotReady) {
@@ -187,9 +187,9 @@ TEST_F(PanelDirs, PanelReadOfANotReadyDriveSwitchesToTheTypedDrive) {
     RightPanelOnMissingD();
     pc::test::text("c\r");
     UpdatePane(1);
-    EXPECT_EQ(Cur_drive[1], 2);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
-    EXPECT_EQ(Diskno, -1);
+    EXPECT_EQ(Panels.drive[1], 2);
+    EXPECT_STREQ(Panels.path[1], "C:\\");
+    EXPECT_EQ(Panels.error_drive, -1);
     EXPECT_EQ(pc::test::pending(), 0u);
 }
 
@@ -207,8 +207,8 @@ TEST_F(PanelDirs, PanelReadOfATypedLetterThatIsNoDriveEndsOnTheDriveNamedNext) {
     pc::test::text("c\r");
     UpdatePane(1);
     EXPECT_EQ(pc::test::bells(), 2);
-    EXPECT_EQ(Cur_drive[1], 2);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_EQ(Panels.drive[1], 2);
+    EXPECT_STREQ(Panels.path[1], "C:\\");
 }
 
 int never_ready_calls = 0;
@@ -227,8 +227,8 @@ TEST_F(PanelDirs, DriveBarGivesUpOnADriveThatNeverBecomesReady) {
     EXPECT_EQ(ChDrive(1), 0);
     dos::set_critical_error_handler(DriveFault);
     EXPECT_EQ(never_ready_calls, Max_drive_attempts);
-    EXPECT_EQ(Cur_drive[1], 2); // the panel as it was
-    EXPECT_STREQ(Cur_path[1], "C:\\AW");
+    EXPECT_EQ(Panels.drive[1], 2); // the panel as it was
+    EXPECT_STREQ(Panels.path[1], "C:\\AW");
 }
 
 } // namespace

@@ -54,12 +54,12 @@ class MenuBarTest : public ::testing::Test {
         dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
         My_drive = 2;
         std::strcpy(My_path, "C:\\");
-        Cur_drive[0] = Cur_drive[1] = 2;
-        std::strcpy(Cur_path[0], "C:\\APPLE");
-        std::strcpy(Cur_path[1], "C:\\DOS");
-        std::strcpy(Cur_dir[0], Cur_path[0]);
-        std::strcpy(Cur_dir[1], Cur_path[1]);
-        Diskno = -1;
+        Panels.drive[0] = Panels.drive[1] = 2;
+        std::strcpy(Panels.path[0], "C:\\APPLE");
+        std::strcpy(Panels.path[1], "C:\\DOS");
+        std::strcpy(Panels.path_line[0], Panels.path[0]);
+        std::strcpy(Panels.path_line[1], Panels.path[1]);
+        Panels.error_drive = -1;
         std::memset(Drives, 0, sizeof Drives);
         Drives[2] = 1;
         MaxDrives = 1;
@@ -73,7 +73,7 @@ class MenuBarTest : public ::testing::Test {
         MakeScreen();
         UpdatePane(0);
         UpdatePane(1);
-        Active_pane = 1;
+        Panels.active = 1;
         TuneView(1, FindFile(1, 1, "notes.txt")); // a file for the file commands
         ShowFiles(1);
         pc::window(Pane_left[1], 2, Pane_right[1], 23);
@@ -289,7 +289,7 @@ TEST_F(MenuBarTest, EveryItemReachesItsCommand) {
 TEST_F(MenuBarTest, ReReadReadsThePanelAgainAndClosesTheMenus) {
     tree.write("APPLE/second.awp", "z");
     EXPECT_FALSE(Run({C('a'), C('r')}));
-    EXPECT_EQ(Files_no[0], 3) << "\"..\", letter.awp and the new second.awp";
+    EXPECT_EQ(Panels.file_count[0], 3) << "\"..\", letter.awp and the new second.awp";
     EXPECT_EQ(Highlighted(), -1);
     EXPECT_TRUE(on_screen("second")) << screen_row(5) << "\n" << screen_row(6);
 }
@@ -297,7 +297,7 @@ TEST_F(MenuBarTest, ReReadReadsThePanelAgainAndClosesTheMenus) {
 TEST_F(MenuBarTest, ChangeDriveLeftWithEscDoesNotReadThePanel) {
     tree.write("APPLE/second.awp", "z");
     EXPECT_FALSE(Run({C('a'), C('c'), C(Esc)}));
-    EXPECT_EQ(Files_no[0], 2) << "not read again";
+    EXPECT_EQ(Panels.file_count[0], 2) << "not read again";
     EXPECT_EQ(Highlighted(), -1);
 }
 

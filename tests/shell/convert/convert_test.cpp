@@ -26,18 +26,18 @@ class ConvertTest : public ::testing::Test {
         dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
         My_drive = 2;
         std::strcpy(My_path, "C:\\");
-        Cur_drive[0] = Cur_drive[1] = 2;
-        std::strcpy(Cur_path[0], "C:\\APPLE");
-        std::strcpy(Cur_path[1], "C:\\DOS");
-        std::strcpy(Cur_dir[0], Cur_path[0]);
-        std::strcpy(Cur_dir[1], Cur_path[1]);
+        Panels.drive[0] = Panels.drive[1] = 2;
+        std::strcpy(Panels.path[0], "C:\\APPLE");
+        std::strcpy(Panels.path[1], "C:\\DOS");
+        std::strcpy(Panels.path_line[0], Panels.path[0]);
+        std::strcpy(Panels.path_line[1], Panels.path[1]);
         for (int i = 0; i < 4; ++i)
             ConvFormats[0][i] = L2R_default[i];
         for (int j = 0; j < 5; ++j)
             ConvFormats[1][j] = R2L_default[j];
         ConvFormats[0][2] = 2; // awp -> txt
         ConvFormats[1][2] = 2; // txt -> awp
-        Diskno = -1;
+        Panels.error_drive = -1;
     }
 
     // Draws the screen and reads both panels, the left one active.
@@ -45,16 +45,16 @@ class ConvertTest : public ::testing::Test {
         MakeScreen();
         UpdatePane(0);
         UpdatePane(1);
-        Active_pane = 0;
+        Panels.active = 0;
         pc::window(Pane_left[0], 2, Pane_right[0], 23);
     }
 
     // Marks every file of the left panel.
     void SelectAll() {
-        for (int i = Dirs_no[0]; i < Files_no[0]; ++i) {
-            Files[0][i].selected = 1;
-            ++Selected[0];
-            Sel_size[0] += Files[0][i].size;
+        for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
+            Panels.files[0][i].selected = 1;
+            ++Panels.selected[0];
+            Panels.selected_bytes[0] += Panels.files[0][i].size;
         }
     }
 
@@ -102,15 +102,16 @@ TEST_F(ConvertTest, SingleFileConvertsIntoTheOtherPanel) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
     CursorOn("letter.awp");
-    const int cursor = View_line[0] + Pane_line[0];
+    const int cursor = Panels.top_entry[0] + Panels.cursor_row[0];
     pc::test::key(13); // accept the offered name
     Convert();
 
     EXPECT_TRUE(tree.exists("DOS/letter.txt"));
     EXPECT_TRUE(tree.exists("APPLE/letter.awp"));
     EXPECT_GE(FindFile(1, 1, "letter.txt"), 0);
-    EXPECT_EQ(View_line[1] + Pane_line[1], 0); // the other panel starts at its first entry
-    EXPECT_EQ(View_line[0] + Pane_line[0], cursor);
+    EXPECT_EQ(Panels.top_entry[1] + Panels.cursor_row[1],
+              0); // the other panel starts at its first entry
+    EXPECT_EQ(Panels.top_entry[0] + Panels.cursor_row[0], cursor);
     EXPECT_EQ(pc::test::pending(), 0u);
     pc::text_info info; // the active panel's window again
     pc::gettextinfo(&info);
@@ -135,7 +136,7 @@ TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Files[0][View_line[0] + Pane_line[0]];
+    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
     pc::test::key(27);
     EXPECT_EQ(DoConvert(entry, 1, 0), 0);
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
@@ -146,7 +147,7 @@ TEST_F(ConvertTest, APairThisEditionRefusesShowsTheNoticeAfterThePrompt) {
     ConvFormats[0][2] = 4; // awp -> wp
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Files[0][View_line[0] + Pane_line[0]];
+    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
     pc::test::key(13);                    // the name prompt
     pc::test::key(13);                    // the notice's Ok
     EXPECT_EQ(DoConvert(entry, 1, 0), 1); // counts as handled
@@ -159,7 +160,7 @@ TEST_F(ConvertTest, RefusedNoticeText) {
     ConvFormats[0][2] = 4;
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Files[0][View_line[0] + Pane_line[0]];
+    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
     // Run up to the notice, then look at it before it closes.
     pc::test::key(13);
     EXPECT_THROW(DoConvert(entry, 1, 0), pc::test::script_exhausted);
@@ -172,10 +173,10 @@ TEST_F(ConvertTest, AFailingConverterNamesBothFilesAndKeepsTheMark) {
     tree.write("APPLE/bad.awp", "this is not an AppleWorks file\r\n");
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     Start();
-    for (int i = Dirs_no[0]; i < Files_no[0]; ++i) {
-        Files[0][i].selected = 1;
-        ++Selected[0];
-        Sel_size[0] += Files[0][i].size;
+    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
+        Panels.files[0][i].selected = 1;
+        ++Panels.selected[0];
+        Panels.selected_bytes[0] += Panels.files[0][i].size;
     }
     pc::test::key(13);                                   // " Convert" in the confirmation
     EXPECT_THROW(Convert(), pc::test::script_exhausted); // stops at the failure notice
@@ -189,10 +190,10 @@ TEST_F(ConvertTest, SelectionRunUnmarksWhatConvertedAndGoesOn) {
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     tree.write("APPLE/other.awp", sample("aw51test.awp"));
     Start();
-    for (int i = Dirs_no[0]; i < Files_no[0]; ++i) {
-        Files[0][i].selected = 1;
-        ++Selected[0];
-        Sel_size[0] += Files[0][i].size;
+    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
+        Panels.files[0][i].selected = 1;
+        ++Panels.selected[0];
+        Panels.selected_bytes[0] += Panels.files[0][i].size;
     }
     pc::test::key(13); // confirmation
     pc::test::key(13); // Ok on the failure notice of bad.awp
@@ -200,23 +201,23 @@ TEST_F(ConvertTest, SelectionRunUnmarksWhatConvertedAndGoesOn) {
     EXPECT_TRUE(tree.exists("DOS/good.txt"));
     EXPECT_TRUE(tree.exists("DOS/other.txt"));
     EXPECT_FALSE(tree.exists("DOS/bad.txt"));
-    EXPECT_EQ(Selected[0], 1);
+    EXPECT_EQ(Panels.selected[0], 1);
     const int bad = FindFile(0, 1, "bad.awp");
     ASSERT_GE(bad, 0);
-    EXPECT_EQ(Files[0][bad].selected, 1);
-    EXPECT_EQ(Sel_size[0], Files[0][bad].size);
+    EXPECT_EQ(Panels.files[0][bad].selected, 1);
+    EXPECT_EQ(Panels.selected_bytes[0], Panels.files[0][bad].size);
     EXPECT_TRUE(tree.exists("APPLE/bad.awp"));
 }
 
 TEST_F(ConvertTest, QuitInTheConfirmationConvertsNothing) {
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     Start();
-    Files[0][Dirs_no[0]].selected = 1;
-    Selected[0] = 1;
+    Panels.files[0][Panels.dir_count[0]].selected = 1;
+    Panels.selected[0] = 1;
     pc::test::key(27);
     Convert();
     EXPECT_FALSE(tree.exists("DOS/good.txt"));
-    EXPECT_EQ(Selected[0], 1);
+    EXPECT_EQ(Panels.selected[0], 1);
 }
 
 TEST_F(ConvertTest, MoveDeletesTheSourceAndRereadsBothPanels) {
@@ -229,7 +230,8 @@ TEST_F(ConvertTest, MoveDeletesTheSourceAndRereadsBothPanels) {
     EXPECT_TRUE(tree.exists("DOS/b.txt"));
     EXPECT_FALSE(tree.exists("APPLE/b.awp"));
     EXPECT_EQ(FindFile(0, 1, "b.awp"), -1);
-    EXPECT_EQ(View_line[0] + Pane_line[0], 0); // the active panel starts again at the top
+    EXPECT_EQ(Panels.top_entry[0] + Panels.cursor_row[0],
+              0); // the active panel starts again at the top
 }
 
 TEST_F(ConvertTest, AFailedMoveKeepsTheSource) {
@@ -335,8 +337,8 @@ TEST_F(ConvertTest, TheConfirmationCountsTheSelection) {
         fresh_console();
         Start();
         for (int i = 0; i < r.files; ++i) {
-            Files[0][Dirs_no[0] + i].selected = 1;
-            ++Selected[0];
+            Panels.files[0][Panels.dir_count[0] + i].selected = 1;
+            ++Panels.selected[0];
         }
         EXPECT_THROW((r.del ? Move : Convert)(), pc::test::script_exhausted); // at the buttons
         EXPECT_NE(screen_row(8, 23, 57).find(r.title), std::string::npos);
@@ -395,7 +397,7 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
         for (const bool to_the_end : {false, true}) {
             fresh_console();
             Start();
-            file_info* entry = &Files[0][FindFile(0, 1, "b.awp")];
+            file_info* entry = &Panels.files[0][FindFile(0, 1, "b.awp")];
             const locked_dir lock(tree.path(r.locked));
             ASSERT_TRUE(lock.held());
             if (to_the_end) {
@@ -441,8 +443,8 @@ TEST_F(ConvertTest, LongPathsConvertOrFailWithTheNotice) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        ASSERT_LT(r.source_dir.size(), sizeof Cur_path[0]);
-        ASSERT_LT(r.target_dir.size(), sizeof Cur_path[1]);
+        ASSERT_LT(r.source_dir.size(), sizeof Panels.path[0]);
+        ASSERT_LT(r.target_dir.size(), sizeof Panels.path[1]);
         std::string host_source = r.source_dir.substr(3), host_target = r.target_dir.substr(3);
         for (std::string* h : {&host_source, &host_target})
             for (char& c : *h)
@@ -450,9 +452,9 @@ TEST_F(ConvertTest, LongPathsConvertOrFailWithTheNotice) {
         tree.write(host_source + "/letter.awp", sample("aw51test.awp"));
         fresh_console();
         MakeScreen();
-        Active_pane = 0;
-        std::snprintf(Cur_path[0], sizeof Cur_path[0], "%s", r.source_dir.c_str());
-        std::snprintf(Cur_path[1], sizeof Cur_path[1], "%s", r.target_dir.c_str());
+        Panels.active = 0;
+        std::snprintf(Panels.path[0], sizeof Panels.path[0], "%s", r.source_dir.c_str());
+        std::snprintf(Panels.path[1], sizeof Panels.path[1], "%s", r.target_dir.c_str());
         file_info entry{"letter", "awp", 100, "", "", 1};
         if (r.converts) {
             EXPECT_EQ(DoConvert(&entry, 0, 0), 1);
@@ -490,7 +492,7 @@ TEST_F(ConvertTest, AMissingConverterGivesCantConvert) {
     // The copy: no converter beside it, in the start directory or on PATH.
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
-    file_info* entry = &Files[0][FindFile(0, 1, "letter.awp")];
+    file_info* entry = &Panels.files[0][FindFile(0, 1, "letter.awp")];
     EXPECT_THROW(DoConvert(entry, 0, 0), pc::test::script_exhausted);
     ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""});
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
@@ -543,7 +545,7 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
         tree.write("APPLE/b.awp", sample("aw51test.awp"));
         fresh_console();
         Start();
-        file_info* entry = &Files[0][FindFile(0, 1, "b.awp")];
+        file_info* entry = &Panels.files[0][FindFile(0, 1, "b.awp")];
         if (r.succeeds) {
             EXPECT_EQ(DoConvert(entry, 0, r.del), 1);
         } else {
@@ -622,13 +624,13 @@ TEST_F(ConvertTest, TextToAppleWorksTheOtherWay) {
 TEST_F(ConvertTest, ShellMetacharactersInNamesReachTheConverterLiterally) {
     tree.write("APPLE/a;b $(touch pwned) `x` 'q'.awp", sample("aw51test.awp"));
     Start();
-    ASSERT_EQ(Files_no[0] - Dirs_no[0], 1);
-    TuneView(0, Dirs_no[0]);
+    ASSERT_EQ(Panels.file_count[0] - Panels.dir_count[0], 1);
+    TuneView(0, Panels.dir_count[0]);
     pc::test::key(13);
     Convert();
     EXPECT_FALSE(tree.exists("pwned"));
     EXPECT_FALSE(tree.exists("APPLE/pwned"));
-    EXPECT_EQ(Files_no[1] - Dirs_no[1], 1); // one text file made from it
+    EXPECT_EQ(Panels.file_count[1] - Panels.dir_count[1], 1); // one text file made from it
 }
 
 TEST(Cat2Path, AddsOneBackslashOnly) {

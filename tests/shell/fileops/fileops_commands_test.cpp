@@ -28,14 +28,14 @@ class Commands : public ::testing::Test {
         tree.write("AW/inside.awp", "I");
         tree.mkdir("EMPTY.DIR");
         dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-        Diskno = -1;
+        Panels.error_drive = -1;
         for (int pane : {1, 0}) {
-            Cur_drive[pane] = 2;
-            std::strcpy(Cur_path[pane], "C:\\");
-            std::strcpy(Cur_dir[pane], "C:\\");
+            Panels.drive[pane] = 2;
+            std::strcpy(Panels.path[pane], "C:\\");
+            std::strcpy(Panels.path_line[pane], "C:\\");
             UpdatePane(pane);
         }
-        Active_pane = 0;
+        Panels.active = 0;
         pc::window(1, 2, 40, 23);
     }
     // Puts the cursor on the named entry (kind 1 a file, 0 a directory).
@@ -47,11 +47,11 @@ class Commands : public ::testing::Test {
     void Select(const char* name) {
         const int at = FindFile(0, 1, name);
         ASSERT_GE(at, 0) << name;
-        Files[0][at].selected = 1;
-        ++Selected[0];
-        Sel_size[0] += Files[0][at].size;
+        Panels.files[0][at].selected = 1;
+        ++Panels.selected[0];
+        Panels.selected_bytes[0] += Panels.files[0][at].size;
     }
-    static int Current() { return View_line[0] + Pane_line[0]; }
+    static int Current() { return Panels.top_entry[0] + Panels.cursor_row[0]; }
     // The host names in the tree's root.
     std::set<std::string> Listing() const {
         std::set<std::string> names;
@@ -79,20 +79,20 @@ TEST_F(Commands, RenameFieldTakesEightCharacters) {
     pc::test::text("abcdefghij\r");
     Rename();
     EXPECT_TRUE(tree.exists("abcdefgh.awp"));
-    EXPECT_STREQ(Files[0][Current()].name, "abcdefgh");
+    EXPECT_STREQ(Panels.files[0][Current()].name, "abcdefgh");
 }
 
 TEST_F(Commands, RenameKeepsThePlaceAndTheTypedCase) {
     On(1, "letter.awp");
     const int at = Current();
-    Files[0][at].selected = 1; // the mark stays too
+    Panels.files[0][at].selected = 1; // the mark stays too
     pc::test::text("NOTE\r");
     Rename();
     EXPECT_TRUE(tree.exists("NOTE.awp"));
     EXPECT_FALSE(tree.exists("letter.awp"));
     EXPECT_EQ(tree.read("NOTE.awp"), "LETTER");
-    EXPECT_STREQ(Files[0][at].name, "NOTE");
-    EXPECT_EQ(Files[0][at].selected, 1);
+    EXPECT_STREQ(Panels.files[0][at].name, "NOTE");
+    EXPECT_EQ(Panels.files[0][at].selected, 1);
     EXPECT_EQ(Current(), at);
 }
 
@@ -104,7 +104,7 @@ TEST_F(Commands, RenameOntoAnExistingNameChangesNothing) {
     EXPECT_TRUE(on_screen("\"b.awp\""));
     EXPECT_EQ(tree.read("a.awp"), "A");
     EXPECT_EQ(tree.read("b.awp"), "B");
-    EXPECT_STREQ(Files[0][Current()].name, "a");
+    EXPECT_STREQ(Panels.files[0][Current()].name, "a");
 }
 
 TEST_F(Commands, RenameToNamesDosRefusesShowsTheNotice) {
@@ -122,7 +122,7 @@ TEST_F(Commands, RenameToNamesDosRefusesShowsTheNotice) {
         Rename();
         EXPECT_EQ(pc::test::pending(), 0u);
         EXPECT_EQ(Listing(), before);
-        EXPECT_STREQ(Files[0][Current()].name, "letter");
+        EXPECT_STREQ(Panels.files[0][Current()].name, "letter");
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(Commands, RenameIgnoresDirectoriesAndEsc) {
     Rename();
     EXPECT_EQ(pc::test::pending(), 0u);
     EXPECT_EQ(Listing(), before);
-    EXPECT_STREQ(Files[0][Current()].name, "letter");
+    EXPECT_STREQ(Panels.files[0][Current()].name, "letter");
 }
 
 // --- make directory ---------------------------------------------------------------
@@ -149,9 +149,9 @@ TEST_F(Commands, MakeDirShowsTheNewDirectoryInUpperCaseInBothPanels) {
     pc::test::text("newdir\r");
     MakeDir();
     EXPECT_TRUE(tree.exists("newdir"));
-    EXPECT_STREQ(Files[0][Current()].name, "NEWDIR");
+    EXPECT_STREQ(Panels.files[0][Current()].name, "NEWDIR");
     EXPECT_GE(FindFile(1, 0, "NEWDIR"), 0);
-    EXPECT_EQ(Active_pane, 0);
+    EXPECT_EQ(Panels.active, 0);
 }
 
 TEST_F(Commands, MakeDirFieldAndEmptyName) {
@@ -241,7 +241,7 @@ TEST_F(Commands, DeleteSelectionGoesOnPastAFailure) {
     EXPECT_EQ(pc::test::pending(), 0u);
     EXPECT_FALSE(tree.exists("a.awp"));
     EXPECT_FALSE(tree.exists("letter.awp"));
-    EXPECT_EQ(Selected[0], 0);
+    EXPECT_EQ(Panels.selected[0], 0);
     EXPECT_TRUE(tree.exists("AW"));
 }
 
@@ -254,8 +254,8 @@ TEST_F(Commands, DeletingManyAliasedFilesDeletesOnlyThoseShown) {
     pc::test::key(13); // Ok to the notice of a full list
     UpdatePane(0);
     std::set<std::string> shown;
-    for (int i = Dirs_no[0]; i < Files_no[0]; ++i) {
-        const file_info& f = Files[0][i];
+    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
+        const file_info& f = Panels.files[0][i];
         const std::string name = std::string(f.name) + "." + f.ext;
         dos::file_facts facts;
         ASSERT_TRUE(dos::examine(name.c_str(), facts)) << name;
@@ -335,7 +335,7 @@ TEST_F(Commands, DeleteDirectories) {
 
     // ".." is offered like any directory; its removal fails and says so.
     SetUp();
-    std::strcpy(Cur_path[0], "C:\\AW");
+    std::strcpy(Panels.path[0], "C:\\AW");
     UpdatePane(0);
     On(0, "..");
     pc::test::key(13);
@@ -349,16 +349,16 @@ TEST_F(Commands, DeletingTheLastEntriesPutsTheCursorOnTheNewLast) {
     On(1, "letter.awp"); // the last entry
     pc::test::key(13);
     Delete();
-    EXPECT_EQ(Current(), Files_no[0] - 1);
-    EXPECT_STREQ(Files[0][Current()].name, "b");
+    EXPECT_EQ(Current(), Panels.file_count[0] - 1);
+    EXPECT_STREQ(Panels.files[0][Current()].name, "b");
 
     // Everything but the directories goes: the cursor on the last of those.
     Select("a.awp");
     Select("b.awp");
     pc::test::key(13);
     Delete();
-    EXPECT_EQ(Files_no[0], Dirs_no[0]);
-    EXPECT_EQ(Current(), Files_no[0] - 1);
+    EXPECT_EQ(Panels.file_count[0], Panels.dir_count[0]);
+    EXPECT_EQ(Current(), Panels.file_count[0] - 1);
 }
 
 } // namespace

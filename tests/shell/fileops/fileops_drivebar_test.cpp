@@ -60,7 +60,7 @@ class DriveBar : public ::testing::Test {
 
 TEST_F(DriveBar, ThreeDrivesOnEitherPanel) {
     Present("ABC");
-    Cur_drive[0] = 1;
+    Panels.drive[0] = 1;
     OpenBar(0);
     EXPECT_EQ(pc::test::row(9, 10, 32), "   A   "
                                         " "
@@ -76,7 +76,7 @@ TEST_F(DriveBar, ThreeDrivesOnEitherPanel) {
     EXPECT_NE(pc::test::row(8).find("Choose left drive"), std::string::npos);
 
     testing_support::fresh_console();
-    Cur_drive[1] = 2;
+    Panels.drive[1] = 2;
     OpenBar(1);
     EXPECT_EQ(pc::test::row(9, 49, 71), "   A   "
                                         " "
@@ -91,7 +91,7 @@ TEST_F(DriveBar, ThreeDrivesOnEitherPanel) {
 
 TEST_F(DriveBar, ElevenDrivesAreBareLettersTwoColumnsApart) {
     Present("ACDEFGHIJKL");
-    Cur_drive[0] = 2;
+    Panels.drive[0] = 2;
     OpenBar(0);
     // l = 4, side 2: the first button at 4 + 2 + 4.
     EXPECT_EQ(pc::test::row(9, 10, 30), "A C D E F G H I J K L");
@@ -100,7 +100,7 @@ TEST_F(DriveBar, ElevenDrivesAreBareLettersTwoColumnsApart) {
 
 TEST_F(DriveBar, UnlistedDriveHighlightsTheFirstButton) {
     Present("CD");
-    Cur_drive[1] = 0;
+    Panels.drive[1] = 0;
     OpenBar(1);
     const drive_bar bar = DriveBarGeometry(1, 2);
     EXPECT_EQ(Highlighted(), bar.l + bar.side + 4);
@@ -122,7 +122,7 @@ TEST_F(DriveBar, MoreThanTwentyDrivesShowTheTwentyNearest) {
     for (const auto& c : cases) {
         SetUp();
         Present("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        Cur_drive[0] = c.current;
+        Panels.drive[0] = c.current;
         OpenBar(0);
         std::string shown;
         for (int i = 0; i < 20; ++i)
@@ -134,8 +134,8 @@ TEST_F(DriveBar, MoreThanTwentyDrivesShowTheTwentyNearest) {
 
 TEST_F(DriveBar, EscChangesNothingAndRestoresTheScreen) {
     Present("ABC");
-    Cur_drive[0] = 2;
-    std::strcpy(Cur_path[0], "C:\\WORK");
+    Panels.drive[0] = 2;
+    std::strcpy(Panels.path[0], "C:\\WORK");
     pc::window(1, 2, 40, 23);
     pc::textattr(palette::Panel);
     std::string before;
@@ -147,8 +147,8 @@ TEST_F(DriveBar, EscChangesNothingAndRestoresTheScreen) {
     for (int y = 1; y <= 25; ++y)
         after += pc::test::row(y);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(Cur_drive[0], 2);
-    EXPECT_STREQ(Cur_path[0], "C:\\WORK");
+    EXPECT_EQ(Panels.drive[0], 2);
+    EXPECT_STREQ(Panels.path[0], "C:\\WORK");
     pc::text_info info;
     pc::gettextinfo(&info);
     EXPECT_EQ(info.winleft, 1);

@@ -33,8 +33,8 @@ TEST_F(PanelDraw, EmptyActivePanelShowsNoticeAndPathButNoBar) {
 
 TEST_F(PanelDraw, RowsShowDirectoriesAndFilesInTheirColumns) {
     Fill(0, 2, 1);
-    Files[0][2].size = 1234;
-    std::strcpy(Files[0][2].time, "11:59p");
+    Panels.files[0][2].size = 1234;
+    std::strcpy(Panels.files[0][2].time, "11:59p");
     Show(0);
     EXPECT_EQ(RowText(0, 0), "..          \xB3\x10UP--DIR\x11\xB3 3-01-91\xB3 9:05a");
     EXPECT_EQ(RowText(0, 1), "D01         \xB3\x10SUB-DIR\x11\xB3 3-01-91\xB3 9:05a");
@@ -47,9 +47,9 @@ TEST_F(PanelDraw, RowsShowDirectoriesAndFilesInTheirColumns) {
 
 TEST_F(PanelDraw, SelectedRowIsYellowAndEmptyRowsStayLightCyan) {
     Fill(0, 0, 5);
-    Files[0][4].selected = 1;
-    Selected[0] = 1;
-    Sel_size[0] = Files[0][4].size;
+    Panels.files[0][4].selected = 1;
+    Panels.selected[0] = 1;
+    Panels.selected_bytes[0] = Panels.files[0][4].size;
     Show(0); // the left panel is not the active one
     for (int r = 0; r < Page_lines; ++r)
         EXPECT_EQ(RowAttr(0, r), r == 4 ? palette::Marked : palette::Panel) << r;
@@ -61,7 +61,7 @@ TEST_F(PanelDraw, SelectedRowIsYellowAndEmptyRowsStayLightCyan) {
 
 TEST_F(PanelDraw, InfoRowShowsCurrentEntryOrSummary) {
     Fill(1, 0, 3);
-    Pane_line[1] = 2;
+    Panels.cursor_row[1] = 2;
     Show(1);
     EXPECT_EQ(WindowRow(1, 21), "f003     txt       300  3-01-91  9:05a");
     EXPECT_EQ(RowAttr(1, 2), palette::Panel_bar); // the bar
@@ -77,8 +77,8 @@ TEST_F(PanelDraw, InfoRowShowsCurrentEntryOrSummary) {
         {112, 4000000000u, "3906250K in 112 selected files"},
     };
     for (const auto& c : cases) {
-        Selected[1] = c.count;
-        Sel_size[1] = static_cast<std::int32_t>(c.bytes);
+        Panels.selected[1] = c.count;
+        Panels.selected_bytes[1] = static_cast<std::int32_t>(c.bytes);
         PrintCurrent(1);
         const std::string text = c.text;
         const std::string row = WindowRow(1, 21);
@@ -90,7 +90,7 @@ TEST_F(PanelDraw, InfoRowShowsCurrentEntryOrSummary) {
 }
 
 TEST_F(PanelDraw, LongestPathFillsTheBorderOverItsJoints) {
-    std::strcpy(Cur_dir[1], "C:\\...A\\LETTERS\\CONVERTED\\FILES\\1991");
+    std::strcpy(Panels.path_line[1], "C:\\...A\\LETTERS\\CONVERTED\\FILES\\1991");
     Show(1);
     EXPECT_EQ(WindowRow(1, 1), " C:\\...A\\LETTERS\\CONVERTED\\FILES\\1991 ");
     for (int c = 2; c <= 39; ++c)
@@ -115,9 +115,9 @@ TEST_F(PanelDraw, UpdatePaneKeepsTheConsoleWindowAndAttribute) {
     tree.mkdir("DOS");
     tree.write("DOS/memo.awp", "hello");
     dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-    Cur_drive[0] = 2;
-    std::strcpy(Cur_path[0], "C:\\DOS");
-    std::strcpy(Cur_dir[0], "C:\\DOS");
+    Panels.drive[0] = 2;
+    std::strcpy(Panels.path[0], "C:\\DOS");
+    std::strcpy(Panels.path_line[0], "C:\\DOS");
     Enter(1);
     pc::textattr(0x4F);
     UpdatePane(0);

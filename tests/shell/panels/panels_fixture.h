@@ -18,13 +18,14 @@ class PanelScreen : public ::testing::Test {
     void SetUp() override {
         testing_support::fresh_shell();
         for (int p = 0; p < 2; ++p) {
-            Files_no[p] = Dirs_no[p] = View_line[p] = Pane_line[p] = Selected[p] = 0;
-            Sel_size[p] = 0;
-            std::strcpy(Cur_path[p], "C:\\");
-            std::strcpy(Cur_dir[p], "C:\\");
+            Panels.file_count[p] = Panels.dir_count[p] = Panels.top_entry[p] =
+                Panels.cursor_row[p] = Panels.selected[p] = 0;
+            Panels.selected_bytes[p] = 0;
+            std::strcpy(Panels.path[p], "C:\\");
+            std::strcpy(Panels.path_line[p], "C:\\");
         }
-        std::strcpy(Group_mask, "*.*");
-        Active_pane = 1;
+        std::strcpy(Panels.mask, "*.*");
+        Panels.active = 1;
         MakeScreen();
         Enter(1);
     }
@@ -35,7 +36,7 @@ class PanelScreen : public ::testing::Test {
     // Fills panel `pane` with "..", `dirs` - 1 sub-directories D01.. and
     // `files` files f001.txt.. of 100 bytes times their number.
     static void Fill(int pane, int dirs, int files) {
-        Files_no[pane] = Dirs_no[pane] = 0;
+        Panels.file_count[pane] = Panels.dir_count[pane] = 0;
         for (int k = 0; k < dirs; ++k) {
             char name[16];
             std::snprintf(name, sizeof name, "D%02d", k);
@@ -46,18 +47,18 @@ class PanelScreen : public ::testing::Test {
             std::snprintf(name, sizeof name, "f%03d", k);
             Add(pane, name, "txt", 100 * k);
         }
-        View_line[pane] = Pane_line[pane] = 0;
+        Panels.top_entry[pane] = Panels.cursor_row[pane] = 0;
     }
 
     static file_info& Add(int pane, const char* name, const char* ext, std::int32_t size) {
-        file_info& f = Files[pane][Files_no[pane]++];
+        file_info& f = Panels.files[pane][Panels.file_count[pane]++];
         f = file_info{};
         std::snprintf(f.name, sizeof f.name, "%.8s", name);
         std::snprintf(f.ext, sizeof f.ext, "%.3s", ext);
         f.size = size;
         std::strcpy(f.date, " 3-01-91");
         std::strcpy(f.time, " 9:05a");
-        if (size < 0) ++Dirs_no[pane];
+        if (size < 0) ++Panels.dir_count[pane];
         return f;
     }
 
@@ -65,7 +66,7 @@ class PanelScreen : public ::testing::Test {
     static void Show(int pane) {
         Enter(pane);
         ShowFiles(pane);
-        Enter(Active_pane);
+        Enter(Panels.active);
     }
 
     // Screen column of panel column `col` (1 to 40).

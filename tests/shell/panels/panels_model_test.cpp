@@ -145,18 +145,18 @@ class PanelModel : public ::testing::Test {
   protected:
     void SetUp() override {
         testing_support::fresh_shell();
-        Files_no[0] = Dirs_no[0] = 0;
+        Panels.file_count[0] = Panels.dir_count[0] = 0;
         Add("..", "   ", -2);
         Add("WORK", "   ", -1);
         Add("letter", "awp", 10);
         Add("notes", "   ", 10); // a name without extension (not listed by a scan, but findable)
     }
     void Add(const char* name, const char* ext, std::int32_t size) {
-        file_info& f = Files[0][Files_no[0]++];
+        file_info& f = Panels.files[0][Panels.file_count[0]++];
         std::strcpy(f.name, name);
         std::strcpy(f.ext, ext);
         f.size = size;
-        if (size < 0) ++Dirs_no[0];
+        if (size < 0) ++Panels.dir_count[0];
     }
 };
 
@@ -172,7 +172,7 @@ TEST_F(PanelModel, FindFileSearchesFilesOrDirectoriesExactly) {
     EXPECT_EQ(FindFile(0, 1, "notes"), 3);       // no dot: only an entry without extension
     EXPECT_EQ(FindFile(0, 1, "letter"), -1);
     EXPECT_EQ(FindFile(0, 1, "a-name-far-longer-than-any-entry-could-be-stored-under.txt"), -1);
-    Files_no[0] = 0;
+    Panels.file_count[0] = 0;
     EXPECT_EQ(FindFile(0, 0, ".."), -1);
 }
 
@@ -184,10 +184,10 @@ TEST(TuneView, PlacesTheEntryOnThePage) {
         {40, 39, 23, 16}, {10, 9, 0, 9}, {0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        Files_no[1] = c.files;
+        Panels.file_count[1] = c.files;
         TuneView(1, c.number);
-        EXPECT_EQ(View_line[1], c.view) << c.files << "/" << c.number;
-        EXPECT_EQ(Pane_line[1], c.line) << c.files << "/" << c.number;
+        EXPECT_EQ(Panels.top_entry[1], c.view) << c.files << "/" << c.number;
+        EXPECT_EQ(Panels.cursor_row[1], c.line) << c.files << "/" << c.number;
     }
 }
 

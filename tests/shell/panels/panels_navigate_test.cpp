@@ -64,26 +64,27 @@ TEST_F(PanelNavigate, MovesFollowThePageArithmetic) {
     };
     for (const auto& c : cases) {
         Fill(1, 0, c.files);
-        View_line[1] = c.view;
-        Pane_line[1] = c.line;
+        Panels.top_entry[1] = c.view;
+        Panels.cursor_row[1] = c.line;
         Show(1);
         MarkRows();
         c.move();
-        EXPECT_EQ(View_line[1], c.new_view) << c.what;
-        EXPECT_EQ(Pane_line[1], c.new_line) << c.what;
+        EXPECT_EQ(Panels.top_entry[1], c.new_view) << c.what;
+        EXPECT_EQ(Panels.cursor_row[1], c.new_line) << c.what;
         EXPECT_EQ(RowsMarked(), c.drawn == Bar_only) << c.what;
         for (int r = 0; r < Page_lines; ++r)
             EXPECT_EQ(RowAttr(1, r), r == c.new_line ? palette::Panel_bar : palette::Panel)
                 << c.what << " row " << r;
-        EXPECT_EQ(Name(1, c.new_line), Files[1][c.new_view + c.new_line].name) << c.what;
+        EXPECT_EQ(Name(1, c.new_line), Panels.files[1][c.new_view + c.new_line].name) << c.what;
         // The info row always shows the entry under the cursor.
-        EXPECT_EQ(WindowRow(1, 21).substr(0, 4), Files[1][c.new_view + c.new_line].name) << c.what;
+        EXPECT_EQ(WindowRow(1, 21).substr(0, 4), Panels.files[1][c.new_view + c.new_line].name)
+            << c.what;
     }
 }
 
 TEST_F(PanelNavigate, MovesWithinThePageChangeOnlyAttributes) {
     Fill(1, 0, 10);
-    Pane_line[1] = 3;
+    Panels.cursor_row[1] = 3;
     Show(1);
     const std::string before = AllText(21);
     MoveDown();
@@ -92,7 +93,7 @@ TEST_F(PanelNavigate, MovesWithinThePageChangeOnlyAttributes) {
     PageDown();
     GoHome();
     EXPECT_EQ(AllText(21), before);
-    EXPECT_EQ(Pane_line[1], 0);
+    EXPECT_EQ(Panels.cursor_row[1], 0);
 }
 
 TEST_F(PanelNavigate, EveryMoveOnAnEmptyPanelDrawsNothing) {
@@ -107,7 +108,7 @@ TEST_F(PanelNavigate, EveryMoveOnAnEmptyPanelDrawsNothing) {
 
 TEST_F(PanelNavigate, DownOnTheBottomRowScrollsOneLine) {
     Fill(1, 0, 50);
-    Pane_line[1] = 16;
+    Panels.cursor_row[1] = 16;
     Fill(0, 0, 30);
     Show(0);
     Show(1);
@@ -118,7 +119,7 @@ TEST_F(PanelNavigate, DownOnTheBottomRowScrollsOneLine) {
     const std::string headings = WindowRow(1, 2);
     const std::string separator = WindowRow(1, 20);
     MoveDown();
-    EXPECT_EQ(View_line[1], 1);
+    EXPECT_EQ(Panels.top_entry[1], 1);
     EXPECT_EQ(Name(1, 0), "f002"); // the entry that was on row 1
     EXPECT_EQ(Name(1, 15), "f017");
     EXPECT_EQ(Name(1, 16), "f018");
@@ -139,11 +140,11 @@ TEST_F(PanelNavigate, DownOnTheBottomRowScrollsOneLine) {
 
 TEST_F(PanelNavigate, UpOnTheTopRowScrollsOneLine) {
     Fill(1, 0, 50);
-    View_line[1] = 5;
+    Panels.top_entry[1] = 5;
     Show(1);
     MoveUp();
-    EXPECT_EQ(View_line[1], 4);
-    EXPECT_EQ(Pane_line[1], 0);
+    EXPECT_EQ(Panels.top_entry[1], 4);
+    EXPECT_EQ(Panels.cursor_row[1], 0);
     EXPECT_EQ(Name(1, 0), "f005");
     EXPECT_EQ(Name(1, 1), "f006");
     EXPECT_EQ(Name(1, 16), "f021");
@@ -153,9 +154,9 @@ TEST_F(PanelNavigate, UpOnTheTopRowScrollsOneLine) {
 
 TEST_F(PanelNavigate, BarOnASelectedEntryKeepsItYellow) {
     Fill(1, 0, 5);
-    Files[1][0].selected = 1;
-    Selected[1] = 1;
-    Sel_size[1] = 100;
+    Panels.files[1][0].selected = 1;
+    Panels.selected[1] = 1;
+    Panels.selected_bytes[1] = 100;
     Show(1);
     EXPECT_EQ(RowAttr(1, 0), palette::Bar_marked);
     MoveDown();
@@ -165,11 +166,11 @@ TEST_F(PanelNavigate, BarOnASelectedEntryKeepsItYellow) {
 
 TEST_F(PanelNavigate, TabHandsTheCursorOverAndBack) {
     Fill(1, 0, 20);
-    Pane_line[1] = 5;
+    Panels.cursor_row[1] = 5;
     Show(0); // the left panel is empty
     Show(1);
     Switch();
-    EXPECT_EQ(Active_pane, 0);
+    EXPECT_EQ(Panels.active, 0);
     pc::text_info w;
     pc::gettextinfo(&w);
     EXPECT_EQ(w.winleft, 1);
@@ -182,9 +183,9 @@ TEST_F(PanelNavigate, TabHandsTheCursorOverAndBack) {
     EXPECT_EQ(pc::test::attr(Col(1, 18), 2), palette::Panel);
 
     Switch();
-    EXPECT_EQ(Active_pane, 1);
+    EXPECT_EQ(Panels.active, 1);
     EXPECT_EQ(RowAttr(1, 5), palette::Panel_bar);
     EXPECT_EQ(pc::test::attr(Col(0, 18), 2), palette::Panel);
     EXPECT_EQ(pc::test::attr(Col(1, 18), 2), palette::Panel_bar);
-    EXPECT_EQ(Pane_line[1], 5);
+    EXPECT_EQ(Panels.cursor_row[1], 5);
 }

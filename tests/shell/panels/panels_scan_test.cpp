@@ -26,22 +26,22 @@ class PanelScan : public ::testing::Test {
     void Map(const std::string& drives) {
         dos::init(drives.c_str(), tree.root().c_str());
         for (int p = 0; p < 2; ++p) {
-            Cur_drive[p] = 2;
+            Panels.drive[p] = 2;
             Point(p, "C:\\");
         }
-        Diskno = 0;
+        Panels.error_drive = 0;
     }
     static void Point(int pane, const char* path) {
-        std::strcpy(Cur_path[pane], path);
-        std::strcpy(Cur_dir[pane], path);
+        std::strcpy(Panels.path[pane], path);
+        std::strcpy(Panels.path_line[pane], path);
     }
     // "name.ext" of every entry, as listed.
     static std::vector<std::string> Listed(int pane) {
         std::vector<std::string> out;
-        for (int k = 0; k < Files_no[pane]; ++k) {
-            std::string e = Files[pane][k].name;
-            if (std::strcmp(Files[pane][k].ext, "   ") != 0)
-                e += std::string(".") + Files[pane][k].ext;
+        for (int k = 0; k < Panels.file_count[pane]; ++k) {
+            std::string e = Panels.files[pane][k].name;
+            if (std::strcmp(Panels.files[pane][k].ext, "   ") != 0)
+                e += std::string(".") + Panels.files[pane][k].ext;
             out.push_back(e);
         }
         return out;
@@ -69,12 +69,12 @@ TEST_F(PanelScan, RootListsKnownFilesByGroupAndDirectoriesFirst) {
 
     EXPECT_EQ(Listed(0), (Names{"OLD.DIR", "WORK", "addr.adb", "zoo.adb", "budget.asp",
                                 "letter.awp", "notes.gwp"}));
-    EXPECT_EQ(Dirs_no[0], 2);
-    EXPECT_EQ(Files[0][0].size, -1);
-    EXPECT_EQ(Files[0][4].size, 2);
-    EXPECT_EQ(Diskno, -1);
-    EXPECT_STREQ(Cur_path[0], "C:\\");
-    EXPECT_FALSE(Overflowed[0]);
+    EXPECT_EQ(Panels.dir_count[0], 2);
+    EXPECT_EQ(Panels.files[0][0].size, -1);
+    EXPECT_EQ(Panels.files[0][4].size, 2);
+    EXPECT_EQ(Panels.error_drive, -1);
+    EXPECT_STREQ(Panels.path[0], "C:\\");
+    EXPECT_FALSE(Panels.overflowed[0]);
     char cwd[Path_len];
     ASSERT_NE(dos::getcwd(cwd, Path_len), nullptr);
     EXPECT_STREQ(cwd, "C:\\");
@@ -91,20 +91,20 @@ TEST_F(PanelScan, SubdirectoryStartsWithItsDirectoriesAndParent) {
     tree.write("DATA/a.wp", "");
     tree.write("DATA/a.dbf", "");
     Point(1, "C:\\DATA");
-    Selected[1] = 2;
-    Sel_size[1] = 99;
-    View_line[1] = 4;
-    Pane_line[1] = 3;
+    Panels.selected[1] = 2;
+    Panels.selected_bytes[1] = 99;
+    Panels.top_entry[1] = 4;
+    Panels.cursor_row[1] = 3;
     GetFiles(1);
 
     EXPECT_EQ(Listed(1), (Names{"$WORK", "-OLD", "..", "ARCHIVE", "a.dbf", "a.wp", "b.wp"}));
-    EXPECT_EQ(Files[1][2].size, -2);
-    EXPECT_EQ(Dirs_no[1], 4);
-    EXPECT_EQ(Selected[1], 0);
-    EXPECT_EQ(Sel_size[1], 0);
-    EXPECT_EQ(View_line[1], 0);
-    EXPECT_EQ(Pane_line[1], 0);
-    EXPECT_STREQ(Cur_path[1], "C:\\DATA");
+    EXPECT_EQ(Panels.files[1][2].size, -2);
+    EXPECT_EQ(Panels.dir_count[1], 4);
+    EXPECT_EQ(Panels.selected[1], 0);
+    EXPECT_EQ(Panels.selected_bytes[1], 0);
+    EXPECT_EQ(Panels.top_entry[1], 0);
+    EXPECT_EQ(Panels.cursor_row[1], 0);
+    EXPECT_STREQ(Panels.path[1], "C:\\DATA");
     char cwd[Path_len];
     ASSERT_NE(dos::getcwd(cwd, Path_len), nullptr);
     EXPECT_STREQ(cwd, "C:\\DATA");
@@ -114,8 +114,8 @@ TEST_F(PanelScan, AStoredPathThatCannotBeEnteredFallsBackToTheRoot) {
     tree.write("memo.txt", "");
     Point(1, "C:\\GONE\\AWAY");
     GetFiles(1);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
-    EXPECT_STREQ(Cur_dir[1], "C:\\");
+    EXPECT_STREQ(Panels.path[1], "C:\\");
+    EXPECT_STREQ(Panels.path_line[1], "C:\\");
     EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
 }
 
@@ -124,29 +124,29 @@ TEST_F(PanelScan, AStoredPathOfAnotherDriveIsNotTakenForThisOne) {
     tree.mkdir("d");
     tree.write("d/memo.txt", "");
     Map("C=" + tree.path("c") + ";D=" + tree.path("d"));
-    Cur_drive[1] = 3;
+    Panels.drive[1] = 3;
     Point(1, "C:\\SUB"); // exists, but on C:
     GetFiles(1);
-    EXPECT_STREQ(Cur_path[1], "D:\\");
+    EXPECT_STREQ(Panels.path[1], "D:\\");
     EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
 }
 
 TEST_F(PanelScan, AnUnmappedDriveFallsBackToTheCurrentOne) {
     tree.write("memo.txt", "");
-    Cur_drive[1] = 16; // Q: maps to nothing
+    Panels.drive[1] = 16; // Q: maps to nothing
     Point(1, "Q:\\");
     GetFiles(1);
-    EXPECT_EQ(Cur_drive[1], 2);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_EQ(Panels.drive[1], 2);
+    EXPECT_STREQ(Panels.path[1], "C:\\");
     EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
-    EXPECT_EQ(Diskno, -1);
+    EXPECT_EQ(Panels.error_drive, -1);
 }
 
 TEST_F(PanelScan, EmptyRootGivesAnEmptyList) {
     tree.write("report.doc", "");
     GetFiles(1);
-    EXPECT_EQ(Files_no[1], 0);
-    EXPECT_EQ(Dirs_no[1], 0);
+    EXPECT_EQ(Panels.file_count[1], 0);
+    EXPECT_EQ(Panels.dir_count[1], 0);
 }
 
 TEST_F(PanelScan, MoreEntriesThanAPanelHoldsKeepsTheFirstAndSaysSo) {
@@ -161,27 +161,27 @@ TEST_F(PanelScan, MoreEntriesThanAPanelHoldsKeepsTheFirstAndSaysSo) {
     pc::test::key(13); // closes the notice
     GetFiles(1);
 
-    EXPECT_TRUE(Overflowed[1]);
+    EXPECT_TRUE(Panels.overflowed[1]);
     EXPECT_EQ(pc::test::pending(), 0u);
-    ASSERT_EQ(Files_no[1], Max_files);
-    EXPECT_STREQ(Files[1][0].name, "..");
-    EXPECT_STREQ(Files[1][1].name, "a");
-    EXPECT_STREQ(Files[1][2].name, "f000");
-    EXPECT_STREQ(Files[1][Max_files - 1].name, "f109");
+    ASSERT_EQ(Panels.file_count[1], Max_files);
+    EXPECT_STREQ(Panels.files[1][0].name, "..");
+    EXPECT_STREQ(Panels.files[1][1].name, "a");
+    EXPECT_STREQ(Panels.files[1][2].name, "f000");
+    EXPECT_STREQ(Panels.files[1][Max_files - 1].name, "f109");
     for (int k = 3; k < Max_files; ++k)
-        EXPECT_LT(std::strcmp(Files[1][k - 1].name, Files[1][k].name), 0) << k;
+        EXPECT_LT(std::strcmp(Panels.files[1][k - 1].name, Panels.files[1][k].name), 0) << k;
 
     // Reading the same directory again (after a conversion into it, say)
     // does not ask again.
     tree.write("MANY/zz.dbf", "");
     GetFiles(1);
-    EXPECT_TRUE(Overflowed[1]);
+    EXPECT_TRUE(Panels.overflowed[1]);
 
     // A directory that fits again clears the mark.
     Point(1, "C:\\");
     testing_support::fresh_console();
     GetFiles(1);
-    EXPECT_FALSE(Overflowed[1]);
+    EXPECT_FALSE(Panels.overflowed[1]);
 
     // Back in the big one, the notice comes again and names the reason.
     Point(1, "C:\\MANY");
@@ -208,7 +208,7 @@ TEST_F(PanelScan, AFullListKeepsWhatPutToListWould) {
         Point(1, ("C:\\" + dir).c_str());
         pc::test::key(13); // closes the notice
         GetFiles(1);
-        ASSERT_EQ(Files_no[1], Max_files);
+        ASSERT_EQ(Panels.file_count[1], Max_files);
 
         // Every entry through PutToList, in the order the searches give them.
         static file_info expect[Max_files];
@@ -228,8 +228,8 @@ TEST_F(PanelScan, AFullListKeepsWhatPutToListWould) {
         for (int k = 0; k < Max_files; ++k) {
             dos::strlwr(expect[k].name);
             dos::strlwr(expect[k].ext);
-            EXPECT_STREQ(Files[1][k].name, expect[k].name) << k;
-            EXPECT_STREQ(Files[1][k].ext, expect[k].ext) << k;
+            EXPECT_STREQ(Panels.files[1][k].name, expect[k].name) << k;
+            EXPECT_STREQ(Panels.files[1][k].ext, expect[k].ext) << k;
         }
     }
 }
@@ -242,8 +242,8 @@ int fault_drive = -2;
 // Stands in for the critical-error dialog: the user answers C.
 int AnswerDriveC() {
     ++fault_calls;
-    fault_drive = Diskno;
-    if (Diskno != -1) Diskno = 2;
+    fault_drive = Panels.error_drive;
+    if (Panels.error_drive != -1) Panels.error_drive = 2;
     return -1;
 }
 
@@ -253,15 +253,15 @@ TEST_F(PanelScan, ADriveThatIsNotReadyIsReplacedByTheOneTheUserNames) {
     tree.write("memo.txt", "");
     Map("A=" + tree.path("no-diskette") + ";C=" + tree.root());
     dos::set_critical_error_handler(AnswerDriveC);
-    Cur_drive[1] = 0;
+    Panels.drive[1] = 0;
     Point(1, "A:\\");
     GetFiles(1);
     dos::set_critical_error_handler(nullptr);
 
     EXPECT_EQ(fault_calls, 1);
     EXPECT_EQ(fault_drive, 0); // the dialog named A:
-    EXPECT_EQ(Cur_drive[1], 2);
-    EXPECT_EQ(Diskno, -1);
-    EXPECT_STREQ(Cur_path[1], "C:\\");
+    EXPECT_EQ(Panels.drive[1], 2);
+    EXPECT_EQ(Panels.error_drive, -1);
+    EXPECT_STREQ(Panels.path[1], "C:\\");
     EXPECT_EQ(Listed(1), (Names{"memo.txt"}));
 }

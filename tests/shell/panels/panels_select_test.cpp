@@ -79,15 +79,15 @@ class PanelSelect : public PanelScreen {
     }
     static std::vector<std::string> SelectedNames() {
         std::vector<std::string> out;
-        for (int k = 0; k < Files_no[1]; ++k)
-            if (Files[1][k].selected) out.emplace_back(Files[1][k].name);
+        for (int k = 0; k < Panels.file_count[1]; ++k)
+            if (Panels.files[1][k].selected) out.emplace_back(Panels.files[1][k].name);
         return out;
     }
     static void ClearSelection() {
-        for (int k = 0; k < Files_no[1]; ++k)
-            Files[1][k].selected = 0;
-        Selected[1] = 0;
-        Sel_size[1] = 0;
+        for (int k = 0; k < Panels.file_count[1]; ++k)
+            Panels.files[1][k].selected = 0;
+        Panels.selected[1] = 0;
+        Panels.selected_bytes[1] = 0;
     }
 };
 
@@ -116,30 +116,30 @@ TEST_F(PanelSelect, MaskSplitsIntoNameAndExtension) {
     };
     for (const auto& c : cases) {
         ClearSelection();
-        std::strcpy(Group_mask, c.mask);
+        std::strcpy(Panels.mask, c.mask);
         EXPECT_EQ(SelOrUns(0), c.selected.empty() ? 0 : 1) << c.mask;
         EXPECT_EQ(SelectedNames(), c.selected) << c.mask;
-        EXPECT_EQ(Selected[1], static_cast<int>(c.selected.size())) << c.mask;
-        EXPECT_STREQ(Group_mask, c.mask); // the mask itself is kept as typed
+        EXPECT_EQ(Panels.selected[1], static_cast<int>(c.selected.size())) << c.mask;
+        EXPECT_STREQ(Panels.mask, c.mask); // the mask itself is kept as typed
     }
 }
 
 TEST_F(PanelSelect, GroupOperationsKeepTheCountersInStep) {
-    Files[1][3].selected = 1; // letter, already selected
-    Selected[1] = 1;
-    Sel_size[1] = 200;
-    std::strcpy(Group_mask, "*.txt");
+    Panels.files[1][3].selected = 1; // letter, already selected
+    Panels.selected[1] = 1;
+    Panels.selected_bytes[1] = 200;
+    std::strcpy(Panels.mask, "*.txt");
     EXPECT_EQ(SelOrUns(0), 1);
-    EXPECT_EQ(Selected[1], 3);
-    EXPECT_EQ(Sel_size[1], 1230);
+    EXPECT_EQ(Panels.selected[1], 3);
+    EXPECT_EQ(Panels.selected_bytes[1], 1230);
     EXPECT_EQ(SelOrUns(0), 1); // matches again, changes nothing
-    EXPECT_EQ(Selected[1], 3);
-    EXPECT_EQ(Sel_size[1], 1230);
+    EXPECT_EQ(Panels.selected[1], 3);
+    EXPECT_EQ(Panels.selected_bytes[1], 1230);
 
-    std::strcpy(Group_mask, "a*.*");
+    std::strcpy(Panels.mask, "a*.*");
     EXPECT_EQ(SelOrUns(1), 1);
-    EXPECT_EQ(Selected[1], 2);
-    EXPECT_EQ(Sel_size[1], 230);
+    EXPECT_EQ(Panels.selected[1], 2);
+    EXPECT_EQ(Panels.selected_bytes[1], 230);
     EXPECT_EQ(SelectedNames(), (Names{"letter", "notes"}));
 }
 
@@ -148,29 +148,29 @@ TEST_F(PanelSelect, InsOnDirectoriesAndEmptyPanelsDoesNothing) {
     for (int r = 0; r < Page_lines; ++r)
         attrs.push_back(RowAttr(1, r));
     for (int row : {0, 1}) { // ".." and DOCS
-        Pane_line[1] = row;
+        Panels.cursor_row[1] = row;
         ToggleSelect();
-        EXPECT_EQ(Pane_line[1], row);
-        EXPECT_EQ(Selected[1], 0);
-        EXPECT_EQ(Files[1][row].selected, 0);
+        EXPECT_EQ(Panels.cursor_row[1], row);
+        EXPECT_EQ(Panels.selected[1], 0);
+        EXPECT_EQ(Panels.files[1][row].selected, 0);
     }
     std::vector<int> attrs_after;
     for (int r = 0; r < Page_lines; ++r)
         attrs_after.push_back(RowAttr(1, r));
     EXPECT_EQ(attrs_after, attrs);
-    Files_no[1] = Dirs_no[1] = 0;
+    Panels.file_count[1] = Panels.dir_count[1] = 0;
     ToggleSelect();
-    EXPECT_EQ(Selected[1], 0);
+    EXPECT_EQ(Panels.selected[1], 0);
 }
 
 TEST_F(PanelSelect, InsSelectsAndMovesDown) {
-    Pane_line[1] = 2;
+    Panels.cursor_row[1] = 2;
     ShowFiles(1);
     ToggleSelect();
-    EXPECT_EQ(Files[1][2].selected, 1);
-    EXPECT_EQ(Selected[1], 1);
-    EXPECT_EQ(Sel_size[1], 1000);
-    EXPECT_EQ(Pane_line[1], 3);
+    EXPECT_EQ(Panels.files[1][2].selected, 1);
+    EXPECT_EQ(Panels.selected[1], 1);
+    EXPECT_EQ(Panels.selected_bytes[1], 1000);
+    EXPECT_EQ(Panels.cursor_row[1], 3);
     EXPECT_EQ(RowAttr(1, 2), palette::Marked);
     EXPECT_EQ(RowAttr(1, 3), palette::Panel_bar);
     EXPECT_EQ(WindowRow(1, 21), "    1000 bytes in 1 selected file     ");
@@ -179,24 +179,24 @@ TEST_F(PanelSelect, InsSelectsAndMovesDown) {
 }
 
 TEST_F(PanelSelect, InsOnTheLastEntryKeepsTheBarThere) {
-    Pane_line[1] = 5;
+    Panels.cursor_row[1] = 5;
     ShowFiles(1);
     ToggleSelect();
-    EXPECT_EQ(Pane_line[1], 5);
-    EXPECT_EQ(Files[1][5].selected, 1);
+    EXPECT_EQ(Panels.cursor_row[1], 5);
+    EXPECT_EQ(Panels.files[1][5].selected, 1);
     EXPECT_EQ(RowAttr(1, 5), palette::Bar_marked);
     ToggleSelect();
-    EXPECT_EQ(Files[1][5].selected, 0);
-    EXPECT_EQ(Selected[1], 0);
-    EXPECT_EQ(Sel_size[1], 0);
+    EXPECT_EQ(Panels.files[1][5].selected, 0);
+    EXPECT_EQ(Panels.selected[1], 0);
+    EXPECT_EQ(Panels.selected_bytes[1], 0);
     EXPECT_EQ(RowAttr(1, 5), palette::Panel_bar);
 }
 
 TEST_F(PanelSelect, SelectDialogSelectsAndRedrawsThePanel) {
     pc::test::key(13); // accept "*.*"
     SelectGroup();
-    EXPECT_EQ(Selected[1], 4);
-    EXPECT_EQ(Sel_size[1], 1234);
+    EXPECT_EQ(Panels.selected[1], 4);
+    EXPECT_EQ(Panels.selected_bytes[1], 1234);
     EXPECT_EQ(pc::test::pending(), 0u); // no notice waited for a key
     EXPECT_NE(WindowRow(1, 21).find("1234 bytes in 4 selected files"), std::string::npos);
     for (int r = 2; r <= 5; ++r)
@@ -211,12 +211,12 @@ TEST_F(PanelSelect, SelectDialogSelectsAndRedrawsThePanel) {
     pc::test::text("a*.*");
     pc::test::key(13);
     UnselectGroup();
-    EXPECT_EQ(Selected[1], 2);
-    EXPECT_EQ(Sel_size[1], 230);
+    EXPECT_EQ(Panels.selected[1], 2);
+    EXPECT_EQ(Panels.selected_bytes[1], 230);
 }
 
 TEST_F(PanelSelect, DialogLayoutAndOfferedMask) {
-    std::strcpy(Group_mask, "*.wp");
+    std::strcpy(Panels.mask, "*.wp");
     EXPECT_THROW(UnselectGroup(), pc::test::script_exhausted); // stops inside the editor
     EXPECT_EQ(pc::test::row(7, 34, 43), " Unselect ");
     EXPECT_EQ(pc::test::row(8, 31, 48), "Unselect the files");
@@ -232,7 +232,7 @@ TEST_F(PanelSelect, MaskMatchingOnlyDirectoriesShowsTheNotice) {
     pc::test::text("d*.*");
     pc::test::key(13);
     EXPECT_THROW(SelectGroup(), pc::test::script_exhausted); // waits in the notice
-    EXPECT_EQ(Selected[1], 0);
+    EXPECT_EQ(Panels.selected[1], 0);
     EXPECT_EQ(pc::test::row(7, 36, 43), " Select ");
     EXPECT_EQ(pc::test::row(8, 29, 51), "Could not find a match:");
     EXPECT_TRUE(on_screen("\"d*.*\""));
@@ -261,8 +261,8 @@ TEST_F(PanelSelect, EscKeepsTheTypedMaskAndSelectsNothing) {
     pc::test::text("*.wp");
     pc::test::key(27);
     SelectGroup();
-    EXPECT_STREQ(Group_mask, "*.wp");
-    EXPECT_EQ(Selected[1], 0);
+    EXPECT_STREQ(Panels.mask, "*.wp");
+    EXPECT_EQ(Panels.selected[1], 0);
     EXPECT_EQ(pc::test::pending(), 0u);
     EXPECT_EQ(AllText(), screen); // redrawn unchanged, no notice left
 }

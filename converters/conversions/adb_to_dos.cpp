@@ -1,0 +1,238 @@
+// AppleWorks data bases to dBase III files and to delimited ASCII.
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "conversions/convert_db.h"
+#include "formats/appleworks/adb_reader.h"
+#include "model/db_values.h"
+
+namespace conv {
+
+namespace {
+
+// What the first pass learns of a category, to choose its dBase field.
+struct column {
+    bool any = false;
+    bool all_dates = true;   // calendar dates with a known year
+    bool all_numbers = true; // parse_number() numbers
+    std::size_t longest = 0, whole = 0, decimals = 0;
+    char type = 'C';
+    unsigned width = 1, places = 0;
+    std::string name;
+
+    void see(const db_value& v) {
+        if (v.kind == value_kind::empty) return;
+        any = true;
+        longest = std::max(longest, v.text.size());
+        if (v.kind != value_kind::date || !is_calendar_date(v.date)) all_dates = false;
+        number_parts n;
+        if (all_numbers && parse_number(v.text, n)) {
+            whole = std::max(whole, n.whole.size() + (n.negative ? 1 : 0));
+            decimals = std::max(decimals, n.fraction.size());
+        } else {
+            all_numbers = false;
+        }
+    }
+    void choose() {
+        std::size_t numeric = whole + (decimals ? decimals + 1 : 0);
+        if (any && all_dates) {
+            type = 'D';
+            width = 8;
+        } else if (any && all_numbers && numeric <= Dbf_max_numeric) {
+            type = 'N';
+            width = static_cast<unsigned>(numeric);
+            places = static_cast<unsigned>(decimals);
+        } else {
+            type = 'C';
+            width = static_cast<unsigned>(std::clamp<std::size_t>(longest, 1, Dbf_max_character));
+        }
+    }
+};
+
+// The names block (see Category_names_mark) for categories a field name
+// does not give back as they were; empty when every one does.
+std::string CategoryNamesBlock(const std::vector<std::string>& aw_names,
+                               const std::vector<column>& cols) {
+    bool needed = false;
+    std::string block(Category_names_mark);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        std::string name = appleworks_plain_text(aw_names[i]);
+        if (name.empty() || name.size() > 255) return {};
+        needed = needed || name != cols[i].name;
+        block += static_cast<char>(name.size());
+        block += name;
+    }
+    return needed ? block : std::string();
+}
+
+void WriteDbfHeader(writer& w, const std::vector<column>& cols, std::uint32_t records,
+                    unsigned record_length, std::string_view names_block) {
+    std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    w.put(0x03); // dBase III without a memo file
+    w.put(static_cast<unsigned char>(today.tm_year % 256));
+    w.put(static_cast<unsigned char>(today.tm_mon + 1));
+    w.put(static_cast<unsigned char>(today.tm_mday));
+    w.put_long(records);
+    w.put_word(static_cast<unsigned>(32 + 32 * cols.size() + 1 + names_block.size()));
+    w.put_word(record_length);
+    w.repeat(0, 20);
+    for (const column& c : cols) {
+        w.put(c.name);
+        w.repeat(0, 11 - c.name.size());
+        w.put(static_cast<unsigned char>(c.type));
+        w.repeat(0, 4);
+        w.put(static_cast<unsigned char>(c.width));
+        w.put(static_cast<unsigned char>(c.places));
+        w.repeat(0, 14);
+    }
+    w.put(0x0D);
+    w.put(names_block);
+}
+
+// One value in its field; false if it does not fit, which only a source
+// that changed between the two passes can bring about.
+bool WriteField(writer& w, const column& c, const db_value& v) {
+    std::string_view text = v.text;
+    if (v.kind == value_kind::empty) {
+        w.repeat(' ', c.width);
+        return true;
+    }
+    if (c.type == 'N') {
+        number_parts n;
+        if (!parse_number(text, n) || n.fraction.size() > c.places) return false;
+        std::size_t length = (n.negative ? 1 : 0) + n.whole.size() + (c.places ? c.places + 1 : 0);
+        if (length > c.width) return false;
+        w.repeat(' ', c.width - length);
+        if (n.negative) w.put('-');
+        w.put(n.whole);
+        if (c.places) {
+            w.put('.');
+            w.put(n.fraction);
+            w.repeat('0', c.places - n.fraction.size());
+        }
+        return true;
+    }
+    if (text.size() > c.width) return false;
+    if (c.type == 'D' && (v.kind != value_kind::date || !is_calendar_date(v.date))) return false;
+    w.put(text);
+    w.repeat(' ', c.width - text.size());
+    return true;
+}
+
+result Reopen(byte_source& in, adb_reader& rd) {
+    if (!in.rewind()) return result{status::cannot_reread, 0, 0};
+    return rd.open();
+}
+
+} // namespace
+
+result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
+    std::vector<column> cols;
+    std::vector<std::string> raw, given;
+    db_value v;
+    std::uint64_t records = 0;
+    std::string names_block;
+    {
+        adb_reader rd(in);
+        if (result r = rd.open(); !r.ok()) return r;
+        if (rd.names().size() > Dbf_max_fields)
+            return result{status::too_many_categories, Dbf_max_fields,
+                          static_cast<unsigned>(rd.names().size())};
+        cols.resize(rd.names().size());
+        for (bool got;;) {
+            if (result r = rd.next(raw, got); !r.ok()) return r;
+            if (!got) break;
+            ++records;
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                read_appleworks_value(raw[i], v);
+                cols[i].see(v);
+            }
+        }
+        unsigned length = 1;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            cols[i].choose();
+            length += cols[i].width;
+            cols[i].name = dbase_field_name(rd.names()[i], given);
+            given.push_back(cols[i].name);
+        }
+        names_block = CategoryNamesBlock(rd.names(), cols);
+        if (length > Dbf_max_record) return result{status::record_too_long, 0, length};
+    }
+    if (records > 0xFFFFFFFFu) return result{status::too_many_records, 0, 0xFFFFFFFFu};
+
+    adb_reader rd(in);
+    if (result r = Reopen(in, rd); !r.ok()) return r;
+    writer w(out);
+    unsigned length = 1;
+    for (const column& c : cols)
+        length += c.width;
+    WriteDbfHeader(w, cols, static_cast<std::uint32_t>(records), length, names_block);
+    std::uint64_t written = 0;
+    for (bool got;;) {
+        if (result r = rd.next(raw, got); !r.ok()) return r;
+        if (!got) break;
+        if (++written > records) return result{status::cannot_reread, 0, 1};
+        w.put(' ');
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            read_appleworks_value(raw[i], v);
+            if (!WriteField(w, cols[i], v)) return result{status::cannot_reread, 0, 1};
+        }
+    }
+    if (written != records) return result{status::cannot_reread, 0, 1};
+    w.put(0x1A);
+    if (!w.flush()) return result{status::write_failed, 0, 0};
+    if (census) {
+        census->records = records;
+        census->fields = static_cast<unsigned>(cols.size());
+    }
+    return {};
+}
+
+namespace {
+
+void PutQuoted(writer& w, std::string_view text) {
+    w.put('"');
+    for (char c : text) {
+        if (c == '"') w.put('"');
+        w.put(static_cast<unsigned char>(c));
+    }
+    w.put('"');
+}
+
+} // namespace
+
+result adb_to_dtf(byte_source& in, byte_sink& out, db_census* census) {
+    adb_reader rd(in);
+    if (result r = rd.open(); !r.ok()) return r;
+    writer w(out);
+    db_value v;
+    for (std::size_t i = 0; i < rd.names().size(); ++i) {
+        if (i) w.put(',');
+        PutQuoted(w, appleworks_plain_text(rd.names()[i]));
+    }
+    w.put("\r\n");
+    std::vector<std::string> raw;
+    std::uint64_t records = 0;
+    for (bool got;;) {
+        if (result r = rd.next(raw, got); !r.ok()) return r;
+        if (!got) break;
+        ++records;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (i) w.put(',');
+            read_appleworks_value(raw[i], v);
+            PutQuoted(w, v.text);
+        }
+        w.put("\r\n");
+    }
+    if (!w.flush()) return result{status::write_failed, 0, 0};
+    if (census) {
+        census->records = records;
+        census->fields = static_cast<unsigned>(rd.names().size());
+    }
+    return {};
+}
+
+} // namespace conv

@@ -1,0 +1,143 @@
+#include "formats/appleworks/appleworks_text.h"
+
+#include <cstdio>
+
+#include "formats/appleworks/convert_awp.h"
+
+namespace conv {
+
+namespace {
+
+constexpr unsigned char Date_mark = 0xC0;      // $C0 YY M DD
+constexpr unsigned char Long_date_mark = 0xC2; // $C2 YYYY M DD (AppleWorks 5)
+constexpr unsigned char Time_mark = 0xD4;      // $D4 H MM
+
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Two or four ASCII digits; false if any is not one.
+bool Number(std::string_view digits, unsigned& value) {
+    value = 0;
+    for (char c : digits) {
+        if (!Digit(c)) return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return true;
+}
+
+// A day as AppleWorks stores it: two digits, or a blank and a digit.
+bool Day(std::string_view two, unsigned& day) {
+    if (two[0] == ' ') return Number(two.substr(1), day);
+    return Number(two, day) && day <= 31;
+}
+
+} // namespace
+
+unsigned char appleworks_to_ascii(unsigned char c) {
+    if (c >= 0x20 && c <= 0x7E) return c;
+    if (c < 0x20) return 0;                      // formatting, date, time, page number
+    if (c <= 0x9F && c >= 0x80) return c - 0x40; // inverse upper case and @[\]^_
+    if (c <= 0xBF && c >= 0xA0) return c - 0x80; // inverse blank, symbols, digits
+    if (c <= 0xDF && c >= 0xC0) return Mousetext_stand_in;
+    if (c >= 0xE0 && c <= 0xFE) return c - 0x80; // inverse lower case
+    return Mousetext_stand_in;                   // $7F and $FF: no glyph of their own
+}
+
+std::size_t append_seven_bit(std::string_view text, std::string& out) {
+    std::size_t replaced = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c <= 0x7E) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        ++replaced;
+        out += static_cast<char>(Text_stand_in);
+        // A whole UTF-8 sequence is one character.
+        for (unsigned more = utf8_continuations(c); more > 0 && i + 1 < text.size(); --more) {
+            auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next < 0x80 || next > 0xBF) break;
+            ++i;
+        }
+    }
+    return replaced;
+}
+
+bool decode_date(std::string_view v, aw_date& date) {
+    std::size_t digits;
+    if (v.size() == 6 && static_cast<unsigned char>(v[0]) == Date_mark)
+        digits = 2;
+    else if (v.size() == 8 && static_cast<unsigned char>(v[0]) == Long_date_mark)
+        digits = 4;
+    else
+        return false;
+    unsigned year, day;
+    char month = v[1 + digits];
+    if (!Number(v.substr(1, digits), year) || month < 'A' || month > 'L' ||
+        !Day(v.substr(2 + digits, 2), day))
+        return false;
+    date.year = digits == 2 && year != 0 ? 1900 + year : year;
+    date.month = static_cast<unsigned>(month - 'A') + 1;
+    date.day = day;
+    return true;
+}
+
+bool decode_time(std::string_view v, unsigned& hour, unsigned& minute) {
+    if (v.size() != 4 || static_cast<unsigned char>(v[0]) != Time_mark) return false;
+    if (v[1] < 'A' || v[1] > 'X' || !Number(v.substr(2), minute) || minute > 59) return false;
+    hour = static_cast<unsigned>(v[1] - 'A');
+    return true;
+}
+
+std::string encode_date(const aw_date& d) {
+    char buf[10];
+    char month = static_cast<char>('A' + d.month - 1);
+    if (date_needs_four_digits(d))
+        std::snprintf(buf, sizeof buf, "%c%04u%c%2u", static_cast<char>(Long_date_mark),
+                      d.year % 10000, month, d.day % 100);
+    else
+        std::snprintf(buf, sizeof buf, "%c%02u%c%2u", static_cast<char>(Date_mark), d.year % 100,
+                      month, d.day % 100);
+    return buf;
+}
+
+std::string encode_time(unsigned hour, unsigned minute) {
+    char buf[6];
+    std::snprintf(buf, sizeof buf, "%c%c%02u", static_cast<char>(Time_mark),
+                  static_cast<char>('A' + hour % 24), minute % 60);
+    return buf;
+}
+
+void format_date(const aw_date& d, char out[9]) {
+    std::snprintf(out, 9, "%04u%02u%02u", d.year % 10000, d.month % 100, d.day % 100);
+}
+
+void format_time(unsigned hour, unsigned minute, char out[6]) {
+    std::snprintf(out, 6, "%02u:%02u", hour % 100, minute % 100);
+}
+
+bool parse_date(std::string_view t, aw_date& d) {
+    unsigned year, month, day;
+    if (t.size() != 8 || !Number(t.substr(0, 4), year) || !Number(t.substr(4, 2), month) ||
+        !Number(t.substr(6, 2), day))
+        return false;
+    if (month < 1 || month > 12 || day > 31) return false;
+    d = aw_date{year, month, day};
+    return true;
+}
+
+bool parse_time(std::string_view t, unsigned& hour, unsigned& minute) {
+    return t.size() == 5 && t[2] == ':' && Number(t.substr(0, 2), hour) &&
+           Number(t.substr(3, 2), minute) && hour <= 23 && minute <= 59;
+}
+
+bool is_calendar_date(const aw_date& d) {
+    static constexpr unsigned days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year == 0 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    if (d.month == 2 && d.day == 29) return leap;
+    return d.day <= days[d.month - 1];
+}
+
+} // namespace conv

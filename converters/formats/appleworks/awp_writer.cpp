@@ -1,0 +1,184 @@
+// Writing AppleWorks word processor files in the plainest form every
+// AppleWorks version opens: no 3.0 features, default margins.
+#include "formats/appleworks/awp_format.h"
+#include "formats/appleworks/convert_awp.h"
+#include "formats/text/text_reader.h"
+#include "model/doc_writers.h"
+
+namespace conv {
+
+namespace {
+
+constexpr unsigned Tab_width = 8;
+
+// The codes for a style going on and off, all from before AppleWorks 3.0.
+constexpr std::array<std::array<unsigned char, 2>, Style_count> Style_codes{{
+    {awp::Code_bold_on, awp::Code_bold_off},
+    {awp::Code_underline_on, awp::Code_underline_off},
+    {awp::Code_superscript_on, awp::Code_superscript_off},
+    {awp::Code_subscript_on, awp::Code_subscript_off},
+}};
+
+unsigned char AlignmentCommand(alignment a) {
+    switch (a) {
+    case alignment::justified:
+        return awp::Cmd_justify;
+    case alignment::centred:
+        return awp::Cmd_centre;
+    case alignment::left:
+    case alignment::right: // right-justify needs 3.0
+        break;
+    }
+    return awp::Cmd_unjustify;
+}
+
+bool IsCode(unsigned char c) {
+    return c < 0x20;
+}
+
+} // namespace
+
+awp_doc_writer::awp_doc_writer(writer& out) : out_(out) {
+    std::array<unsigned char, awp::Header_size> h{};
+    h[awp::Magic_at] = awp::Magic;
+    for (std::size_t i = 0; i < awp::Tab_stops; ++i)
+        h[awp::Tab_stops_at + i] = '=';
+    h[awp::Min_margin_at] = awp::Default_left_margin; // so text stands at column 0
+    h[awp::Min_version_at] = 0;
+    out_.put(h.data(), h.size());
+}
+
+void awp_doc_writer::character(unsigned char c) {
+    write_styles(false);
+    put(c, true);
+}
+
+void awp_doc_writer::tab() {
+    write_styles(false);
+    do
+        put(' ', true);
+    while (column_ % Tab_width != 0);
+}
+
+void awp_doc_writer::hard_space() {
+    write_styles(false);
+    put(awp::Code_sticky_space, true);
+}
+
+void awp_doc_writer::set_style(style s, bool on) {
+    on_[static_cast<std::size_t>(s)] = on;
+}
+
+// Style codes are written just before the text they apply to (or, for a
+// style's end, at the end of the paragraph it ends in), so a style switched
+// on and off again costs nothing, and a change after a paragraph's end goes
+// into the next paragraph, not into an empty one of its own.
+void awp_doc_writer::write_styles(bool ends_only) {
+    for (std::size_t i = 0; i < on_.size(); ++i)
+        if (on_[i] != written_[i] && !(ends_only && on_[i])) {
+            written_[i] = on_[i];
+            put(Style_codes[i][on_[i] ? 0 : 1], false);
+        }
+}
+
+void awp_doc_writer::align(alignment a) {
+    wanted_ = a == alignment::right ? alignment::left : a;
+}
+
+void awp_doc_writer::paragraph_end() {
+    if (started_) write_styles(true);
+    begin_paragraph();
+    if (held_ == 0) {
+        out_.put(0);
+        out_.put(awp::Kind_return);
+        ++records_;
+    } else {
+        text_record(held_, true);
+    }
+    held_ = 0;
+    column_ = 0;
+    started_ = false;
+    ++paragraphs_;
+}
+
+void awp_doc_writer::page_break() {
+    if (started_) paragraph_end();
+    command(awp::Cmd_new_page);
+}
+
+// The last line of a text need not have a line end of its own.
+void awp_doc_writer::finish() {
+    if (started_) paragraph_end();
+    out_.put(awp::End_byte);
+    out_.put(awp::End_byte);
+}
+
+void awp_doc_writer::put(unsigned char byte, bool visible) {
+    begin_paragraph();
+    if (held_ == awp::Line_width) wrap();
+    line_[held_++] = byte;
+    if (visible) ++column_;
+}
+
+void awp_doc_writer::begin_paragraph() {
+    if (started_) return;
+    started_ = true;
+    if (wanted_ != current_) {
+        command(AlignmentCommand(wanted_));
+        current_ = wanted_;
+    }
+}
+
+// The held line is full and more follows: end a screen line after its last
+// blank (the blank stays with it), or cut a word that fills it.
+void awp_doc_writer::wrap() {
+    std::size_t keep = held_;
+    for (std::size_t i = held_; i-- > 0;)
+        if (line_[i] == ' ') {
+            keep = i + 1;
+            break;
+        }
+    text_record(keep, false);
+    for (std::size_t i = keep; i < held_; ++i)
+        line_[i - keep] = line_[i];
+    held_ -= keep;
+}
+
+void awp_doc_writer::text_record(std::size_t length, bool last) {
+    unsigned column = 0; // the left margin
+    if (current_ == alignment::centred) {
+        // Where AppleWorks puts the line: centred in the 60 columns between
+        // the margins, trailing blanks and codes taking no room.
+        std::size_t end = length;
+        while (end > 0 && line_[end - 1] == ' ')
+            --end;
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < end; ++i)
+            shown += IsCode(line_[i]) && line_[i] != awp::Code_sticky_space ? 0 : 1;
+        column = static_cast<unsigned>((awp::Line_width - shown) / 2);
+    }
+    out_.put(static_cast<unsigned char>(length + 2));
+    out_.put(awp::Kind_text);
+    out_.put(static_cast<unsigned char>(column));
+    out_.put(static_cast<unsigned char>(length | (last ? awp::Ends_paragraph : 0)));
+    out_.put(line_.data(), length);
+    ++records_;
+}
+
+void awp_doc_writer::command(unsigned char code) {
+    out_.put(0);
+    out_.put(code);
+    ++records_;
+}
+
+result text_to_awp(byte_source& in, byte_sink& out, text_census* census) {
+    writer w(out);
+    awp_doc_writer doc(w);
+    result r = read_plain_text(in, doc);
+    if (!r.ok()) return r;
+    if (census) *census = text_census{doc.paragraphs(), doc.records(), doc.replaced_count()};
+    if (!w.flush()) return result{status::write_failed, 0, 0};
+    return {};
+}
+
+} // namespace conv

@@ -1,0 +1,140 @@
+#include "formats/msdos/dtf_reader.h"
+
+#include "model/db_values.h"
+
+namespace conv {
+
+namespace {
+
+constexpr int Quote = '"';
+constexpr int End_of_data = 0x1A; // what dBase puts after the last line
+
+} // namespace
+
+char find_separator(byte_source& source) {
+    reader in(source);
+    unsigned commas = 0, tabs = 0, semicolons = 0;
+    bool quoted = false;
+    for (int c; (c = in.get()) >= 0;) {
+        if (c == Quote) quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\r' || c == '\n') break;
+        commas += c == ',';
+        tabs += c == '\t';
+        semicolons += c == ';';
+    }
+    if (commas > 0 || (tabs == 0 && semicolons == 0)) return ',';
+    return tabs >= semicolons ? '\t' : ';';
+}
+
+int dtf_reader::get() {
+    if (held_count_ > 0) return held_[--held_count_];
+    return in_.get();
+}
+
+// Spreadsheets saving CSV as UTF-8 put a byte order mark first.
+void dtf_reader::skip_byte_order_mark() {
+    started_ = true;
+    int a = get(), b = a == 0xEF ? get() : -2, c = b == 0xBB ? get() : -2;
+    if (a == 0xEF && b == 0xBB && c == 0xBF) return;
+    for (int byte : {c, b, a})
+        if (byte != -2) unget(byte);
+}
+
+result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count,
+                        bool& extra, bool& got) {
+    got = false;
+    extra = false;
+    count = 0;
+    fields.clear();
+    if (!started_) skip_byte_order_mark();
+    // Past empty lines, and the end-of-data mark at the very end.
+    int c;
+    for (;;) {
+        c = get();
+        if (c == '\r' || c == '\n') {
+            int after = c == '\r' ? get() : -2;
+            if (after != '\n' && after != -2) unget(after);
+            ++lines_;
+            continue;
+        }
+        break;
+    }
+    if (c == End_of_data) {
+        int after = get();
+        if (after < 0)
+            c = after;
+        else
+            unget(after);
+    }
+    if (c < 0) return in_.failed() ? result{status::read_failed, in_.offset(), 0} : result{};
+    line_ = lines_;
+    std::string field;
+    auto keep_byte = [&](int b) {
+        if (field.empty() && b == ' ') return; // trimmed anyway
+        if (field.size() < longest_) field += static_cast<char>(b);
+    };
+    auto end_field = [&] {
+        std::string_view value = trim_blanks(field);
+        if (count < keep)
+            fields.emplace_back(value);
+        else if (!value.empty()) {
+            extra = true;
+        }
+        ++count;
+        field.clear();
+    };
+    for (;;) {
+        if (c == Quote && trim_blanks(field).empty()) {
+            field.clear();
+            // A quoted field: up to a quote that is not doubled.
+            for (;;) {
+                int q = get();
+                if (q < 0) {
+                    if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+                    return result{status::dtf_open_quote, in_.offset(),
+                                  static_cast<unsigned>(line_)};
+                }
+                if (q == Quote) {
+                    int after = get();
+                    if (after == Quote) {
+                        keep_byte(Quote);
+                        continue;
+                    }
+                    unget(after);
+                    break;
+                }
+                if (q == '\r' || q == '\n') {
+                    if (q == '\r') {
+                        int after = get();
+                        if (after != '\n') unget(after);
+                    }
+                    ++lines_;
+                    keep_byte(' ');
+                    continue;
+                }
+                keep_byte(q);
+            }
+            c = get();
+            continue;
+        }
+        if (c < 0 || c == '\r' || c == '\n') {
+            end_field();
+            if (c == '\r') {
+                int after = get();
+                if (after != '\n') unget(after);
+            }
+            if (c >= 0) ++lines_;
+            if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+            got = true;
+            return {};
+        }
+        if (c == separator_)
+            end_field();
+        else
+            keep_byte(c);
+        c = get();
+    }
+}
+
+} // namespace conv

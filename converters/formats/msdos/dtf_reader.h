@@ -1,0 +1,49 @@
+// Reading delimited ASCII files: fields separated by commas (or by tabs or
+// semicolons, as the first line shows), in double quotes or bare, a quote
+// inside a quoted field doubled; lines ended by CR LF, LF or CR.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/byte_io.h"
+#include "support/result.h"
+
+namespace conv {
+
+// The separator the first line uses outside quotes: a comma, unless that line
+// has none and has tabs or semicolons. Reads at most that line.
+char find_separator(byte_source& in);
+
+class dtf_reader {
+  public:
+    // Fields of over `longest` bytes (leading blanks left out) are cut there.
+    dtf_reader(byte_source& in, char separator, std::size_t longest)
+        : in_(in), separator_(separator), longest_(longest) {}
+
+    // The next line's fields, at most `keep` of them (blanks around them
+    // trimmed, a line break inside quotes as a blank); `count` is how many it
+    // had, `extra` whether any past `keep` held something. `got` is false at
+    // the end. Empty lines are skipped.
+    result next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count, bool& extra,
+                bool& got);
+
+    std::uint64_t line() const { return line_; } // where the last fields began, from 1
+
+  private:
+    int get();
+    void unget(int c) { held_[held_count_++] = c; }
+    void skip_byte_order_mark();
+
+    reader in_;
+    char separator_;
+    std::size_t longest_;
+    std::uint64_t line_ = 0, lines_ = 1;
+    std::array<int, 3> held_{}; // bytes read ahead, the last one first
+    std::size_t held_count_ = 0;
+    bool started_ = false;
+};
+
+} // namespace conv

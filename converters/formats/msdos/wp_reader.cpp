@@ -1,0 +1,278 @@
+// Reading WordPerfect 5.0 and 5.1 documents as a stream of text and codes.
+#include <array>
+
+#include "conversions/convert_wp.h"
+#include "formats/msdos/wp_format.h"
+
+namespace conv {
+
+namespace {
+
+class wp_document {
+  public:
+    wp_document(byte_source& in, doc_sink& out, wp_census& census)
+        : in_(in), out_(out), census_(census) {}
+
+    result read() {
+        if (result r = prefix(); !r.ok()) return r;
+        // WordPerfect's own default is full justification.
+        out_.align(persistent_);
+        for (;;) {
+            std::uint64_t at = in_.offset();
+            int c = in_.get();
+            if (c < 0) break;
+            auto code = static_cast<unsigned char>(c);
+            result r;
+            if (code >= 0x20 && code <= 0x7E)
+                show(code);
+            else if (code < 0x80)
+                control(code);
+            else if (code < wp::First_fixed)
+                single(code);
+            else if (code <= wp::Last_fixed)
+                r = fixed(code, at);
+            else
+                r = variable(code, at);
+            if (!r.ok()) return r;
+        }
+        if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+        out_.finish();
+        return {};
+    }
+
+  private:
+    result prefix() {
+        std::array<unsigned char, wp::Prefix_size> p{};
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            int c = in_.get();
+            if (c < 0) {
+                if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+                if (i < wp::Magic.size()) return result{status::not_wp, 0, 0};
+                return result{status::wp_short, i, 0};
+            }
+            p[i] = static_cast<unsigned char>(c);
+            if (i < wp::Magic.size() && p[i] != wp::Magic[i]) return result{status::not_wp, 0, 0};
+        }
+        if (p[wp::File_type_at] != wp::File_type_document)
+            return result{status::wp_not_document, wp::File_type_at, p[wp::File_type_at]};
+        if (p[wp::Major_at] != wp::Major_5)
+            return result{status::wp_version, wp::Major_at, p[wp::Major_at]};
+        if (p[wp::Key_at] != 0 || p[wp::Key_at + 1] != 0)
+            return result{status::wp_encrypted, wp::Key_at, 0};
+        census_.minor_version = p[wp::Minor_at];
+        unsigned document = p[wp::Document_at] | p[wp::Document_at + 1] << 8 |
+                            p[wp::Document_at + 2] << 16 |
+                            static_cast<unsigned>(p[wp::Document_at + 3]) << 24;
+        if (document < wp::Prefix_size)
+            return result{status::wp_bad_pointer, wp::Document_at, document};
+        // The packets between the prefix and the text hold nothing to convert.
+        while (in_.offset() < document)
+            if (in_.get() < 0) {
+                if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+                return result{status::wp_bad_pointer, wp::Document_at, document};
+            }
+        return {};
+    }
+
+    void show(unsigned char c) {
+        out_.character(c);
+        line_start_ = false;
+    }
+
+    void end_paragraph() {
+        out_.paragraph_end();
+        line_done();
+    }
+    // A centring or flush right code holds for its own line only.
+    void line_done() {
+        line_start_ = true;
+        if (this_line_only_) {
+            this_line_only_ = false;
+            out_.align(persistent_);
+        }
+    }
+    void tab() {
+        out_.tab();
+        line_start_ = false;
+    }
+
+    void control(unsigned char code) {
+        switch (code) {
+        case wp::Hard_return:
+            end_paragraph();
+            break;
+        case wp::Soft_return: // where the line was wrapped: the blank it took
+        case wp::Soft_page:
+            show(' ');
+            break;
+        case wp::Hard_page:
+            out_.page_break();
+            line_done();
+            break;
+        case '\t':
+            tab();
+            break;
+        default:
+            ++census_.codes_skipped; // NUL, DEL and unused codes
+            break;
+        }
+    }
+
+    void single(unsigned char code) {
+        if (code == wp::Hard_return_soft_page || code == wp::Deletable_return ||
+            code == wp::Dormant_return) {
+            end_paragraph();
+        } else if (code >= wp::Invisible_return_first && code <= wp::Invisible_return_last) {
+            show(' ');
+        } else if (code == wp::Hard_space) {
+            out_.hard_space();
+            line_start_ = false;
+        } else if (code >= wp::Hard_hyphen_first && code <= wp::Hard_hyphen_last) {
+            show('-');
+        } else {
+            ++census_.codes_skipped; // soft hyphens, ends of centring and the like
+        }
+    }
+
+    result fixed(unsigned char code, std::uint64_t at) {
+        std::array<unsigned char, 16> body{};
+        std::size_t length = wp::Fixed_length[code - wp::First_fixed];
+        for (std::size_t i = 1; i < length; ++i) {
+            int c = in_.get();
+            if (c < 0) return cut(code, at);
+            body[i] = static_cast<unsigned char>(c);
+        }
+        if (body[length - 1] != code) return result{status::wp_bad_code, at, code};
+        switch (code) {
+        case wp::Extended_character:
+            // Character set 0 is ASCII; the others hold nothing AppleWorks
+            // or plain 7-bit text can show.
+            if (body[2] == 0 && body[1] >= 0x20 && body[1] <= 0x7E)
+                show(body[1]);
+            else
+                replaced();
+            break;
+        case wp::Tab_group:
+            tab_code(body[1]);
+            break;
+        case wp::Indent:
+            tab();
+            break;
+        case wp::Attribute_on:
+        case wp::Attribute_off:
+            attribute(body[1], code == wp::Attribute_on);
+            break;
+        default:
+            ++census_.codes_skipped;
+            break;
+        }
+        return {};
+    }
+
+    void tab_code(unsigned char flags) {
+        unsigned char kind = flags & wp::Tab_kind_mask;
+        bool centre = kind == wp::Tab_centre_margins || kind == wp::Tab_centre_here;
+        if ((centre || kind == wp::Tab_flush_right) && line_start_) {
+            out_.align(centre ? alignment::centred : alignment::right);
+            this_line_only_ = true;
+        } else if (kind == wp::Tab_back) {
+            ++census_.codes_skipped; // a margin release moves nothing in plain text
+        } else {
+            tab();
+        }
+    }
+
+    void attribute(unsigned char which, bool on) {
+        switch (which) {
+        case wp::Attr_bold:
+            out_.set_style(style::bold, on);
+            break;
+        case wp::Attr_underline:
+            out_.set_style(style::underline, on);
+            break;
+        case wp::Attr_superscript:
+            out_.set_style(style::superscript, on);
+            break;
+        case wp::Attr_subscript:
+            out_.set_style(style::subscript, on);
+            break;
+        default:
+            ++census_.codes_skipped; // sizes, italics, outline and the like
+            break;
+        }
+    }
+
+    result variable(unsigned char code, std::uint64_t at) {
+        int sub = in_.get();
+        int low = sub < 0 ? -1 : in_.get();
+        int high = low < 0 ? -1 : in_.get();
+        if (high < 0) return cut(code, at);
+        unsigned size = static_cast<unsigned>(low | high << 8);
+        if (size < wp::Variable_tail) return result{status::wp_bad_code, at, code};
+        std::array<unsigned char, 2> head{};
+        for (unsigned i = 0; i < size - wp::Variable_tail; ++i) {
+            int c = in_.get();
+            if (c < 0) return cut(code, at);
+            if (i < head.size()) head[i] = static_cast<unsigned char>(c);
+        }
+        std::array<int, wp::Variable_tail> tail{};
+        for (int& t : tail)
+            if ((t = in_.get()) < 0) return cut(code, at);
+        if ((tail[0] | tail[1] << 8) != static_cast<int>(size) || tail[2] != sub || tail[3] != code)
+            return result{status::wp_bad_code, at, code};
+        if (code == wp::Page_format_group && sub == wp::Justification &&
+            size >= wp::Variable_tail + 2) {
+            justify(head[1]);
+        } else {
+            ++census_.codes_skipped;
+        }
+        return {};
+    }
+
+    void justify(unsigned char how) {
+        switch (how) {
+        case wp::Justify_left:
+            persistent_ = alignment::left;
+            break;
+        case wp::Justify_centre:
+            persistent_ = alignment::centred;
+            break;
+        case wp::Justify_right:
+            persistent_ = alignment::right;
+            break;
+        default:
+            persistent_ = alignment::justified;
+            break;
+        }
+        if (!this_line_only_) out_.align(persistent_);
+    }
+
+    void replaced() {
+        out_.replaced();
+        line_start_ = false;
+    }
+
+    result cut(unsigned char code, std::uint64_t at) {
+        if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+        return result{status::wp_cut_code, at, code};
+    }
+
+    reader in_;
+    doc_sink& out_;
+    wp_census& census_;
+    alignment persistent_ = alignment::justified;
+    bool line_start_ = true;      // nothing shown since the last paragraph end
+    bool this_line_only_ = false; // a centring or flush right holds until it
+};
+
+} // namespace
+
+result read_wp(byte_source& in, doc_sink& out, wp_census* census) {
+    wp_census local;
+    wp_census& c = census ? *census : local;
+    c = wp_census{};
+    wp_document doc(in, out, c);
+    return doc.read();
+}
+
+} // namespace conv

@@ -1,0 +1,143 @@
+// Writing WordPerfect 5.1 documents.
+#include "formats/msdos/wp_format.h"
+#include "model/doc_writers.h"
+
+namespace conv {
+
+namespace {
+
+constexpr std::array<unsigned char, Style_count> Attributes{
+    wp::Attr_bold, wp::Attr_underline, wp::Attr_superscript, wp::Attr_subscript};
+
+unsigned char JustificationOf(alignment a) {
+    switch (a) {
+    case alignment::justified:
+        return wp::Justify_full;
+    case alignment::centred:
+        return wp::Justify_centre;
+    case alignment::right:
+        return wp::Justify_right;
+    case alignment::left:
+        break;
+    }
+    return wp::Justify_left;
+}
+
+void PutWord(writer& out, unsigned value) {
+    out.put(static_cast<unsigned char>(value & 0xFF));
+    out.put(static_cast<unsigned char>(value >> 8 & 0xFF));
+}
+
+} // namespace
+
+wp_doc_writer::wp_doc_writer(writer& out) : out_(out) {
+    std::array<unsigned char, wp::Prefix_size> prefix{};
+    for (std::size_t i = 0; i < wp::Magic.size(); ++i)
+        prefix[i] = wp::Magic[i];
+    prefix[wp::Document_at] = wp::Prefix_size; // the text follows at once
+    prefix[wp::Product_at] = wp::Product_wordperfect;
+    prefix[wp::File_type_at] = wp::File_type_document;
+    prefix[wp::Major_at] = wp::Major_5;
+    prefix[wp::Minor_at] = wp::Minor_51;
+    out_.put(prefix.data(), prefix.size());
+    // WordPerfect's own default is full justification; these documents
+    // begin left-aligned, as the Apple ][ programs show them.
+    justification(alignment::justified, alignment::left);
+}
+
+void wp_doc_writer::character(unsigned char c) {
+    begin_paragraph();
+    out_.put(c);
+    ++column_;
+}
+
+void wp_doc_writer::hard_space() {
+    begin_paragraph();
+    out_.put(wp::Hard_space);
+    ++column_;
+}
+
+// A left tab to the next stop, the positions as WordPerfect would note them.
+void wp_doc_writer::tab() {
+    begin_paragraph();
+    std::uint64_t stop = (column_ / wp::Tab_stop_characters + 1) * wp::Tab_stop_characters;
+    auto at = [](std::uint64_t column) {
+        std::uint64_t units = wp::Units_per_inch + column * wp::Units_per_character;
+        return static_cast<unsigned>(units > 0xFFFE ? 0xFFFE : units);
+    };
+    out_.put(wp::Tab_group);
+    out_.put(wp::Tab_left);
+    PutWord(out_, at(column_));
+    PutWord(out_, at(stop));
+    PutWord(out_, static_cast<unsigned>(stop > 0xFFFF ? 0xFFFF : stop));
+    out_.put(wp::Tab_group);
+    column_ = stop;
+}
+
+void wp_doc_writer::set_style(style s, bool on) {
+    auto i = static_cast<std::size_t>(s);
+    if (on_[i] == on) return;
+    on_[i] = on;
+    flush_return();
+    unsigned char code = on ? wp::Attribute_on : wp::Attribute_off;
+    out_.put(code);
+    out_.put(Attributes[i]);
+    out_.put(code);
+}
+
+void wp_doc_writer::align(alignment a) {
+    wanted_ = a;
+}
+
+void wp_doc_writer::paragraph_end() {
+    begin_paragraph();
+    flush_return();
+    return_held_ = true;
+    started_ = false;
+    column_ = 0;
+}
+
+// A page break right after a paragraph's end takes the place of its hard
+// return, as WordPerfect writes a hard page.
+void wp_doc_writer::page_break() {
+    if (started_) paragraph_end();
+    return_held_ = false;
+    out_.put(wp::Hard_page);
+}
+
+void wp_doc_writer::finish() {
+    flush_return();
+    for (std::size_t i = 0; i < on_.size(); ++i)
+        set_style(static_cast<style>(i), false);
+    flush_return();
+}
+
+void wp_doc_writer::flush_return() {
+    if (!return_held_) return;
+    return_held_ = false;
+    out_.put(wp::Hard_return);
+}
+
+void wp_doc_writer::begin_paragraph() {
+    if (started_) return;
+    flush_return();
+    started_ = true;
+    if (wanted_ != current_) {
+        justification(current_, wanted_);
+        current_ = wanted_;
+    }
+}
+
+void wp_doc_writer::justification(alignment from, alignment to) {
+    constexpr unsigned Body = 2; // old and new justification
+    out_.put(wp::Page_format_group);
+    out_.put(wp::Justification);
+    PutWord(out_, Body + wp::Variable_tail);
+    out_.put(JustificationOf(from));
+    out_.put(JustificationOf(to));
+    PutWord(out_, Body + wp::Variable_tail);
+    out_.put(wp::Justification);
+    out_.put(wp::Page_format_group);
+}
+
+} // namespace conv

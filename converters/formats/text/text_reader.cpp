@@ -1,0 +1,92 @@
+// Reading plain text: the MS-DOS kind and the Apple ][ kind.
+#include "formats/text/text_reader.h"
+
+#include "formats/appleworks/appleworks_text.h"
+
+namespace conv {
+
+namespace {
+
+// A file with more control codes than one in this many bytes is no text.
+constexpr std::uint64_t Text_control_ratio = 20;
+constexpr std::uint64_t Text_control_allowance = 4;
+
+} // namespace
+
+result read_plain_text(byte_source& in, doc_sink& out) {
+    reader rd(in);
+    bool after_cr = false; // a LF right after a CR ends no second line
+    unsigned awaited = 0;  // continuation bytes still due in a UTF-8 sequence
+    for (int c; (c = rd.get()) >= 0;) {
+        auto byte = static_cast<unsigned char>(c);
+        if (awaited > 0) {
+            if (byte >= 0x80 && byte <= 0xBF) {
+                if (--awaited == 0) out.replaced();
+                continue;
+            }
+            awaited = 0;
+            out.replaced(); // a cut sequence is one character
+        }
+        if (byte == '\n' && after_cr) {
+            after_cr = false;
+            continue;
+        }
+        after_cr = byte == '\r';
+        if (byte == '\r' || byte == '\n')
+            out.paragraph_end();
+        else if (byte == '\t')
+            out.tab();
+        else if (byte >= 0x20 && byte <= 0x7E)
+            out.character(byte);
+        else if ((awaited = utf8_continuations(byte)) == 0)
+            out.replaced();
+    }
+    if (awaited > 0) out.replaced();
+    if (rd.failed()) return result{status::read_failed, rd.offset(), 0};
+    out.finish();
+    return {};
+}
+
+result read_apple_text(byte_source& in, doc_sink& out, apple_text_census* census) {
+    reader rd(in);
+    apple_text_census local;
+    apple_text_census& c = census ? *census : local;
+    c = apple_text_census{};
+    bool after_cr = false;
+    // NULs pad the last sector of a DOS 3.3 file and each record of a
+    // random-access text file, after its CR; elsewhere they are no text.
+    std::uint64_t nuls = 0;
+    bool padding = false;
+    for (int got; (got = rd.get()) >= 0;) {
+        auto byte = static_cast<unsigned char>(got & 0x7F);
+        ++c.bytes;
+        if (byte == 0) {
+            if (nuls++ == 0) padding = after_cr;
+            continue;
+        }
+        if (!padding) c.controls += nuls;
+        nuls = 0;
+        if (byte == '\n' && after_cr) {
+            after_cr = false;
+            continue;
+        }
+        after_cr = byte == '\r';
+        if (byte == '\r' || byte == '\n') {
+            out.paragraph_end();
+        } else if (byte == '\t') {
+            out.tab();
+        } else if (byte >= 0x20 && byte <= 0x7E) {
+            out.character(byte);
+        } else {
+            ++c.controls;
+            out.replaced();
+        }
+    }
+    if (rd.failed()) return result{status::read_failed, rd.offset(), 0};
+    if (c.controls > Text_control_allowance && c.controls * Text_control_ratio > c.bytes)
+        return result{status::not_text, c.controls, 0};
+    out.finish();
+    return {};
+}
+
+} // namespace conv

@@ -1,0 +1,115 @@
+#include "model/db_values.h"
+
+#include <algorithm>
+
+namespace conv {
+
+std::string_view trim_blanks(std::string_view t) {
+    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    while (!t.empty() && blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+std::string appleworks_plain_text(std::string_view raw) {
+    std::string text;
+    for (char c : trim_blanks(raw))
+        if (unsigned char plain = appleworks_to_ascii(static_cast<unsigned char>(c)))
+            text += static_cast<char>(plain);
+    return std::string(trim_blanks(text));
+}
+
+void read_appleworks_value(std::string_view raw, db_value& v) {
+    v.text.clear();
+    unsigned hour, minute;
+    if (decode_date(raw, v.date)) {
+        char buf[9];
+        format_date(v.date, buf);
+        v.kind = value_kind::date;
+        v.text = buf;
+        return;
+    }
+    if (decode_time(raw, hour, minute)) {
+        char buf[6];
+        format_time(hour, minute, buf);
+        v.kind = value_kind::time;
+        v.text = buf;
+        return;
+    }
+    v.text = appleworks_plain_text(raw);
+    v.kind = v.text.empty() ? value_kind::empty : value_kind::text;
+}
+
+bool parse_number(std::string_view t, number_parts& n) {
+    n = number_parts{};
+    if (!t.empty() && t[0] == '-') {
+        n.negative = true;
+        t.remove_prefix(1);
+    }
+    std::size_t point = t.find('.');
+    n.whole = t.substr(0, point);
+    if (point != std::string_view::npos) {
+        n.fraction = t.substr(point + 1);
+        if (n.fraction.empty()) return false;
+    }
+    auto digits = [](std::string_view d) {
+        for (char c : d)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    if (n.whole.empty() || (n.whole.size() > 1 && n.whole[0] == '0')) return false;
+    return digits(n.whole) && digits(n.fraction);
+}
+
+std::string dbase_field_name(std::string_view aw_name, const std::vector<std::string>& before) {
+    std::string name;
+    bool gap = false;
+    for (char c : aw_name) {
+        unsigned char u = appleworks_to_ascii(static_cast<unsigned char>(c));
+        if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+        bool keep = (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (!keep) {
+            gap = !name.empty();
+            continue;
+        }
+        if (gap) name += '_';
+        gap = false;
+        name += static_cast<char>(u);
+    }
+    if (name.empty())
+        name = "FIELD";
+    else if (name[0] < 'A' || name[0] > 'Z')
+        name = "F" + name;
+    name.resize(std::min<std::size_t>(name.size(), 10));
+    auto taken = [&](const std::string& n) {
+        return std::find(before.begin(), before.end(), n) != before.end();
+    };
+    std::string unique = name;
+    for (unsigned k = 2; taken(unique); ++k) {
+        std::string suffix = "_" + std::to_string(k);
+        unique = name.substr(0, 10 - suffix.size()) + suffix;
+    }
+    return unique;
+}
+
+std::vector<std::string> category_names_of(std::string_view block,
+                                           const std::vector<std::string>& fields) {
+    if (block.substr(0, Category_names_mark.size()) != Category_names_mark) return {};
+    block.remove_prefix(Category_names_mark.size());
+    std::vector<std::string> names, given;
+    for (const std::string& field : fields) {
+        if (block.empty() || block.size() < 1u + static_cast<unsigned char>(block[0])) return {};
+        std::string name(block.substr(1, static_cast<unsigned char>(block[0])));
+        block.remove_prefix(1 + name.size());
+        // A file whose fields were renamed, added or moved since keeps
+        // the names it has.
+        if (name.empty() || dbase_field_name(name, given) != field) return {};
+        given.push_back(field);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace conv

@@ -1,0 +1,170 @@
+// Byte streams for the converters: where bytes come from (a file descriptor
+// or a block of memory) and where they go, with fixed buffers so a file of
+// any size is converted in bounded memory.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace conv {
+
+class byte_source {
+  public:
+    virtual ~byte_source() = default;
+    // Up to `size` bytes into `buf`: the count, 0 at the end, -1 on a read error.
+    virtual long read(unsigned char* buf, std::size_t size) = 0;
+    // Starts again from the first byte, for converters that read a file
+    // twice rather than hold it; false when the source cannot do that.
+    virtual bool rewind() { return false; }
+};
+
+class byte_sink {
+  public:
+    virtual ~byte_sink() = default;
+    // All `size` bytes or false.
+    virtual bool write(const unsigned char* data, std::size_t size) = 0;
+};
+
+class fd_source final : public byte_source {
+  public:
+    explicit fd_source(int fd) : fd_(fd) {}
+    long read(unsigned char* buf, std::size_t size) override;
+    bool rewind() override;
+
+  private:
+    int fd_;
+};
+
+class fd_sink final : public byte_sink {
+  public:
+    explicit fd_sink(int fd) : fd_(fd) {}
+    bool write(const unsigned char* data, std::size_t size) override;
+
+  private:
+    int fd_;
+};
+
+class memory_source final : public byte_source {
+  public:
+    memory_source(const void* data, std::size_t size)
+        : start_(static_cast<const unsigned char*>(data)), next_(start_), size_(size), left_(size) {
+    }
+    explicit memory_source(std::string_view bytes) : memory_source(bytes.data(), bytes.size()) {}
+    long read(unsigned char* buf, std::size_t size) override;
+    bool rewind() override {
+        next_ = start_;
+        left_ = size_;
+        return true;
+    }
+
+  private:
+    const unsigned char* start_;
+    const unsigned char* next_;
+    std::size_t size_, left_;
+};
+
+class string_sink final : public byte_sink {
+  public:
+    bool write(const unsigned char* data, std::size_t size) override {
+        bytes.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+    std::string bytes;
+};
+
+// Takes everything and keeps nothing: for walks that only check a file.
+class null_sink final : public byte_sink {
+  public:
+    bool write(const unsigned char*, std::size_t) override { return true; }
+};
+
+// What every converter says when reader::lost_bit_7() is true.
+constexpr const char* Seven_bit_text = "damaged file: bit 7 of every byte is lost, as after a "
+                                       "7-bit text transfer; copy it again as binary";
+
+// Reads a source one byte at a time through a buffer.
+class reader {
+  public:
+    explicit reader(byte_source& source) : source_(source) {}
+
+    // The next byte, or -1 at the end or after a read error (see failed()).
+    int get() {
+        if (next_ == end_ && !refill()) return -1;
+        ++offset_;
+        return buf_[next_++];
+    }
+    bool failed() const { return failed_; }
+    std::uint64_t offset() const { return offset_; } // bytes taken so far
+    // Back to the first byte of the source; false when it cannot go back.
+    bool rewind();
+
+    // Reads the rest of the source and tells whether it looks like a binary
+    // file sent through a 7-bit text transfer: not one byte above $7F, and
+    // $7F $7F where the $FF $FF marks of the Apple ][ formats were. Meant for
+    // when a reader has found a fault: the bytes left are thrown away.
+    bool lost_bit_7();
+
+  private:
+    bool refill();
+    void look_for_bit_7(std::size_t size);
+
+    byte_source& source_;
+    std::array<unsigned char, 64 * 1024> buf_{};
+    std::size_t next_ = 0, end_ = 0;
+    std::uint64_t offset_ = 0;
+    bool failed_ = false, at_end_ = false;
+    // Kept from every buffer read until a byte above $7F shows up.
+    bool high_bit_ = false, seven_bit_marks_ = false;
+    unsigned char last_ = 0;
+};
+
+// Writes to a sink through a buffer; a failed write sticks until the end.
+class writer {
+  public:
+    explicit writer(byte_sink& sink) : sink_(sink) {}
+
+    void put(unsigned char byte) {
+        if (used_ == buf_.size()) drain();
+        buf_[used_++] = byte;
+    }
+    void put(std::string_view text) {
+        for (char c : text)
+            put(static_cast<unsigned char>(c));
+    }
+    void put(const unsigned char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i)
+            put(data[i]);
+    }
+    // Little-endian words, as both the Apple ][ and the PC formats keep them.
+    void put_word(unsigned value) {
+        put(static_cast<unsigned char>(value & 0xFF));
+        put(static_cast<unsigned char>(value >> 8 & 0xFF));
+    }
+    void put_long(std::uint32_t value) {
+        put_word(value & 0xFFFF);
+        put_word(value >> 16);
+    }
+    void repeat(unsigned char byte, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            put(byte);
+    }
+    // Hands everything buffered to the sink; false if any write failed.
+    bool flush() {
+        drain();
+        return !failed_;
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    void drain();
+
+    byte_sink& sink_;
+    std::array<unsigned char, 64 * 1024> buf_{};
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace conv
