@@ -1,5 +1,7 @@
 // What ShrinkIt and Binary II archives share: the tree their paths build,
-// reading the archive file, and the hook that makes either one a volume.
+// reading the archive file, and the volume either one opens as.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,26 +34,25 @@ const char* packing_name(packing p) {
     return "unknown";
 }
 
-namespace detail {
-
-bool read_at(const image& im, long long offset, std::size_t n, unsigned char* out) {
-    if (offset < 0 || offset > im.file_size || static_cast<long long>(n) > im.file_size - offset)
-        return false;
-    if (im.fd < 0) {
-        if (offset + static_cast<long long>(n) > static_cast<long long>(im.inflated.size()))
+bool byte_source::read(long long offset, std::size_t n, unsigned char* out) const {
+    if (offset < 0 || offset > size || static_cast<long long>(n) > size - offset) return false;
+    if (fd < 0) {
+        if (!bytes || offset + static_cast<long long>(n) > static_cast<long long>(bytes->size()))
             return false;
-        if (n > 0) std::memcpy(out, im.inflated.data() + offset, n);
+        if (n > 0) std::memcpy(out, bytes->data() + offset, n);
         return true;
     }
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t r = ::pread(im.fd, out + done, n - done, offset + done);
+        const ssize_t r = ::pread(fd, out + done, n - done, offset + done);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         done += static_cast<std::size_t>(r);
     }
     return true;
 }
+
+namespace detail {
 
 unsigned archive_dir(archive& a, unsigned parent, const std::string& name) {
     const auto it = a.dirs.find({parent, name});
@@ -81,54 +82,60 @@ void archive_add(archive& a, const std::vector<std::string>& parts, archive_node
     a.nodes[parent].children.push_back(key);
 }
 
-std::unique_ptr<image> open_archive(std::unique_ptr<image> im, open_result& result) {
-    auto a = std::make_unique<archive>();
-    const long long start = nufx_start(*im);
-    if (start >= 0) {
-        std::vector<unsigned char> volume;
-        result = nufx_open(*im, start, *a, volume);
-        if (result != open_result::ok) return nullptr;
-        if (!volume.empty()) {
-            auto vol = open_volume(std::move(volume), result);
-            if (!vol) {
-                result = open_result::bad_archive;
-                return nullptr;
-            }
-            vol->locked = true; // a disk archive's volume is never written back
-            return vol;
-        }
-    } else {
-        result = binary2_open(*im, *a);
-        if (result != open_result::ok) return nullptr;
-    }
-    im->fs = file_system::archive;
-    im->total_blocks = 0; // no blocks to read: what detection left is of no use
-    im->data_offset = 0;
-    im->data_length = 0;
-    im->locked = true;
-    im->volume = "ARCHIVE";
-    im->files = std::move(a);
-    return im;
+} // namespace detail
+
+archive_volume::archive_volume(int fd, std::vector<unsigned char> bytes, long long size)
+    : fd_(fd), bytes_(std::move(bytes)), src_{fd_, &bytes_, size} {}
+
+archive_volume::~archive_volume() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-bool archive_list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged) {
-    const archive& a = *im.files;
-    if (key >= a.nodes.size() || !a.nodes[key].e.directory) return false;
-    damaged = a.damaged;
-    out.reserve(a.nodes[key].children.size());
-    for (unsigned c : a.nodes[key].children)
-        out.push_back(a.nodes[c].e);
+open_result archive_volume::open() {
+    const long long start = detail::nufx_start(src_);
+    if (start >= 0) return detail::nufx_open(src_, start, tree_);
+    return detail::binary2_open(src_, tree_);
+}
+
+bool archive_volume::list(unsigned key, std::vector<entry>& out, bool& damaged) const {
+    if (key >= tree_.nodes.size() || !tree_.nodes[key].e.directory) return false;
+    damaged = tree_.damaged;
+    out.reserve(tree_.nodes[key].children.size());
+    for (unsigned c : tree_.nodes[key].children)
+        out.push_back(tree_.nodes[c].e);
     return true;
 }
 
-bool archive_read(const image& im, const entry& e, const sink_fn& sink) {
-    const archive& a = *im.files;
-    if (e.key == 0 || e.key >= a.nodes.size()) return false;
-    const archive_node& n = a.nodes[e.key];
+bool archive_volume::read_file(const entry& e, const sink_fn& sink) const {
+    if (e.key == 0 || e.key >= tree_.nodes.size()) return false;
+    const archive_node& n = tree_.nodes[e.key];
     if (n.e.directory || !n.readable) return false;
-    return a.kind == archive_kind::nufx ? nufx_read(im, n, sink) : binary2_read(im, n, sink);
+    return tree_.kind == archive_kind::nufx ? detail::nufx_read(src_, n, sink)
+                                            : detail::binary2_read(src_, n, sink);
 }
 
-} // namespace detail
+std::unique_ptr<volume> open_archive_volume(const std::string& path, open_result& result) {
+    result = open_result::unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat sb;
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto v = std::make_unique<archive_volume>(fd, std::vector<unsigned char>{}, sb.st_size);
+    result = v->open();
+    if (result != open_result::ok) return nullptr;
+    return v;
+}
+
+std::unique_ptr<archive_volume> open_archive_memory(std::vector<unsigned char> bytes,
+                                                    open_result& result) {
+    const auto size = static_cast<long long>(bytes.size());
+    auto v = std::make_unique<archive_volume>(-1, std::move(bytes), size);
+    result = v->open();
+    if (result != open_result::ok) return nullptr;
+    return v;
+}
 
 } // namespace disk

@@ -38,12 +38,12 @@ bool ends_qq(const std::string& n) {
 
 } // namespace
 
-bool binary2_at(const image& im, long long offset) {
+bool binary2_at(const byte_source& src, long long offset) {
     unsigned char h[Header];
-    return read_at(im, offset, Header, h) && header_ok(h);
+    return src.read(offset, Header, h) && header_ok(h);
 }
 
-open_result binary2_open(const image& im, archive& out) {
+open_result binary2_open(const byte_source& src, archive& out) {
     out = archive{};
     out.kind = archive_kind::binary2;
     out.nodes.resize(1);
@@ -51,7 +51,7 @@ open_result binary2_open(const image& im, archive& out) {
     long long at = 0;
     for (;;) {
         unsigned char h[Header];
-        if (!read_at(im, at, Header, h) || !header_ok(h)) {
+        if (!src.read(at, Header, h) || !header_ok(h)) {
             if (at == 0) return open_result::not_image;
             out.damaged = true;
             break;
@@ -61,7 +61,7 @@ open_result binary2_open(const image& im, archive& out) {
         const bool directory = h[4] == 0x0F || h[7] == 0x0D;
         const long long data = directory ? 0 : eof;
         const long long next = at + Header + (data + Header - 1) / Header * Header;
-        if (at + Header + data > im.file_size) { // cut short
+        if (at + Header + data > src.size) { // cut short
             out.damaged = true;
             break;
         }
@@ -86,7 +86,7 @@ open_result binary2_open(const image& im, archive& out) {
                 n.packed = data;
                 n.e.eof = static_cast<long>(data);
                 unsigned char magic[2];
-                if (data >= 2 && read_at(im, n.offset, 2, magic) &&
+                if (data >= 2 && src.read(n.offset, 2, magic) &&
                     unpack::is_squeezed_file({magic, 2})) {
                     n.how = packing::squeezed_file;
                     if (ends_qq(parts.back())) parts.back().resize(parts.back().size() - 3);
@@ -104,10 +104,10 @@ open_result binary2_open(const image& im, archive& out) {
     return open_result::ok;
 }
 
-bool binary2_read(const image& im, const archive_node& n, const sink_fn& sink) {
+bool binary2_read(const byte_source& src, const archive_node& n, const sink_fn& sink) {
     if (n.packed == 0) return true;
     std::vector<unsigned char> in(static_cast<std::size_t>(n.packed));
-    if (!read_at(im, n.offset, in.size(), in.data())) return false;
+    if (!src.read(n.offset, in.size(), in.data())) return false;
     if (n.how == packing::squeezed_file)
         return unpack::unsqueeze_file(in, static_cast<std::size_t>(Max_member_bytes), sink);
     return sink(in.data(), in.size());

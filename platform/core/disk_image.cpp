@@ -2,8 +2,6 @@
 // which sector order, and block and sector access on demand.
 #include "platform/core/disk_image.h"
 
-#include "platform/core/archive.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,8 +198,7 @@ std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& res
                                      bool archives = true) {
     im->file_size = static_cast<long long>(im->inflated.size());
     result = detect(*im, im->inflated.data(), im->inflated.size());
-    if (result == open_result::not_image && archives)
-        return detail::open_archive(std::move(im), result);
+    if (result == open_result::not_image && archives) return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -266,7 +263,7 @@ std::unique_ptr<image> open(const std::string& path, open_result& result, bool f
     }
     result = detect(*im, head, static_cast<std::size_t>(got));
     if (result == open_result::not_image && !for_writing)
-        return detail::open_archive(std::move(im), result);
+        return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -304,7 +301,6 @@ unsigned root_key(const image& im) {
 bool list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged) {
     out.clear();
     damaged = false;
-    if (im.fs == file_system::archive) return detail::archive_list(im, key, out, damaged);
     if (im.fs == file_system::dos33) {
         if (key != 0) return false;
         return detail::dos33_list(im, out, damaged);
@@ -314,7 +310,6 @@ bool list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged)
 
 bool read_file(const image& im, const entry& e, const sink_fn& sink) {
     if (e.directory) return false;
-    if (im.fs == file_system::archive) return detail::archive_read(im, e, sink);
     return im.fs == file_system::prodos ? detail::prodos_read(im, e, sink)
                                         : detail::dos33_read(im, e, sink);
 }
@@ -329,7 +324,7 @@ bool read_file(const image& im, const entry& e, std::vector<unsigned char>& out)
 
 namespace detail {
 
-std::unique_ptr<image> open_volume(std::vector<unsigned char> bytes, open_result& result) {
+std::unique_ptr<image> open_volume_bytes(std::vector<unsigned char> bytes, open_result& result) {
     auto im = std::make_unique<image>();
     im->inflated = std::move(bytes);
     return finish_memory(std::move(im), result, false);

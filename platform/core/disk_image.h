@@ -1,6 +1,6 @@
 // Apple ][ disk images: ProDOS and DOS 3.3 volumes in block (ProDOS) or
-// sector (DOS 3.3) order, bare or in a 2IMG container, optionally gzipped;
-// and archives read as volumes (ShrinkIt and Binary II, see archive.h).
+// sector (DOS 3.3) order, bare or in a 2IMG container, optionally gzipped,
+// or the one disk of a ShrinkIt disk archive (archive.h).
 // The kind is found from the contents. Blocks are read on demand from the
 // image file; a gzip image is inflated once into memory (at most
 // Max_image_bytes). Nothing here writes unless a writer opened the image
@@ -24,7 +24,7 @@ constexpr int Sector_size = 256;
 constexpr int Dos_tracks = 35;
 constexpr int Dos_sectors = 16;
 
-enum class file_system { prodos, dos33, archive };
+enum class file_system { prodos, dos33 };
 
 enum class open_result {
     ok,
@@ -58,8 +58,6 @@ struct entry {
     unsigned char dos_type = 0; // DOS 3.3 type byte, lock bit cleared
 };
 
-struct archive;
-
 struct image {
     int fd = -1;                         // the image file; -1 for an inflated gzip image
     std::vector<unsigned char> inflated; // a gzip image, whole
@@ -72,10 +70,9 @@ struct image {
     bool two_img = false;
     bool locked = false; // a 2IMG header's write-protect flag
     file_system fs = file_system::prodos;
-    unsigned total_blocks = 0;      // ProDOS: from the volume header; DOS 3.3: 280
-    unsigned bitmap_block = 0;      // ProDOS
-    std::string volume;             // ProDOS volume name; DOS 3.3 "DOS33"
-    std::unique_ptr<archive> files; // a file archive's tree (file_system::archive)
+    unsigned total_blocks = 0; // ProDOS: from the volume header; DOS 3.3: 280
+    unsigned bitmap_block = 0; // ProDOS
+    std::string volume;        // ProDOS volume name; DOS 3.3 "DOS33"
 
     image() = default;
     image(const image&) = delete;
@@ -125,7 +122,11 @@ bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged);
 bool dos33_read(const image& im, const entry& e, const sink_fn& sink);
 // A volume's bytes in memory (a disk archive's disk), found as open_memory
 // finds one but never taken for an archive again.
-std::unique_ptr<image> open_volume(std::vector<unsigned char> bytes, open_result& result);
+std::unique_ptr<image> open_volume_bytes(std::vector<unsigned char> bytes, open_result& result);
+// The hook of open and open_memory for a file where no volume was found:
+// the disk of a ShrinkIt disk archive it holds (nufx.cpp), or nullptr with
+// `result` not_image when it holds none, bad_archive when it is damaged.
+std::unique_ptr<image> open_disk_archive(const image& im, open_result& result);
 } // namespace detail
 
 } // namespace disk

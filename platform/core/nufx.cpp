@@ -101,13 +101,13 @@ struct thread_header {
 };
 
 // Expands a thread's bytes into `sink`, `size` bytes in all.
-bool expand(const image& im, long long offset, long long packed, packing how, std::size_t size,
-            const sink_fn& sink) {
-    if (!readable_packing(how) || packed < 0 || packed > im.file_size) return false;
+bool expand(const byte_source& src, long long offset, long long packed, packing how,
+            std::size_t size, const sink_fn& sink) {
+    if (!readable_packing(how) || packed < 0 || packed > src.size) return false;
     if (how == packing::stored) packed = std::min(packed, static_cast<long long>(size));
     if (packed > 2 * Max_member_bytes) return false; // more than any packing of the most we give
     std::vector<unsigned char> in(static_cast<std::size_t>(packed));
-    if (!read_at(im, offset, in.size(), in.data())) return false;
+    if (!src.read(offset, in.size(), in.data())) return false;
     switch (how) {
     case packing::stored:
         return in.size() >= size && (size == 0 || sink(in.data(), size));
@@ -142,20 +142,20 @@ struct record {
 };
 
 // Reads the record at `at`; false when no record can be read there.
-bool read_record(const image& im, long long at, record& r) {
+bool read_record(const byte_source& src, long long at, record& r) {
     unsigned char h[Record_base + 2];
-    if (!read_at(im, at, Record_base, h) || std::memcmp(h, Record_id, 4) != 0) return false;
+    if (!src.read(at, Record_base, h) || std::memcmp(h, Record_id, 4) != 0) return false;
     const unsigned attrib = word(h + 6);
     r.version = word(h + 8);
     const unsigned long threads = dword(h + 10);
     if (attrib < Record_base || attrib > Max_attrib || threads > Max_threads) return false;
     std::vector<unsigned char> head(attrib);
-    if (!read_at(im, at, attrib, head.data())) return false;
+    if (!src.read(at, attrib, head.data())) return false;
     const unsigned name_len = word(head.data() + attrib - 2);
     if (name_len > Max_name) return false;
     const std::size_t total = attrib + name_len + threads * Thread_size;
     head.resize(total);
-    if (!read_at(im, at + attrib, total - attrib, head.data() + attrib)) return false;
+    if (!src.read(at + attrib, total - attrib, head.data() + attrib)) return false;
     r.header_ok = unpack::crc16(0, head.data() + 6, total - 6) == word(head.data() + 4);
     r.fs_id = word(head.data() + 14);
     r.separator = static_cast<char>(head[16]);
@@ -172,7 +172,7 @@ bool read_record(const image& im, long long at, record& r) {
         thread_header th{word(t),      word(t + 2),   word(t + 4), word(t + 6),
                          dword(t + 8), dword(t + 12), data};
         data += static_cast<long long>(th.packed);
-        if (data > im.file_size) return false; // cut short
+        if (data > src.size) return false; // cut short
         r.threads.push_back(th);
     }
     r.end = data;
@@ -180,7 +180,7 @@ bool read_record(const image& im, long long at, record& r) {
         if (th.cls != Class_filename || th.kind != 0) continue;
         const std::size_t n = std::min<unsigned long>(th.eof, std::min(th.packed, 1ul * Max_name));
         std::string name(n, '\0');
-        if (n > 0 && read_at(im, th.offset, n, reinterpret_cast<unsigned char*>(name.data())))
+        if (n > 0 && src.read(th.offset, n, reinterpret_cast<unsigned char*>(name.data())))
             r.name = name;
         break;
     }
@@ -203,19 +203,18 @@ long long disk_bytes(const record& r) {
 
 } // namespace
 
-long long nufx_start(const image& im) {
+long long nufx_start(const byte_source& src) {
     unsigned char head[Master_size];
     auto is_master = [&](long long at) {
-        if (!read_at(im, at, Master_size, head) || std::memcmp(head, Master_id, 6) != 0)
-            return false;
+        if (!src.read(at, Master_size, head) || std::memcmp(head, Master_id, 6) != 0) return false;
         return unpack::crc16(0, head + 8, Master_size - 8) == word(head + 6);
     };
     if (is_master(0)) return 0;
-    if (binary2_at(im, 0) && is_master(128)) return 128; // .bxy
+    if (binary2_at(src, 0) && is_master(128)) return 128; // .bxy
     // A self-extracting wrapper (.sea, .bse): look for the header further in.
-    const long long scan = std::min(im.file_size, Wrapper_scan);
+    const long long scan = std::min(src.size, Wrapper_scan);
     std::vector<unsigned char> b(static_cast<std::size_t>(scan));
-    if (!read_at(im, 0, b.size(), b.data())) return -1;
+    if (!src.read(0, b.size(), b.data())) return -1;
     for (std::size_t i = 1; i + Master_size <= b.size(); ++i)
         if (b[i] == Master_id[0] && std::memcmp(b.data() + i, Master_id, 6) == 0 &&
             is_master(static_cast<long long>(i)))
@@ -223,10 +222,9 @@ long long nufx_start(const image& im) {
     return -1;
 }
 
-open_result nufx_open(const image& im, long long start, archive& out,
-                      std::vector<unsigned char>& volume) {
+open_result nufx_open(const byte_source& src, long long start, archive& out) {
     unsigned char head[Master_size];
-    if (!read_at(im, start, Master_size, head)) return open_result::bad_archive;
+    if (!src.read(start, Master_size, head)) return open_result::bad_archive;
     const unsigned long records = dword(head + 8);
     out = archive{};
     out.kind = archive_kind::nufx;
@@ -235,30 +233,14 @@ open_result nufx_open(const image& im, long long start, archive& out,
     long long at = start + static_cast<long long>(Master_size);
     for (unsigned long i = 0; i < records; ++i) {
         record r;
-        if (!read_record(im, at, r)) {
+        if (!read_record(src, at, r)) {
             if (i == 0) return open_result::bad_archive; // not even one record to show
             out.damaged = true;
             break;
         }
         at = r.end;
+        // A disk among other records is listed as a file of the disk's bytes.
         const thread_header* disk = find_thread(r, Kind_disk);
-        if (disk && records == 1) { // a disk archive: the volume it holds
-            const long long size = disk_bytes(r);
-            if (!r.header_ok || size <= 0 || size > Max_member_bytes)
-                return open_result::bad_archive;
-            volume.clear();
-            volume.reserve(static_cast<std::size_t>(size));
-            std::uint16_t crc = 0xFFFF;
-            const bool ok = expand(im, disk->offset, static_cast<long long>(disk->packed),
-                                   packing_of(disk->format), static_cast<std::size_t>(size),
-                                   [&](const unsigned char* p, std::size_t n) {
-                                       crc = unpack::crc16(crc, p, n);
-                                       volume.insert(volume.end(), p, p + n);
-                                       return true;
-                                   });
-            return ok && (r.version < 3 || crc == disk->crc) ? open_result::ok
-                                                             : open_result::bad_archive;
-        }
         const thread_header* data = disk ? disk : find_thread(r, Kind_data_fork);
         archive_node n;
         n.e.file_type = r.file_type <= 0xFF ? static_cast<unsigned char>(r.file_type) : 0;
@@ -269,6 +251,7 @@ open_result nufx_open(const image& im, long long start, archive& out,
         n.e.storage = r.storage;
         n.e.directory =
             !disk && r.file_type == 0x0F && !data && (r.fs_id == Fs_prodos || r.storage == 0x0D);
+        if (disk) n.e.file_type = 0;
         if (data) {
             n.offset = data->offset;
             n.packed = static_cast<long long>(data->packed);
@@ -303,10 +286,51 @@ open_result nufx_open(const image& im, long long start, archive& out,
     return open_result::ok;
 }
 
-bool nufx_read(const image& im, const archive_node& n, const sink_fn& sink) {
+open_result nufx_disk(const byte_source& src, long long start, std::vector<unsigned char>& disk) {
+    unsigned char head[Master_size];
+    if (!src.read(start, Master_size, head) || dword(head + 8) != 1) return open_result::not_image;
+    record r;
+    if (!read_record(src, start + static_cast<long long>(Master_size), r))
+        return open_result::bad_archive;
+    const thread_header* th = find_thread(r, Kind_disk);
+    if (!th) return open_result::not_image; // one file: a file archive
+    const long long size = disk_bytes(r);
+    if (!r.header_ok || size <= 0 || size > Max_member_bytes) return open_result::bad_archive;
+    disk.clear();
+    disk.reserve(static_cast<std::size_t>(size));
+    std::uint16_t crc = 0xFFFF;
+    const bool ok =
+        expand(src, th->offset, static_cast<long long>(th->packed), packing_of(th->format),
+               static_cast<std::size_t>(size), [&](const unsigned char* p, std::size_t n) {
+                   crc = unpack::crc16(crc, p, n);
+                   disk.insert(disk.end(), p, p + n);
+                   return true;
+               });
+    return ok && (r.version < 3 || crc == th->crc) ? open_result::ok : open_result::bad_archive;
+}
+
+std::unique_ptr<image> open_disk_archive(const image& im, open_result& result) {
+    const byte_source src{im.fd, &im.inflated, im.file_size};
+    result = open_result::not_image;
+    const long long start = nufx_start(src);
+    if (start < 0) return nullptr;
+    std::vector<unsigned char> disk;
+    result = nufx_disk(src, start, disk);
+    if (result != open_result::ok) return nullptr;
+    std::unique_ptr<image> vol = open_volume_bytes(std::move(disk), result);
+    if (!vol) {
+        // A disk of another file system: listed as a file of the archive.
+        result = open_result::not_image;
+        return nullptr;
+    }
+    vol->locked = true; // a disk archive's disk is never written back
+    return vol;
+}
+
+bool nufx_read(const byte_source& src, const archive_node& n, const sink_fn& sink) {
     if (n.packed == 0 && n.e.eof == 0) return true; // no data fork: an empty file
     std::uint16_t crc = 0xFFFF;
-    const bool ok = expand(im, n.offset, n.packed, n.how, static_cast<std::size_t>(n.e.eof),
+    const bool ok = expand(src, n.offset, n.packed, n.how, static_cast<std::size_t>(n.e.eof),
                            [&](const unsigned char* p, std::size_t k) {
                                crc = unpack::crc16(crc, p, k);
                                return sink(p, k);

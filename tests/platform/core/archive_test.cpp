@@ -29,19 +29,33 @@ bytes slurp(const std::string& path) {
     return bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-std::unique_ptr<disk::image> open_archive(const std::string& name) {
+// A file archive in tests/data/archives, opened as every image file is.
+std::unique_ptr<disk::volume> open_archive(const std::string& name) {
+    disk::open_result r;
+    auto v = disk::open_volume(data_path("archives/" + name), r);
+    EXPECT_TRUE(v) << name << " result " << static_cast<int>(r);
+    EXPECT_TRUE(!v || !v->may_write()) << name;
+    return v;
+}
+
+std::unique_ptr<disk::image> open_disk_archive(const std::string& name) {
     disk::open_result r;
     auto im = disk::open(data_path("archives/" + name), r);
     EXPECT_TRUE(im) << name << " result " << static_cast<int>(r);
     return im;
 }
 
-std::unique_ptr<disk::image> open_bytes(const bytes& b, disk::open_result& r) {
-    return disk::open_memory(b, r);
+std::unique_ptr<disk::archive_volume> open_bytes(const bytes& b, disk::open_result& r) {
+    return disk::open_archive_memory(b, r);
+}
+
+const disk::archive_node& node(const disk::volume& v, const disk::entry& e) {
+    return dynamic_cast<const disk::archive_volume&>(v).tree().nodes.at(e.key);
 }
 
 // Every entry by its path ("DOCS/AW30TEST").
-std::map<std::string, disk::entry> walk(const disk::image& im, bool* damaged = nullptr) {
+template <typename V>
+std::map<std::string, disk::entry> walk(const V& im, bool* damaged = nullptr) {
     std::map<std::string, disk::entry> out;
     std::vector<std::pair<unsigned, std::string>> todo{{disk::root_key(im), ""}};
     while (!todo.empty()) {
@@ -59,8 +73,12 @@ std::map<std::string, disk::entry> walk(const disk::image& im, bool* damaged = n
     return out;
 }
 
-bool read(const disk::image& im, const disk::entry& e, bytes& out) {
-    return disk::read_file(im, e, out);
+bool read(const disk::volume& v, const disk::entry& e, bytes& out) {
+    out.clear();
+    return disk::read_file(v, e, [&](const unsigned char* p, std::size_t n) {
+        out.insert(out.end(), p, p + n);
+        return true;
+    });
 }
 
 const std::map<std::string, std::pair<const char*, unsigned char>> Aw_files = {
@@ -75,8 +93,6 @@ TEST(Archive, EveryPackingGivesTheSameFiles) {
         SCOPED_TRACE(name);
         auto im = open_archive(name);
         ASSERT_TRUE(im);
-        EXPECT_EQ(im->fs, disk::file_system::archive);
-        EXPECT_TRUE(im->locked);
         bool damaged = false;
         const auto all = walk(*im, &damaged);
         EXPECT_FALSE(damaged);
@@ -104,7 +120,7 @@ TEST(Archive, PackingsNotReadAreListedAndRefused) {
     EXPECT_EQ(all.at("MATHQUIZ").eof, 4048);
     bytes got;
     EXPECT_FALSE(read(*im, all.at("MATHQUIZ"), got));
-    const disk::archive_node& n = im->files->nodes[all.at("MATHQUIZ").key];
+    const disk::archive_node& n = node(*im, all.at("MATHQUIZ"));
     EXPECT_FALSE(n.readable);
     EXPECT_STREQ(n.refusal, "bzip2");
 }
@@ -114,8 +130,8 @@ TEST(Archive, ArchivesMadeByOthers) {
     auto old = open_archive("old-archive.shk");
     ASSERT_TRUE(old);
     const auto files = walk(*old);
-    const std::map<std::string, long> sizes = {{"README", 489}, {"ChangeLog", 7711},
-                                               {"nulib.doc", 21237}};
+    const std::map<std::string, long> sizes = {
+        {"README", 489}, {"ChangeLog", 7711}, {"nulib.doc", 21237}};
     ASSERT_EQ(files.size(), sizes.size());
     for (const auto& [name, size] : sizes) {
         bytes got;
@@ -156,7 +172,7 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.archive);
-        auto im = open_archive(r.archive);
+        auto im = open_disk_archive(r.archive);
         ASSERT_TRUE(im);
         EXPECT_EQ(im->fs, r.fs);
         EXPECT_EQ(im->volume, r.volume);
@@ -168,7 +184,7 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
         const bytes want = ref->inflated;
         EXPECT_TRUE(im->inflated == want);
     }
-    auto dos = open_archive("SIMPLE.DOS.SDK");
+    auto dos = open_disk_archive("SIMPLE.DOS.SDK");
     ASSERT_TRUE(dos);
     EXPECT_TRUE(walk(*dos).count("HELLO"));
 }
@@ -228,7 +244,7 @@ TEST(ArchiveDamage, ARecordThatDoesNotCheckIsListedButNotRead) {
     ASSERT_EQ(all.size(), 4u) << "every record is still listed";
     bytes got;
     EXPECT_FALSE(read(*im, all.at("DOCS/PRESIDNT"), got));
-    EXPECT_STREQ(im->files->nodes[all.at("DOCS/PRESIDNT").key].refusal, "damaged record");
+    EXPECT_STREQ(node(*im, all.at("DOCS/PRESIDNT")).refusal, "damaged record");
     EXPECT_TRUE(read(*im, all.at("MATHQUIZ"), got)) << "the other records read";
 
     // A flipped byte in the packed data: the thread's CRC (or the LZW) fails.
@@ -256,8 +272,7 @@ TEST(ArchiveDamage, CutShortAnywhere) {
             for (const auto& [path, e] : walk(*im, &damaged)) {
                 bytes got;
                 // A squeezed Binary II file lists its packed size.
-                const bool squeezed =
-                    im->files->nodes[e.key].how == disk::packing::squeezed_file;
+                const bool squeezed = node(*im, e).how == disk::packing::squeezed_file;
                 if (!e.directory && read(*im, e, got) && !squeezed) {
                     EXPECT_EQ(static_cast<long>(got.size()), e.eof);
                 }
@@ -292,7 +307,11 @@ TEST(ArchiveDamage, DamagedDiskArchivesAreNoVolume) {
     rows.push_back({"too large", bomb});
     for (const row& r : rows) {
         disk::open_result res;
-        EXPECT_FALSE(open_bytes(r.b, res)) << r.what;
+        EXPECT_FALSE(disk::open_memory(r.b, res)) << r.what;
+        // A master header that does not check is no archive at all.
+        EXPECT_EQ(res, r.what == std::string("master header") ? disk::open_result::not_image
+                                                              : disk::open_result::bad_archive)
+            << r.what;
     }
 }
 
@@ -308,7 +327,7 @@ TEST(ArchiveDamage, AFileClaimingMoreThanAVolumeHoldsIsRefused) {
     const auto all = walk(*im);
     bytes got;
     EXPECT_FALSE(read(*im, all.at("DOCS/PRESIDNT"), got));
-    EXPECT_STREQ(im->files->nodes[all.at("DOCS/PRESIDNT").key].refusal, "too large");
+    EXPECT_STREQ(node(*im, all.at("DOCS/PRESIDNT")).refusal, "too large");
 }
 
 // --- the decompressors on their own -----------------------------------------
