@@ -32,7 +32,10 @@ sgr_state sgr_for(unsigned char a, int colours, bool monochrome) {
     if (monochrome || colours <= 0) {
         // The monochrome adapter: black on grey is reverse video, black on
         // black shows nothing, blue foreground is underlined, bit 3 is bright.
-        if (bg == 7 && fg == 0) {
+        // Backgrounds it has no use for are shown by how light they are: a
+        // light one (green, cyan, brown) is reverse video too, so that a
+        // cursor bar or a chosen item stands out among bright text.
+        if ((bg == 7 && fg == 0) || bg == 2 || bg == 3 || bg == 6) {
             s.reverse = true;
         } else if (fg == 0 && bg == 0) {
             s.hidden = true;

@@ -21,6 +21,7 @@
 
 #include <linux/kd.h>
 
+#include "platform/dos.h"
 #include "platform/pc.h"
 #include "platform/tty/render.h"
 #include "platform/tty/terminal_internal.h"
@@ -69,6 +70,38 @@ void drop_typed_input() {
     while (Session.keys.next(now_ms()).status == decode_status::key) {}
 }
 
+// Ctrl-C, the one key heard while the terminal is too small.
+constexpr int Ctrl_c = 3;
+
+// The user answered yes to leaving from the small screen: the program ends
+// as an interrupt ends it, the terminal given back and a running converter
+// stopped with its target removed; nothing is saved.
+[[noreturn]] void leave_on_request() {
+    ::raise(SIGINT);
+    // SIGINT was ignored when we started (nohup, say), so it did nothing.
+    dos::end_running_program();
+    close_terminal();
+    std::_Exit(128 + SIGINT);
+}
+
+// Keys typed while the terminal is too small must not act on a screen
+// nobody sees, so all are thrown away; but with nothing shown F10 cannot
+// quit, so Ctrl-C asks whether to leave: Enter or y leaves, any other key
+// takes the question back.
+void small_screen_keys() {
+    read_all_input();
+    for (decoded d; (d = Session.keys.next(now_ms())).status == decode_status::key;) {
+        if (Session.leave_asked) {
+            if (d.key == '\r' || d.key == 'y' || d.key == 'Y') leave_on_request();
+            Session.leave_asked = false;
+            Session.small_message_shown = false;
+        } else if (d.key == Ctrl_c) {
+            Session.leave_asked = true;
+            Session.small_message_shown = false;
+        }
+    }
+}
+
 void check_size() {
     winsize ws{};
     bool small = false;
@@ -81,6 +114,7 @@ void check_size() {
     // Whatever was typed up to the moment the screen shows again was typed
     // blind, while only the size message stood there.
     if (Session.too_small && !small) drop_typed_input();
+    if (!small) Session.leave_asked = false;
     Session.too_small = small;
 }
 
@@ -194,11 +228,12 @@ void present() {
     }
     int length = 0;
     if (Session.too_small) {
-        drop_typed_input(); // keys must not act on a screen nobody sees
+        small_screen_keys();
         if (!Session.small_message_shown) {
             constexpr std::string_view message =
                 "\x1b[0m\x1b[H\x1b[2J\x1b[?25lPlease make the\r\nterminal at least\r\n80x25.";
             write_tty(message);
+            if (Session.leave_asked) write_tty("\r\n\r\nLeave Bivert? (Enter or y: yes)");
             Session.small_message_shown = true;
         }
     } else {
@@ -216,7 +251,7 @@ void present() {
 void read_pending_input() {
     if (!Session.active) return;
     if (Session.too_small)
-        drop_typed_input();
+        small_screen_keys();
     else
         read_all_input();
 }
@@ -237,7 +272,7 @@ bool wait_input(int timeout_ms, int also_fd) {
         ssize_t got = ::read(Session.fd, bytes, sizeof bytes);
         if (got > 0) {
             Session.keys.push(std::string_view(bytes, static_cast<std::size_t>(got)), now_ms());
-            if (Session.too_small) drop_typed_input();
+            if (Session.too_small) small_screen_keys();
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             terminal_lost();
         }
@@ -278,10 +313,14 @@ void open_terminal() {
     const bool known = term && *term && terminfo_setup(term, Session.fd);
     const bool have_terminfo = known && capability("cup");
     Session.builtin = !have_terminfo;
-    if (!have_terminfo) {
+    if (!have_terminfo && !(term && *term)) {
+        std::fputs("bivert: TERM is not set; using a plain VT100 description\n", stderr);
+    } else if (!have_terminfo) {
         std::fprintf(stderr,
-                     "bivert: the terminal type \"%s\" %s; using a plain VT100 description\n",
-                     term ? term : "", known ? "cannot move the cursor" : "is not known here");
+                     "bivert: the terminal type \"%s\" %s; using a plain VT100 description\n", term,
+                     known ? "cannot move the cursor" : "is not known here");
+    }
+    if (!have_terminfo) {
         terminfo_setup("vt100", Session.fd); // for the key strings, where installed
     }
 

@@ -49,6 +49,7 @@ struct session {
     bool answers_cpr = false;
     bool too_small = false;
     bool small_message_shown = false;
+    bool leave_asked = false; // Ctrl-C on the small screen: the question stands
     int bells = 0;
     render_style style;
     renderer screen;

@@ -192,7 +192,7 @@ int DoConvert(file_info* view, int ask, int del) {
 
     const int src = IndexOf(source_list, view->ext);
     if (src < 0) return 0; // a panel lists only its side's formats
-    const int dst = ConvFormats[pane][src];
+    const int dst = Conversion.target_of[pane][src];
     const char* target_ext = target_list[dst];
 
     char name[Path_len];
@@ -219,8 +219,8 @@ int DoConvert(file_info* view, int ask, int del) {
         return 1;
     }
 
-    dos::setdisk(My_drive);
-    dos::chdir(My_path);
+    dos::setdisk(Conversion.start_drive);
+    dos::chdir(Conversion.start_path);
 
     // The source must still be the file the panel showed; a target already
     // written by this run is not written again.

@@ -14,8 +14,11 @@ int ServeButtons(int count, const char* const* items, const std::int16_t* line,
     menu.norm_bg = palette::Dialog_bg; // black on light grey, black hot letter
     menu.norm_fg = palette::Dialog_fg;
     menu.norm_hot = palette::Black;
-    menu.hi_bg = palette::Cyan; // black on cyan
-    menu.hi_fg = palette::Black;
+    // Black on cyan; a monochrome screen shows that in reverse video as it
+    // shows the grey dialog itself, so there the chosen button is plain.
+    const bool mono = pc::video_get_state().mode == pc::MONO;
+    menu.hi_bg = mono ? palette::Black : palette::Cyan;
+    menu.hi_fg = mono ? palette::Light_grey : palette::Black;
     menu.type = 0; // Left and Right move
     return ServeMenu(&menu, 0);
 }

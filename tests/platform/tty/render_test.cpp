@@ -150,6 +150,14 @@ TEST(Sgr, PcAttributesToTerminalAttributes) {
         {0xF0, 0, false, mono(false, false, true, true)},
         {0x00, 0, false, mono(false, false, false, false, true)},
         {0x87, 0, false, mono(false, false, true, false)},
+        // light backgrounds the adapter lacks: reverse video, bright kept
+        {0x30, 0, true, mono(false, false, false, true)},
+        {0x3E, 0, false, mono(true, false, false, true)},
+        {0x2F, 0, true, mono(true, false, false, true)},
+        {0x60, 0, true, mono(false, false, false, true)},
+        // dark ones are not: a blue panel, a red notice
+        {0x1B, 0, true, mono(true, false, false, false)},
+        {0x4F, 0, true, mono(true, false, false, false)},
     };
     for (const sgr_case& c : cases)
         EXPECT_EQ(pc::tty::sgr_for(c.attr, c.colours, c.mono), c.want)
