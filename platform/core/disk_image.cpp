@@ -180,12 +180,14 @@ bool is_gzip(const unsigned char* head, std::size_t n) {
     return n >= 2 && head[0] == 0x1F && head[1] == 0x8B;
 }
 
-std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result) {
+std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result,
+                                     bool archives = true) {
     im->file_size = static_cast<long long>(im->inflated.size());
     if (detail::is_track_image(im->inflated.data(), im->inflated.size(), im->file_size) &&
         (result = detail::decode_tracks(*im)) != open_result::ok)
         return nullptr;
     result = detect(*im, im->inflated.data(), im->inflated.size());
+    if (result == open_result::not_image && archives) return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -245,6 +247,8 @@ std::unique_ptr<image> open(const std::string& path, open_result& result, bool f
         return open_memory(std::move(whole), result);
     }
     result = detect(*im, head, static_cast<std::size_t>(got));
+    if (result == open_result::not_image && !for_writing)
+        return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -305,6 +309,12 @@ bool read_file(const image& im, const entry& e, std::vector<unsigned char>& out)
 }
 
 namespace detail {
+
+std::unique_ptr<image> open_volume_bytes(std::vector<unsigned char> bytes, open_result& result) {
+    auto im = std::make_unique<image>();
+    im->inflated = std::move(bytes);
+    return finish_memory(std::move(im), result, false);
+}
 
 bool read_raw(const image& im, long long offset, std::size_t n, unsigned char* out) {
     if (offset < 0 || offset + static_cast<long long>(n) > im.data_length) return false;
