@@ -122,11 +122,15 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     }
     name.resize(std::min<std::size_t>(name.size(), 15));
     e.name = name;
-    // AppleWorks keeps the name's lower-case letters as flags in the aux type.
+    // AppleWorks keeps the name's lower-case letters (and its blanks, which
+    // are periods in the ProDOS name) as flags in the aux type, read as
+    // stored: bit 7 of the low byte is the first character, bit 0 of it
+    // the eighth, bit 7 of the high byte the ninth.
     if (e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B)
         for (std::size_t i = 0; i < name.size(); ++i)
-            if (source[i] >= 'a' && source[i] <= 'z')
-                e.aux_type = static_cast<unsigned short>(e.aux_type | 0x8000 >> i);
+            if ((source[i] >= 'a' && source[i] <= 'z') || source[i] == ' ')
+                e.aux_type = static_cast<unsigned short>(e.aux_type |
+                                                         (i < 8 ? 0x80 >> i : 0x8000 >> (i - 8)));
     return e;
 }
 
