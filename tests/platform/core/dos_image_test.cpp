@@ -134,6 +134,16 @@ TEST_F(DosImage, Dos33NamesAndTextFiles) {
         EXPECT_EQ(f.size, 23);
         EXPECT_EQ(f.date, dos_date(1980, 1, 1));
     }
+    // A random-access text file is listed and handed to a converter whole.
+    const auto sparse = search("A:\\SPARSE~1.GWP", 0);
+    ASSERT_EQ(sparse.size(), 1u);
+    EXPECT_EQ(sparse[0].size, 488 * 256 + 4);
+    converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"A:\\SPARSE~1.GWP", "C:\\SPARSE.TXT"};
+    ASSERT_EQ(dos::run("imgcopy", args, 2), 0);
+    const std::string out = tree.read("c/SPARSE.TXT");
+    ASSERT_EQ(out.size(), 488u * 256 + 4);
+    EXPECT_EQ(out.substr(488 * 256), "488\r");
 }
 
 TEST_F(DosImage, WhatIsNotAnImageIsADriveNotReady) {
