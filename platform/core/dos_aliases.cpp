@@ -104,7 +104,7 @@ bool alias_table::is_alias(name_id id) const {
 }
 
 void alias_table::note_seen(name_id id, file_key file) {
-    if (records[id].alias) seen_files[id] = file;
+    seen_files[id] = file;
 }
 
 file_key alias_table::seen(name_id id) const {

@@ -16,7 +16,7 @@
 
 #include "platform/ascii.h"
 #include "platform/core/disk_write.h"
-#include "platform/core/write_all.h"
+#include "platform/core/image_working_copy.h"
 
 namespace disk {
 
@@ -72,37 +72,6 @@ bool same_name(const unsigned char* entry, const std::string& name) {
     }
     return true;
 }
-
-bool copy_whole(int from, int to) {
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
-        if (n == 0) return true;
-        if (n > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            return false;
-        break; // no copy_file_range here: copy by hand
-    }
-    unsigned char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!dos::detail::write_all(to, buf, static_cast<std::size_t>(n))) return false;
-    }
-}
-
-// A host file size limit must fail the write, not kill us halfway.
-struct ignore_sigxfsz {
-    struct sigaction old {};
-    ignore_sigxfsz() {
-        struct sigaction ign {};
-        ign.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ign, &old);
-    }
-    ~ignore_sigxfsz() { ::sigaction(SIGXFSZ, &old, nullptr); }
-};
 
 } // namespace
 
@@ -163,9 +132,10 @@ bool valid_prodos_name(const std::string& name) {
     return true;
 }
 
+prodos_edit::prodos_edit() : copy_(std::make_unique<working_copy>()) {}
+
 prodos_edit::~prodos_edit() {
-    im_.reset();
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    im_.reset(); // closed before the copy goes
 }
 
 write_result prodos_edit::begin(const std::string& path) {
@@ -181,23 +151,11 @@ write_result prodos_edit::begin(const std::string& path) {
     if (::stat(path_.c_str(), &sb) != 0) return write_result::io_error;
     if (::access(path_.c_str(), W_OK) != 0 || !(sb.st_mode & 0222)) return write_result::read_only;
 
-    const std::size_t slash = path_.rfind('/');
-    temp_ = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".XXXXXX";
     const ignore_sigxfsz guard;
-    const int fd = ::mkstemp(temp_.data());
-    if (fd < 0) {
-        temp_.clear();
-        return errno == EACCES || errno == EROFS ? write_result::read_only : write_result::io_error;
-    }
-    (void)::fchown(fd, sb.st_uid, sb.st_gid); // works for root only; the mode is what matters
-    bool ok = ::fchmod(fd, sb.st_mode & 07777) == 0;
-    const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = ok && in >= 0 && copy_whole(in, fd);
-    if (in >= 0) ::close(in);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) return write_result::io_error;
+    const write_result made = copy_->make(path_);
+    if (made != write_result::ok) return made;
     // The copy opened for writing; the original never is.
-    im_ = open(temp_, r, true);
+    im_ = open(copy_->path(), r, true);
     if (!im_) return write_result::io_error;
     const write_result loaded = load_bitmap();
     return loaded == write_result::ok ? mark_used() : loaded;
@@ -587,15 +545,7 @@ write_result prodos_edit::commit() {
     const ignore_sigxfsz guard;
     if (save_bitmap() != write_result::ok || ::fsync(im_->fd) != 0) return write_result::io_error;
     im_.reset();
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) return write_result::io_error;
-    committed_ = true;
-    const std::string dir = path_.substr(0, path_.rfind('/') + 1);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return write_result::ok;
+    return copy_->put_in_place();
 }
 
 write_result format_prodos(const std::string& path, unsigned blocks, const std::string& name) {
