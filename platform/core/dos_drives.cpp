@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_drive.h"
 
 namespace dos {
@@ -58,7 +59,7 @@ bool parse_drive_map(const char* spec, drive_state (&drives)[Drive_count], std::
         rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
         if (item.empty()) continue;
         char letter = item[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        letter = ascii::upper(letter);
         if (letter < 'A' || letter > 'Z' || item.size() < 2 || item[1] != '=') {
             why = "\"" + shown(item) + "\" is not a letter, \"=\" and a path";
             return false;
