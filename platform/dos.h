@@ -145,8 +145,9 @@ using busy_wait_fn = pc::busy_result (*)(int fd, int timeout_ms);
 void set_busy_wait(busy_wait_fn wait);
 
 // Stops the converter still running, if any, as Esc does (a target it was
-// creating goes too). Safe in a signal handler: the terminal back end calls
-// it on every way out.
+// creating goes too), and removes the private copies of a run and the
+// working copy of an image write under way. Safe in a signal handler: the
+// terminal back end calls it on every way out.
 void end_running_program();
 
 // --- strings, as the DOS C library has them ------------------------------

@@ -1,8 +1,8 @@
-// The one shared header of the shell: its records, the handler types and
-// the program-wide state. Each variable is declared here once and defined
-// in the file named beside it, in the lowest layer that uses it (each
-// layer is a library that links only those below it); a variable whose
-// value another layer knows is set by that one, most at start-up.
+// The one shared header of the shell: its records, the handler types, the
+// constant tables and how each layer starts over. Each layer's state is one
+// struct in that layer's header (Screen, Panels, Fileops, Conversion,
+// Information, App), defined in its state.cpp; a field whose value another
+// layer knows is set by that one, most at start-up.
 //
 // Panel and side number: 0 is the left panel and the Apple ][ side, 1 the
 // right panel and the MS DOS side.
@@ -46,12 +46,12 @@ constexpr int Path_len = 80;   // a path buffer, terminator included
 constexpr int Save_area_bytes = 4000;
 
 // --- starting over ----------------------------------------------------------
-// Each puts the program-wide state of its layer, and of the layers below it,
-// back as it is when the program starts (the tests start every case with
-// the one of the layer they test; ResetShellState covers the whole shell).
-// The platform's own state is the platform's (pc::test::reset, dos::init).
-// A new program-wide variable, or a file-local one that outlives a call,
-// gets its start value back in its layer's reset.
+// Each puts the state of its layer, and of the layers below it, back as it
+// is when the program starts, by assigning the layer's struct its defaults
+// (the tests start every case with the one of the layer they test;
+// ResetShellState covers the whole shell). The platform's own state is the
+// platform's (pc::test::reset, dos::init). Anything that outlives a call
+// is a field of its layer's struct, with its start value written there.
 void ResetScreenState();  // screen/state.cpp
 void ResetPanelState();   // panels/state.cpp
 void ResetFileopsState(); // fileops/state.cpp
@@ -59,27 +59,8 @@ void ResetConvertState(); // convert/state.cpp
 void ResetInfoState();    // info/state.cpp
 void ResetShellState();   // app/state.cpp
 
-// --- screen toolkit (screen/state.cpp); set at start-up ------------------------
-extern unsigned char* Page_start; // the visible text page
-extern unsigned char* Save_area;  // Save_area_bytes, allocated once at start-up
-
-// --- drives (fileops/state.cpp); set at start-up -----------------------------------
-extern unsigned char Drives[26]; // 1 for each drive letter DOS provides
-extern int MaxDrives;            // drive letters marked in Drives
-
-// --- the start directory (convert/state.cpp); set at start-up ---------------------
-extern int My_drive;
-extern char My_path[Path_len];
-
-// --- the console as found (info/state.cpp); set at start-up -----------------------
-extern pc::text_info oldsettings;
-
 // --- configuration file (app/config.cpp) --------------------------------
 extern const char* const Config_name; // "bivt.ini"
-
-// --- key dispatcher and running line (app/dispatch.cpp, app/runline.cpp) ---
-extern int AltDown; // label set on row 25: 0 normal, 1 Alt, -1 not yet known
-extern int nohit;   // complete running-line passes left before the pages replay
 
 // --- screen layout (screen/layout.cpp) -----------------------------------------
 extern const char* const Left_title;  // "  Apple ]["
@@ -106,7 +87,6 @@ extern const std::int16_t L2R_can[4][6];
 extern const std::int16_t R2L_can[5][5];
 extern const std::int16_t L2R_default[4];
 extern const std::int16_t R2L_default[5];
-extern std::int16_t ConvFormats[2][20];
 // The conversions this edition performs: {source side, source index,
 // target index}; awp to txt and txt to awp.
 struct permitted_pair {

@@ -19,11 +19,12 @@ result read_awp_document(byte_source& in, doc_sink& out);
 
 // What reading a WordPerfect document found.
 struct wp_census {
+    bool wp42 = false;               // a WordPerfect 4.2 document
     unsigned minor_version = 0;      // 0 for 5.0, 1 for 5.1
     std::uint64_t codes_skipped = 0; // function codes with nothing to hand on
 };
 
-// Hands a WordPerfect 5.0 or 5.1 document on: its text, hard returns as
+// Hands a WordPerfect 4.2, 5.0 or 5.1 document on: its text, hard returns as
 // paragraph ends, soft returns as the blanks they stand for, hard pages,
 // tabs and indents as tabs, centring and flush right at the start of a
 // line for that paragraph, justification changes, bold, underline, super-

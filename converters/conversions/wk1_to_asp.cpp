@@ -203,8 +203,8 @@ class cell_maker {
             // AppleWorks has no date formats: a date no formula uses becomes
             // the label 1-2-3 showed, right-aligned as 1-2-3 shows numbers.
             char text[16];
-            std::size_t n =
-                plan_.used[p.row].test(p.col) ? 0 : wk1::DateText(style, value, text, sizeof text);
+            bool used = plan_.used[p.row].test(p.col);
+            std::size_t n = used ? 0 : wk1::DateText(style, value, text, sizeof text);
             if (n > 0) {
                 p.entry[0] = asp::Label_right | protection_;
                 std::copy_n(text, n, p.entry.begin() + 1);
@@ -213,7 +213,7 @@ class cell_maker {
                 ++s_.date_labels;
                 return;
             }
-            ++s_.dates_kept;
+            if (used) ++s_.dates_kept; // else 1-2-3 showed no date for it either
         }
         unsigned char decimals;
         p.entry[0] = asp::Is_value | asp::Is_constant | AspFormat(format, decimals) | protection_;

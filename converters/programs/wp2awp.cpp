@@ -1,13 +1,14 @@
-// wp2awp SOURCE TARGET: a WordPerfect 5.0 or 5.1 document to an AppleWorks word processor file.
+// wp2awp SOURCE TARGET: a WordPerfect 4.2, 5.0 or 5.1 document to an AppleWorks word processor
+// file.
 #include "conversions/doc_program.h"
 
 namespace {
 
 constexpr conv::converter wp2awp{
     "wp2awp",
-    "Converts a WordPerfect 5.0 or 5.1 document to an AppleWorks word processor file\n"
-    "that AppleWorks 1.x to 5 can open. An existing TARGET is replaced only when the\n"
-    "conversion succeeds.",
+    "Converts a WordPerfect 4.2, 5.0 or 5.1 document to an AppleWorks word processor\n"
+    "file that AppleWorks 1.x to 5 can open. An existing TARGET is replaced only when\n"
+    "the conversion succeeds.",
     "Each paragraph (ended by a hard return) becomes an AppleWorks paragraph, wrapped at\n"
     "blanks into lines of at most 60 characters; a hard page becomes a new-page command.\n"
     "Bold, underline, superscript and subscript are kept, and centred and justified\n"

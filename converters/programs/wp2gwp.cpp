@@ -1,13 +1,13 @@
-// wp2gwp SOURCE TARGET: a WordPerfect 5.0 or 5.1 document to an Apple ][ text file.
+// wp2gwp SOURCE TARGET: a WordPerfect 4.2, 5.0 or 5.1 document to an Apple ][ text file.
 #include "conversions/doc_program.h"
 
 namespace {
 
 constexpr conv::converter wp2gwp{
     "wp2gwp",
-    "Converts a WordPerfect 5.0 or 5.1 document to an Apple ][ text file (for a ProDOS\n"
-    "TXT file or a DOS 3.3 text file). An existing TARGET is replaced only when the\n"
-    "conversion succeeds.",
+    "Converts a WordPerfect 4.2, 5.0 or 5.1 document to an Apple ][ text file (for a\n"
+    "ProDOS TXT file or a DOS 3.3 text file). An existing TARGET is replaced only when\n"
+    "the conversion succeeds.",
     "Each paragraph (ended by a hard return) becomes one line ended by CR, in 7-bit\n"
     "ASCII with bit 7 clear. Tabs and indents become blanks to stops every 8 columns.\n"
     "Styles, alignment, page breaks and every other code are dropped; characters\n"

@@ -96,6 +96,11 @@ class reader {
         ++offset_;
         return buf_[next_++];
     }
+    // The next byte without taking it, or -1 at the end or after a read error.
+    int peek() {
+        if (next_ == end_ && !refill()) return -1;
+        return buf_[next_];
+    }
     bool failed() const { return failed_; }
     std::uint64_t offset() const { return offset_; } // bytes taken so far
     // Back to the first byte of the source; false when it cannot go back.

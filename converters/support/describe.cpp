@@ -5,6 +5,13 @@
 
 namespace conv {
 
+namespace {
+
+// The file type byte of WordPerfect documents written on the Macintosh.
+constexpr unsigned Wp_mac_document = 0x2C;
+
+} // namespace
+
 void describe(const result& r, char* buf, std::size_t size) {
     switch (r.code) {
     case status::ok:
@@ -15,7 +22,9 @@ void describe(const result& r, char* buf, std::size_t size) {
                       r.value, static_cast<unsigned long long>(r.offset));
         break;
     case status::not_wp:
-        std::snprintf(buf, size, "not a WordPerfect file (it does not begin with $FF \"WPC\")");
+        std::snprintf(buf, size,
+                      "not a WordPerfect file (neither the $FF \"WPC\" prefix of 5.0 and later "
+                      "nor the codes of a 4.2 document)");
         break;
     case status::wp_short:
         std::snprintf(buf, size,
@@ -23,14 +32,25 @@ void describe(const result& r, char* buf, std::size_t size) {
                       static_cast<unsigned long long>(r.offset));
         break;
     case status::wp_not_document:
-        std::snprintf(buf, size, "a WordPerfect file but not a document (file type $%02X)",
-                      r.value);
+        if (r.value == Wp_mac_document)
+            std::snprintf(buf, size,
+                          "a WordPerfect for the Macintosh document, which is not read (file "
+                          "type $%02X); save it in WordPerfect 5.1 for DOS format",
+                          r.value);
+        else
+            std::snprintf(buf, size, "a WordPerfect file but not a document (file type $%02X)",
+                          r.value);
         break;
     case status::wp_version:
-        std::snprintf(buf, size,
-                      "not a WordPerfect 5.0 or 5.1 document (major version %u); save it in "
-                      "WordPerfect 5.1 format",
-                      r.value);
+        if (r.value == 2)
+            std::snprintf(buf, size,
+                          "a WordPerfect 6 (or later) document, which is not read (major "
+                          "version 2); save it in WordPerfect 5.1 format");
+        else
+            std::snprintf(buf, size,
+                          "a WordPerfect document of major version %u, which is not read; save "
+                          "it in WordPerfect 5.1 format",
+                          r.value);
         break;
     case status::wp_encrypted:
         std::snprintf(buf, size, "the WordPerfect document is locked with a password");
@@ -43,6 +63,16 @@ void describe(const result& r, char* buf, std::size_t size) {
                       "damaged file: function code $%02X at offset %llu does not end as it "
                       "begins",
                       r.value, static_cast<unsigned long long>(r.offset));
+        break;
+    case status::wp_bad_byte:
+        std::snprintf(buf, size,
+                      "damaged file: byte $%02X at offset %llu, which a WordPerfect 4.2 document "
+                      "never holds",
+                      r.value, static_cast<unsigned long long>(r.offset));
+        break;
+    case status::wp42_locked:
+        std::snprintf(buf, size,
+                      "a WordPerfect 4.2 document locked with a password, which is not read");
         break;
     case status::wp_cut_code:
         std::snprintf(buf, size, "damaged file: cut off inside function code $%02X at offset %llu",

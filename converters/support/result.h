@@ -19,6 +19,8 @@ enum class status {
     wp_bad_pointer,  // the document area begins outside the file (value: where)
     wp_bad_code,     // a function code that does not end as it begins (value: the code)
     wp_cut_code,     // the file ends inside a function code (value: the code)
+    wp_bad_byte,     // a byte a WordPerfect 4.2 document never holds (value: it)
+    wp42_locked,     // a WordPerfect 4.2 document saved with a password
     too_short,       // ends inside the header
     no_magic,        // byte 4 is not $4F
     bad_version,     // the version byte is neither 0 nor 30

@@ -3,13 +3,16 @@
 // disk image, written (ProDOS only) through prodos_edit.
 #include "platform/core/disk_volume.h"
 
+#include "platform/core/archive.h"
+
 namespace disk {
 
 namespace {
 
-class block_volume final : public volume {
+class blocks_volume final : public volume {
   public:
-    explicit block_volume(std::unique_ptr<image> im) : im_(std::move(im)) {}
+    blocks_volume(std::unique_ptr<image> im, bool may_write)
+        : im_(std::move(im)), may_write_(may_write) {}
     unsigned root_key() const override { return disk::root_key(*im_); }
     bool list(unsigned key, std::vector<entry>& out, bool& damaged) const override {
         return disk::list(*im_, key, out, damaged);
@@ -17,16 +20,17 @@ class block_volume final : public volume {
     bool read_file(const entry& e, const sink_fn& sink) const override {
         return disk::read_file(*im_, e, sink);
     }
-    bool may_write() const override { return true; }
+    // A track image is never written, whatever else would allow it.
+    bool may_write() const override { return may_write_ && !im_->track_image; }
 
   private:
     std::unique_ptr<image> im_;
+    bool may_write_;
 };
 
 std::unique_ptr<volume> open_block_volume(const std::string& path, open_result& result) {
     std::unique_ptr<image> im = open(path, result);
-    if (!im) return nullptr;
-    return std::make_unique<block_volume>(std::move(im));
+    return im ? block_volume(std::move(im)) : nullptr;
 }
 
 // Each kind says not_image for a file that is not of its kind; the first
@@ -34,9 +38,14 @@ std::unique_ptr<volume> open_block_volume(const std::string& path, open_result& 
 using opener = std::unique_ptr<volume> (*)(const std::string& path, open_result& result);
 constexpr opener Volume_kinds[] = {
     open_block_volume,
+    open_archive_volume,
 };
 
 } // namespace
+
+std::unique_ptr<volume> block_volume(std::unique_ptr<image> im, bool may_write) {
+    return std::make_unique<blocks_volume>(std::move(im), may_write);
+}
 
 std::unique_ptr<volume> open_volume(const std::string& path, open_result& result) {
     result = open_result::not_image;

@@ -54,6 +54,11 @@ class volume {
 // nullptr, with the reason in `result`, when none does.
 std::unique_ptr<volume> open_volume(const std::string& path, open_result& result);
 
+// The ProDOS or DOS 3.3 volume on a block image already open (from a file,
+// or from bytes in memory: a disk held inside an archive, say, which is
+// never written: `may_write` false).
+std::unique_ptr<volume> block_volume(std::unique_ptr<image> im, bool may_write = true);
+
 // The same calls as for a bare block image.
 inline unsigned root_key(const volume& v) {
     return v.root_key();

@@ -1,9 +1,12 @@
 // Changes to ProDOS volumes in image files. An edit works on a copy of the
-// image file made beside it (same directory, same permissions); commit
-// flushes the copy and renames it over the original, so a failure at any
-// step leaves the old image exactly as it was. A 2IMG header and whatever
-// follows the volume data are carried over byte for byte. DOS 3.3 volumes,
-// gzip images and images a 2IMG header marks locked are not written.
+// image file made beside it (same directory, same permissions) while it
+// holds the image's lock; commit flushes the copy and renames it over the
+// original, unless another program has written the original meanwhile, so
+// a failure at any step leaves the image exactly as it was. A 2IMG header
+// and whatever follows the volume data are carried over byte for byte, and
+// a DiskCopy image gets the checksum of its new data. DOS 3.3 volumes,
+// track images, gzip images and images a 2IMG header marks locked are not
+// written.
 #pragma once
 
 #include <memory>
@@ -26,7 +29,11 @@ enum class write_result {
     dir_full,  // the volume directory has no free entry (it cannot grow)
     damaged,   // the volume does not make sense where the change goes
     io_error,  // the host failed (disk full, a file size limit, ...)
+    busy,      // another shell kept the image to itself for too long
+    changed,   // another program wrote the image while the change was made
 };
+
+class working_copy;
 
 struct new_entry {
     std::string name; // a valid ProDOS name, upper case
@@ -47,7 +54,7 @@ new_entry prodos_name_for(std::string_view typed, bool directory);
 
 class prodos_edit {
   public:
-    prodos_edit() = default;
+    prodos_edit();
     prodos_edit(const prodos_edit&) = delete;
     prodos_edit& operator=(const prodos_edit&) = delete;
     ~prodos_edit(); // an edit not committed is thrown away
@@ -64,7 +71,8 @@ class prodos_edit {
     write_result remove(unsigned dir, const std::string& name);
     write_result rename(unsigned dir, const std::string& name, const new_entry& to);
 
-    // Flushes the copy and puts it in the original's place.
+    // Flushes the copy and puts it in the original's place; `changed` when
+    // the original is no longer the file that was copied.
     write_result commit();
 
   private:
@@ -83,11 +91,11 @@ class prodos_edit {
     write_result adjust_count(unsigned dir, int by);
     write_result free_file_blocks(const unsigned char* entry);
 
-    std::string path_, temp_;
+    std::string path_;
+    std::unique_ptr<working_copy> copy_;
     std::unique_ptr<image> im_;
     std::vector<unsigned char> bitmap_;
     std::vector<bool> used_;
-    bool committed_ = false;
 };
 
 // A blank ProDOS volume of `blocks` blocks named `name`, written to `path`

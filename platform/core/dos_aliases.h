@@ -71,8 +71,7 @@ class alias_table {
     // names reads theirs in an order of its own.
     void prefetch(name_id id) const { __builtin_prefetch(&records[id]); }
 
-    // The file a directory search last showed under an alias (plain names
-    // mean whatever file has them, so none is kept for those).
+    // The file a directory search last showed under a name.
     void note_seen(name_id id, file_key file);
     file_key seen(name_id id) const;
 

@@ -13,6 +13,7 @@
 
 #include "platform/core/disk_volume.h"
 #include "platform/core/dos_drive.h"
+#include "platform/core/image_working_copy.h"
 
 namespace dos::detail {
 
@@ -31,6 +32,9 @@ struct kept_image {
 };
 std::vector<kept_image> images;
 unsigned long image_clock = 0;
+// Images whose directory was looked through for working copies a killed
+// shell left.
+std::vector<std::string> swept;
 
 // The panels' extensions: a file of any other type must not look like one.
 constexpr std::array<std::string_view, 9> Panel_exts = {"AWP", "ADB", "ASP", "GWP", "DBF",
@@ -91,10 +95,22 @@ std::string image_host_name(const disk::entry& e) {
     if (const char* ext = ext_of_type(e.file_type)) return n + '.' + ext;
     const std::size_t dot = n.rfind('.');
     if (dot != std::string::npos) {
-        const std::string tail = upper(std::string_view(n).substr(dot + 1));
+        const std::string tail = ascii::upper(std::string_view(n).substr(dot + 1));
         if (std::find(Panel_exts.begin(), Panel_exts.end(), tail) != Panel_exts.end()) n[dot] = '_';
     }
     return n;
+}
+
+file_key image_file_key(const disk::entry& e) {
+    auto packed = [](const disk::date_time& t) {
+        return static_cast<std::uint64_t>(t.year) << 20 |
+               static_cast<std::uint64_t>(t.month) << 16 | static_cast<std::uint64_t>(t.day) << 11 |
+               static_cast<std::uint64_t>(t.hour) << 6 | static_cast<std::uint64_t>(t.minute);
+    };
+    return {packed(e.created) << 32 | packed(e.modified),
+            static_cast<std::uint64_t>(e.key) << 40 |
+                static_cast<std::uint64_t>(e.eof & 0xFFFFFF) << 16 |
+                static_cast<std::uint64_t>(e.file_type) << 8 | e.storage << 1 | 1};
 }
 
 std::shared_ptr<const disk::volume> image_at(const std::string& path, const struct stat& sb) {
@@ -106,6 +122,10 @@ std::shared_ptr<const disk::volume> image_at(const std::string& path, const stru
         }
         std::erase_if(images, [&](const kept_image& x) { return x.path == path; });
         break;
+    }
+    if (std::find(swept.begin(), swept.end(), path) == swept.end()) {
+        swept.push_back(path);
+        disk::sweep_working_copies(path);
     }
     disk::open_result r;
     std::shared_ptr<const disk::volume> im = disk::open_volume(path, r);
@@ -119,21 +139,17 @@ std::shared_ptr<const disk::volume> image_at(const std::string& path, const stru
     return im;
 }
 
-bool image_entry(int drive, const std::vector<std::string>& comps,
-                 std::shared_ptr<const disk::volume>& im, disk::entry& out) {
-    const std::string& root = state().drives[drive].root;
-    struct stat sb;
-    if (::stat(root.c_str(), &sb) != 0 || !(im = image_at(root, sb))) {
-        errno = EIO;
-        return false;
-    }
+namespace {
+
+template <class Volume>
+bool walk(const Volume& v, const std::vector<std::string>& comps, disk::entry& out) {
     out = disk::entry{};
     out.directory = true;
-    out.key = disk::root_key(*im);
+    out.key = disk::root_key(v);
     std::vector<disk::entry> es;
     for (const std::string& c : comps) {
         bool damaged = false;
-        if (!out.directory || !disk::list(*im, out.key, es, damaged)) {
+        if (!out.directory || !disk::list(v, out.key, es, damaged)) {
             errno = out.directory ? EIO : ENOTDIR;
             return false;
         }
@@ -146,6 +162,23 @@ bool image_entry(int drive, const std::vector<std::string>& comps,
         out = *it;
     }
     return true;
+}
+
+} // namespace
+
+bool entry_in(const disk::image& im, const std::vector<std::string>& comps, disk::entry& out) {
+    return walk(im, comps, out);
+}
+
+bool image_entry(int drive, const std::vector<std::string>& comps,
+                 std::shared_ptr<const disk::volume>& im, disk::entry& out) {
+    const std::string& root = state().drives[drive].root;
+    struct stat sb;
+    if (::stat(root.c_str(), &sb) != 0 || !(im = image_at(root, sb))) {
+        errno = EIO;
+        return false;
+    }
+    return walk(*im, comps, out);
 }
 
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb) {
@@ -178,6 +211,7 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
         info.attrib = d.attrib;
         pack_date(e.modified, info.fdate, info.ftime);
         info.size = e.directory ? 0 : e.eof;
+        info.file = image_file_key(e);
         l->entries.push_back(d);
         l->details.push_back(info);
     }

@@ -1,13 +1,16 @@
 // Writing into disk-image drives: a DOS name becomes a ProDOS name and file
 // type, and each change is one edit of the image (a working copy renamed
-// over it once whole). Volumes that are not written (DOS 3.3, gzip, a
-// locked 2IMG, a read-only image file) fail as a write-protected disk does.
+// over it once whole). Volumes that are not written (DOS 3.3, gzip, track
+// images, a locked 2IMG, a read-only image file) fail as a write-protected
+// disk does.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
+#include "platform/core/disk_volume.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/dos_internal.h"
 
@@ -32,6 +35,9 @@ int errno_of(disk::write_result r) {
     case disk::write_result::full:
     case disk::write_result::dir_full:
         return ENOSPC;
+    case disk::write_result::busy:
+    case disk::write_result::changed:
+        return EBUSY;
     case disk::write_result::damaged:
     case disk::write_result::io_error:
         return EIO;
@@ -64,12 +70,39 @@ bool own_entry(const resolved& r, disk::entry& e) {
     return image_entry(r.drive, r.host, im, e);
 }
 
-// Runs one change on the image of `drive` and puts the result in its place.
+// The key block of the directory holding the last component of `r` in the
+// volume `im` (the one being edited: the image may have been rewritten
+// since `r` was resolved).
+disk::write_result parent_in(const disk::image& im, const resolved& r, unsigned& key) {
+    disk::entry dir;
+    if (!entry_in(im, {r.host.begin(), r.host.end() - 1}, dir) || !dir.directory)
+        return errno == EIO ? disk::write_result::damaged : disk::write_result::not_found;
+    key = dir.key;
+    return disk::write_result::ok;
+}
+
+// The entry the last component of `r` names in the volume `im`, when it is
+// still the file `was` (as the image held it before the edit).
+disk::write_result own_in(const disk::image& im, const resolved& r, const disk::entry& was,
+                          disk::entry& e) {
+    if (!entry_in(im, r.host, e))
+        return errno == EIO ? disk::write_result::damaged : disk::write_result::not_found;
+    return image_file_key(e) == image_file_key(was) ? disk::write_result::ok
+                                                    : disk::write_result::not_found;
+}
+
+// Runs one change on the image of `drive` and puts the result in its
+// place. The change finds what it works on in the edit's own copy; when
+// another program wrote the image meanwhile, it is made again, once, on
+// what the image holds then.
 template <class Change> int edit_image(int drive, Change change) {
-    disk::prodos_edit ed;
-    disk::write_result r = ed.begin(state().drives[drive].root);
-    if (r == disk::write_result::ok) r = change(ed);
-    if (r == disk::write_result::ok) r = ed.commit();
+    disk::write_result r = disk::write_result::changed;
+    for (int tries = 0; tries < 2 && r == disk::write_result::changed; ++tries) {
+        disk::prodos_edit ed;
+        r = ed.begin(state().drives[drive].root);
+        if (r == disk::write_result::ok) r = change(ed);
+        if (r == disk::write_result::ok) r = ed.commit();
+    }
     forget_all_listings();
     return r == disk::write_result::ok ? 0 : fail(r);
 }
@@ -106,6 +139,32 @@ std::string_view extension_of(std::string_view s) {
     return dot == std::string_view::npos ? std::string_view{} : s.substr(dot);
 }
 
+// True when the image of `r` now holds, in the directory of `r`, the file
+// named `name` with exactly `data`.
+bool reads_back(const resolved& r, const std::string& name,
+                const std::vector<unsigned char>& data) {
+    std::shared_ptr<const disk::volume> im;
+    disk::entry dir;
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    if (!image_entry(r.drive, {r.host.begin(), r.host.end() - 1}, im, dir) ||
+        !disk::list(*im, dir.key, es, damaged))
+        return false;
+    const auto it = std::find_if(es.begin(), es.end(), [&](const disk::entry& x) {
+        return !x.directory && x.name.size() == name.size() && ci_equal{}(x.name, name);
+    });
+    if (it == es.end() || it->eof != static_cast<long>(data.size())) return false;
+    std::size_t at = 0;
+    return disk::read_file(*im, *it,
+                           [&](const unsigned char* p, std::size_t n) {
+                               if (at + n > data.size() || std::memcmp(p, data.data() + at, n) != 0)
+                                   return false;
+                               at += n;
+                               return true;
+                           }) &&
+           at == data.size();
+}
+
 } // namespace
 
 std::string image_host_name_for(std::string_view host) {
@@ -124,16 +183,23 @@ int image_mkdir(const resolved& r) {
     unsigned dir = 0;
     if (!parent_key(r, dir)) return -1;
     const disk::new_entry e = disk::prodos_name_for(r.last_token, true);
-    unsigned key = 0;
-    return edit_image(r.drive,
-                      [&](disk::prodos_edit& ed) { return ed.make_dir(dir, e.name, key); });
+    return edit_image(r.drive, [&](disk::prodos_edit& ed) {
+        unsigned key = 0;
+        disk::write_result found = parent_in(ed.volume(), r, dir);
+        return found == disk::write_result::ok ? ed.make_dir(dir, e.name, key) : found;
+    });
 }
 
 int image_remove(const resolved& r) {
     unsigned dir = 0;
     disk::entry e;
     if (!parent_key(r, dir) || !own_entry(r, e)) return -1;
-    return edit_image(r.drive, [&](disk::prodos_edit& ed) { return ed.remove(dir, e.name); });
+    return edit_image(r.drive, [&](disk::prodos_edit& ed) {
+        disk::entry now;
+        disk::write_result found = parent_in(ed.volume(), r, dir);
+        if (found == disk::write_result::ok) found = own_in(ed.volume(), r, e, now);
+        return found == disk::write_result::ok ? ed.remove(dir, now.name) : found;
+    });
 }
 
 int image_rename(const resolved& from, const resolved& to) {
@@ -153,7 +219,12 @@ int image_rename(const resolved& from, const resolved& to) {
         n.file_type = e.file_type;
         n.aux_type = e.aux_type;
     }
-    return edit_image(from.drive, [&](disk::prodos_edit& ed) { return ed.rename(dir, e.name, n); });
+    return edit_image(from.drive, [&](disk::prodos_edit& ed) {
+        disk::entry now;
+        disk::write_result found = parent_in(ed.volume(), from, dir);
+        if (found == disk::write_result::ok) found = own_in(ed.volume(), from, e, now);
+        return found == disk::write_result::ok ? ed.rename(dir, now.name, n) : found;
+    });
 }
 
 int image_add_file(const resolved& r, const std::string& host_file, bool replace) {
@@ -185,13 +256,23 @@ int image_add_file(const resolved& r, const std::string& host_file, bool replace
     }
     ::close(fd);
     const disk::new_entry e = entry_for_new_file(r);
-    return edit_image(r.drive, [&](disk::prodos_edit& ed) {
+    const int done = edit_image(r.drive, [&](disk::prodos_edit& ed) {
+        disk::write_result found = parent_in(ed.volume(), r, dir);
+        if (found != disk::write_result::ok) return found;
         if (replace) {
-            const disk::write_result gone = ed.remove(dir, old.name);
+            disk::entry now;
+            if ((found = own_in(ed.volume(), r, old, now)) != disk::write_result::ok) return found;
+            const disk::write_result gone = ed.remove(dir, now.name);
             if (gone != disk::write_result::ok) return gone;
         }
         return ed.add_file(dir, e, data);
     });
+    if (done != 0) return done;
+    if (!reads_back(r, e.name, data)) {
+        errno = EIO; // rewritten by another program since: a move keeps its source
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace dos::detail

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_aliases.h"
 #include "platform/dos.h"
 
@@ -68,7 +69,6 @@ void pattern_to_fcb(std::string_view pattern, char fcb[11]);
 bool fcb_match(const char pattern[11], const char name[11]);
 bool has_wildcards(std::string_view name);
 void pack_time(std::time_t t, unsigned short& date, unsigned short& time);
-std::string upper(std::string_view s);
 
 // --- directory listings -----------------------------------------------------
 // One entry of a listing. Its host and DOS names live in the directory's
@@ -187,6 +187,7 @@ std::string dos_full_path(int drive, const std::vector<std::string>& dos);
 } // namespace dos::detail
 namespace disk {
 class volume;
+struct image;
 struct entry;
 } // namespace disk
 namespace dos::detail {
@@ -199,11 +200,17 @@ std::shared_ptr<const disk::volume> image_at(const std::string& path, const stru
 // directory for none). Sets errno and returns false when there is none.
 bool image_entry(int drive, const std::vector<std::string>& comps,
                  std::shared_ptr<const disk::volume>& im, disk::entry& out);
+// The same in the image `im` (a working copy being edited, say).
+bool entry_in(const disk::image& im, const std::vector<std::string>& comps, disk::entry& out);
 // The listing of directory `dir` (the image file's path, then components).
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb);
 // The host-like name of an image entry: its name made safe for a path, with
 // an extension from its type.
 std::string image_host_name(const disk::entry& e);
+// What tells an image entry from another file later given its name (one
+// an emulator deleted and made again, say): its key block, length, dates
+// and type. Never all zero.
+file_key image_file_key(const disk::entry& e);
 // The host-like name a file made in an image under the host name `host`
 // ends up with (see image_add_file): what an alias given for it belongs to.
 // Empty when no file made there shows with the extension `host` has.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_drive.h"
 
 namespace dos {
@@ -22,18 +23,14 @@ std::string parent_of(const std::string& host_path) {
 
 namespace {
 
-// False when an alias stands for another file than the one a search last
-// showed under it: the host name was removed and made again, or another
-// file renamed onto it. Plain names are the host's own and mean whatever
-// file has that name.
-bool still_shown(const listing& l, const dir_entry& e, const std::string& dir) {
-    if (!l.names->is_alias(e.id)) return true;
+// False when a name stands for another file than the one a search last
+// showed under it: the host file was removed and made again, another file
+// was renamed onto it, or an image entry was replaced.
+bool still_shown(const listing& l, const dir_entry& e) {
     const file_key seen = l.names->seen(e.id);
     if (seen == file_key{}) return true;
-    struct stat sb; // now, not as the listing kept it
-    std::string path = dir == "/" ? dir : dir + "/";
-    path += l.host(e);
-    return ::stat(path.c_str(), &sb) == 0 && file_key{sb.st_dev, sb.st_ino} == seen;
+    entry_info now; // a host file's as it is now, not as the listing kept it
+    return entry_details(l, e, now) && now.file == seen;
 }
 
 } // namespace
@@ -51,8 +48,8 @@ bool resolve(const char* path, want mode, resolved& out) {
     }
     const char* p = path;
     int drive = s.current;
-    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        drive = (p[0] & ~0x20) - 'A';
+    if (ascii::is_letter(p[0]) && p[1] == ':') {
+        drive = ascii::upper(p[0]) - 'A';
         p += 2;
     }
     if (!enter_drive(drive)) return false;
@@ -104,7 +101,7 @@ bool resolve(const char* path, want mode, resolved& out) {
             f = find_name(*l, cut);
             if (!f.entry && f.id == No_name) {
                 out.host.push_back(cut);
-                out.dos.push_back(upper(cut));
+                out.dos.push_back(ascii::upper(cut));
                 out.exists = false;
                 out.is_dir = false;
                 out.attrib = 0;
@@ -124,7 +121,7 @@ bool resolve(const char* path, want mode, resolved& out) {
             break;
         }
         const dir_entry* e = f.entry;
-        if (!e || (mode == want::existing && !still_shown(*l, *e, dir))) {
+        if (!e || (mode == want::existing && !still_shown(*l, *e))) {
             errno = ENOENT;
             return false;
         }

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "platform/core/dos_drive.h"
+#include "platform/core/image_working_copy.h"
 #include "platform/pc.h"
 
 extern char** environ;
@@ -242,12 +243,15 @@ void set_busy_wait(busy_wait_fn wait) {
 
 void end_running_program() {
     const pid_t pid = running_pid;
-    if (pid <= 0) return;
-    running_pid = 0;
-    terminate_and_reap(pid);
-    if (new_target_set) ::unlink(new_target);
-    new_target_set = 0;
+    if (pid > 0) {
+        running_pid = 0;
+        terminate_and_reap(pid);
+        if (new_target_set) ::unlink(new_target);
+        new_target_set = 0;
+    }
+    // Also after the converter, while what it made goes into an image.
     remove_stage_now();
+    disk::remove_working_copy_now();
 }
 
 int run(const char* program, const char* const* args, int nargs) {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/core/dos_internal.h"
+#include "platform/core/dos_drive.h"
 #include "platform/core/write_all.h"
 
 namespace dos {
@@ -148,16 +148,18 @@ std::FILE* fopen(const char* path, const char* mode) {
         errno = EACCES;
         return nullptr;
     }
+    std::string host; // the host file it is, where the drive has one
+    if (!drive_of(r.drive).host_file(r, host)) return nullptr;
 
     auto f = std::make_unique<text_file>();
     f->text = std::strchr(mode, 'b') == nullptr;
     if (kind == 'r') {
-        f->fd = ::open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+        f->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     } else if (kind == 'a') {
-        f->fd = ::open(r.host_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        forget_listing(parent_of(r.host_path));
+        f->fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        forget_listing(parent_of(host));
     } else {
-        f->target = replaced_file(r.host_path);
+        f->target = replaced_file(host);
         const std::size_t slash = f->target.rfind('/');
         f->temp = f->target.substr(0, slash + 1) + "." + f->target.substr(slash + 1) + ".XXXXXX";
         f->fd = ::mkostemp(f->temp.data(), O_CLOEXEC);

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ascii.h"
+#include "platform/core/disk_containers.h"
 #include "platform/core/disk_write.h"
-#include "platform/core/write_all.h"
+#include "platform/core/image_working_copy.h"
 
 namespace disk {
 
@@ -67,53 +69,9 @@ bool same_name(const unsigned char* entry, const std::string& name) {
     const unsigned len = entry[0] & 0x0F;
     if (len != name.size()) return false;
     for (unsigned i = 0; i < len; ++i) {
-        char c = static_cast<char>(entry[1 + i]);
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != name[i]) return false;
+        if (ascii::upper(static_cast<char>(entry[1 + i])) != name[i]) return false;
     }
     return true;
-}
-
-bool copy_whole(int from, int to) {
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
-        if (n == 0) return true;
-        if (n > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            return false;
-        break; // no copy_file_range here: copy by hand
-    }
-    unsigned char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (!dos::detail::write_all(to, buf, static_cast<std::size_t>(n))) return false;
-    }
-}
-
-// A host file size limit must fail the write, not kill us halfway.
-struct ignore_sigxfsz {
-    struct sigaction old {};
-    ignore_sigxfsz() {
-        struct sigaction ign {};
-        ign.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ign, &old);
-    }
-    ~ignore_sigxfsz() { ::sigaction(SIGXFSZ, &old, nullptr); }
-};
-
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::string upper_of(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 } // namespace
@@ -125,7 +83,7 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     const std::size_t dot = typed.find('.');
     const std::string_view stem = typed.substr(0, dot);
     const std::string ext =
-        dot == std::string_view::npos ? std::string{} : upper_of(typed.substr(dot + 1));
+        dot == std::string_view::npos ? std::string{} : ascii::upper(typed.substr(dot + 1));
     new_entry e;
     std::string_view kept = typed; // what the ProDOS name is made of
     if (!directory) {
@@ -142,22 +100,26 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     // Letters, digits and periods; anything else a period; a letter first.
     std::string name;
     std::string source; // the typed character behind each position, for the case flags
-    if (kept.empty() || !is_letter(kept[0])) {
+    if (kept.empty() || !ascii::is_letter(kept[0])) {
         name += 'A';
         source += 'A';
     }
     for (char c : kept) {
-        const bool keep = is_letter(c) || (c >= '0' && c <= '9') || c == '.';
-        name += keep ? (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) : '.';
+        const bool keep = ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '.';
+        name += keep ? ascii::upper(c) : '.';
         source += c;
     }
     name.resize(std::min<std::size_t>(name.size(), 15));
     e.name = name;
-    // AppleWorks keeps the name's lower-case letters as flags in the aux type.
+    // AppleWorks keeps the name's lower-case letters (and its blanks, which
+    // are periods in the ProDOS name) as flags in the aux type, read as
+    // stored: bit 7 of the low byte is the first character, bit 0 of it
+    // the eighth, bit 7 of the high byte the ninth.
     if (e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B)
         for (std::size_t i = 0; i < name.size(); ++i)
-            if (source[i] >= 'a' && source[i] <= 'z')
-                e.aux_type = static_cast<unsigned short>(e.aux_type | 0x8000 >> i);
+            if (ascii::is_lower(source[i]) || source[i] == ' ')
+                e.aux_type = static_cast<unsigned short>(e.aux_type |
+                                                         (i < 8 ? 0x80 >> i : 0x8000 >> (i - 8)));
     return e;
 }
 
@@ -171,13 +133,14 @@ struct prodos_edit::slot {
 bool valid_prodos_name(const std::string& name) {
     if (name.empty() || name.size() > 15 || name[0] < 'A' || name[0] > 'Z') return false;
     for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.')) return false;
+        if (!(ascii::is_upper(c) || (c >= '0' && c <= '9') || c == '.')) return false;
     return true;
 }
 
+prodos_edit::prodos_edit() : copy_(std::make_unique<working_copy>()) {}
+
 prodos_edit::~prodos_edit() {
-    im_.reset();
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    im_.reset(); // closed before the copy goes
 }
 
 write_result prodos_edit::begin(const std::string& path) {
@@ -193,23 +156,11 @@ write_result prodos_edit::begin(const std::string& path) {
     if (::stat(path_.c_str(), &sb) != 0) return write_result::io_error;
     if (::access(path_.c_str(), W_OK) != 0 || !(sb.st_mode & 0222)) return write_result::read_only;
 
-    const std::size_t slash = path_.rfind('/');
-    temp_ = path_.substr(0, slash + 1) + "." + path_.substr(slash + 1) + ".XXXXXX";
     const ignore_sigxfsz guard;
-    const int fd = ::mkstemp(temp_.data());
-    if (fd < 0) {
-        temp_.clear();
-        return errno == EACCES || errno == EROFS ? write_result::read_only : write_result::io_error;
-    }
-    (void)::fchown(fd, sb.st_uid, sb.st_gid); // works for root only; the mode is what matters
-    bool ok = ::fchmod(fd, sb.st_mode & 07777) == 0;
-    const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = ok && in >= 0 && copy_whole(in, fd);
-    if (in >= 0) ::close(in);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) return write_result::io_error;
+    const write_result made = copy_->make(path_);
+    if (made != write_result::ok) return made;
     // The copy opened for writing; the original never is.
-    im_ = open(temp_, r, true);
+    im_ = open(copy_->path(), r, true);
     if (!im_) return write_result::io_error;
     const write_result loaded = load_bitmap();
     return loaded == write_result::ok ? mark_used() : loaded;
@@ -597,17 +548,11 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
 write_result prodos_edit::commit() {
     if (!im_) return write_result::io_error;
     const ignore_sigxfsz guard;
-    if (save_bitmap() != write_result::ok || ::fsync(im_->fd) != 0) return write_result::io_error;
+    if (save_bitmap() != write_result::ok) return write_result::io_error;
+    if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
+    if (::fsync(im_->fd) != 0) return write_result::io_error;
     im_.reset();
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) return write_result::io_error;
-    committed_ = true;
-    const std::string dir = path_.substr(0, path_.rfind('/') + 1);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return write_result::ok;
+    return copy_->put_in_place();
 }
 
 write_result format_prodos(const std::string& path, unsigned blocks, const std::string& name) {

@@ -7,6 +7,28 @@
 #include "fileops/fileops.h"
 #include "info/info.h"
 
+// --- the top's state (app/state.cpp) --------------------------------------------
+constexpr int Passes_before_replay = 3; // running-line passes before the pages replay
+struct running_line_state {
+    std::int32_t next_move_at = 0;          // the clock tick of the next step
+    int move_due = 0;                       // 1 when LookWatch found that tick passed
+    int next_char = 0;                      // index in Running_line of the next character
+    int colour = palette::Running_line;     // the attribute it is written in
+    int passes_left = Passes_before_replay; // complete passes before the pages replay
+};
+struct menu_bar_state {
+    std::int16_t bar_item = 3;  // the bar item highlighted (the right-hand panel's title)
+    std::int16_t file_item = 0; // the last highlighted item of each pull-down
+    std::int16_t options_item = 0;
+    std::int16_t pane_item[2]{};
+};
+struct app_state {
+    int key_bar_shown = -1; // the label set row 25 shows: 0 normal, 1 Alt, -1 not yet drawn
+    running_line_state running;
+    menu_bar_state menus;
+};
+extern app_state App;
+
 // --- start-up, main loop and shutdown (app/startup.cpp) ------------------------
 // The whole life of the program; returns the exit status.
 int BivertMain();
@@ -34,11 +56,6 @@ void LookWatch();
 void TimeDispatcher();
 void RunLine();
 extern const unsigned char Running_line[382];
-extern std::int32_t will_stop_at;
-extern int small_tick_flg;
-extern int point;
-extern int color;
-void ResetRunningLine();
 
 // --- critical-error dialog (app/critical.cpp) --------------------------------------
 int DriveFault();
@@ -48,4 +65,3 @@ void MainMenu();
 int PaneMenu(int pane);
 int FileMenu();
 int OptMenu();
-void ResetMenuBar(); // every menu back on its first item, the bar on the right panel

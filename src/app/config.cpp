@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "platform/ascii.h"
 
 extern const char* const Config_name = "bivt.ini";
 
@@ -77,7 +78,7 @@ bool ReadPath(std::FILE* file, char* path) {
 
 bool UsablePath(const char* path, int drive) {
     if (std::strlen(path) < 3) return false;
-    if (std::toupper(static_cast<unsigned char>(path[0])) != 'A' + drive) return false;
+    if (ascii::upper(path[0]) != 'A' + drive) return false;
     if (path[1] != ':' || path[2] != '\\') return false;
     for (const char* p = path; *p; ++p)
         if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
@@ -101,9 +102,9 @@ void SetMine() {
         MakePathLine(Panels.path_line[pane]);
     }
     for (int i = 0; i < Left_formats; ++i)
-        ConvFormats[0][i] = L2R_default[i];
+        Conversion.target_of[0][i] = L2R_default[i];
     for (int j = 0; j < Right_formats; ++j)
-        ConvFormats[1][j] = R2L_default[j];
+        Conversion.target_of[1][j] = R2L_default[j];
 }
 
 bool ReadSetUp() {
@@ -143,13 +144,13 @@ bool ReadSetUp() {
         MakePathLine(Panels.path_line[pane]);
     }
     for (int i = 0; i < Left_formats; ++i)
-        ConvFormats[0][i] = Allowed(L2R_can[i], format[0][i])
-                                ? static_cast<std::int16_t>(format[0][i])
-                                : L2R_default[i];
+        Conversion.target_of[0][i] = Allowed(L2R_can[i], format[0][i])
+                                         ? static_cast<std::int16_t>(format[0][i])
+                                         : L2R_default[i];
     for (int j = 0; j < Right_formats; ++j)
-        ConvFormats[1][j] = Allowed(R2L_can[j], format[1][j])
-                                ? static_cast<std::int16_t>(format[1][j])
-                                : R2L_default[j];
+        Conversion.target_of[1][j] = Allowed(R2L_can[j], format[1][j])
+                                         ? static_cast<std::int16_t>(format[1][j])
+                                         : R2L_default[j];
     return true;
 }
 
@@ -175,15 +176,15 @@ void SaveSetUp() {
 
     // The file lives in the start directory; if that is gone, nothing is
     // written anywhere else.
-    dos::setdisk(My_drive);
-    if (dos::getdisk() != My_drive || dos::chdir(My_path) != 0) return;
+    dos::setdisk(Conversion.start_drive);
+    if (dos::getdisk() != Conversion.start_drive || dos::chdir(Conversion.start_path) != 0) return;
     std::FILE* file = dos::fopen(Config_name, "w");
     if (file == nullptr) return;
     std::fprintf(file, "%d\n%d\n%s\n%s\n", Panels.drive[0], Panels.drive[1], Panels.path[0],
                  Panels.path[1]);
     for (int i = 0; i < Left_formats; ++i)
-        std::fprintf(file, "%d\n", ConvFormats[0][i]);
+        std::fprintf(file, "%d\n", Conversion.target_of[0][i]);
     for (int j = 0; j < Right_formats; ++j)
-        std::fprintf(file, "%d\n", ConvFormats[1][j]);
+        std::fprintf(file, "%d\n", Conversion.target_of[1][j]);
     std::fclose(file);
 }

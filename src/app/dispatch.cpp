@@ -5,8 +5,6 @@
 
 #include "app/app.h"
 
-int AltDown = -1;
-
 namespace {
 
 // What a key does: run a handler, or one of the two commands served inside
@@ -91,18 +89,18 @@ void Void() {}
 slaveptr Response() {
     while (!pc::kbhit()) {
         const bool alt = (pc::shift_flags() & pc::Shift_alt) != 0;
-        if (alt && AltDown != 1) {
+        if (alt && App.key_bar_shown != 1) {
             MakeDownMenu(1);
-            AltDown = 1;
-        } else if (!alt && AltDown != 0) {
+            App.key_bar_shown = 1;
+        } else if (!alt && App.key_bar_shown != 0) {
             MakeDownMenu(0);
-            AltDown = 0;
+            App.key_bar_shown = 0;
         }
         LookWatch();
         TimeDispatcher();
         pc::idle();
     }
-    nohit = 4;
+    App.running.passes_left = 4;
 
     const int key = pc::getch();
     if (key == 0) return Dispatch(extended_keys, 0, pc::getch());

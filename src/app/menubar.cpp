@@ -70,7 +70,6 @@ const char* names[2][3] = {
     {format, "  Change drive       Alt-F1", "  Re-read current"},
     {format, "  Change drive       Alt-F2", "  Re-read current"},
 };
-int item[2] = {0, 0}; // the last highlighted item of each panel
 
 // --- File and Options --------------------------------------------------------
 const char* const file_items[8] = {
@@ -141,14 +140,14 @@ int PaneMenu(int pane) {
         start[k] = static_cast<std::int16_t>(pane_left[pane] + 1);
         end[k] = static_cast<std::int16_t>(pane_right[pane] - 1);
     }
-    menu_info m{3,           static_cast<std::int16_t>(item[pane]),
+    menu_info m{3,           App.menus.pane_item[pane],
                 names[pane], pane_line,
                 start,       end,
                 Pull_bg,     Pull_fg,
                 Pull_hot,    Pull_hi_bg,
                 Pull_hi_fg,  Vertical};
     const int served = ServeMenu(&m, 1);
-    item[pane] = m.current;
+    App.menus.pane_item[pane] = m.current;
     CloseSheet(frame, saved);
 
     switch (served) {
@@ -168,7 +167,9 @@ int PaneMenu(int pane) {
 
 int FileMenu() {
     const saved_console saved = OpenSheet(file_frame);
+    file_menu.current = App.menus.file_item;
     const int served = ServeMenu(&file_menu, 1);
+    App.menus.file_item = file_menu.current;
     CloseSheet(file_frame, saved);
     if (served >= 0 && served < file_menu.items_no) {
         file_actions[served]();
@@ -179,7 +180,9 @@ int FileMenu() {
 
 int OptMenu() {
     const saved_console saved = OpenSheet(opt_frame);
+    opt_menu.current = App.menus.options_item;
     const int served = ServeMenu(&opt_menu, 1);
+    App.menus.options_item = opt_menu.current;
     CloseSheet(opt_frame, saved);
     if (served == 0) {
         SaveSetUp();
@@ -194,32 +197,27 @@ void MainMenu() {
 
     bool done = false;
     while (!done) {
-        if (ServeMenu(&Main_menu, 0) == -1) break;
+        Main_menu.current = App.menus.bar_item;
+        const int served = ServeMenu(&Main_menu, 0);
+        App.menus.bar_item = Main_menu.current;
+        if (served == -1) break;
         // The chosen bar item stays highlighted while its pull-down is open;
         // Left and Right step along the bar and open the next one at once.
         for (;;) {
-            const int code = OpenPulldown(Main_menu.current);
+            const int code = OpenPulldown(App.menus.bar_item);
             if (code == Chosen) {
                 done = true;
                 break;
             }
             if (code == Closed) break;
-            const int bar = Main_menu.current;
+            const int bar = App.menus.bar_item;
             BarNormal(bar);
             const int next = code == Went_left ? (bar + 3) % 4 : (bar + 1) % 4;
             BarHighlighted(next);
-            Main_menu.current = static_cast<std::int16_t>(next);
+            App.menus.bar_item = static_cast<std::int16_t>(next);
         }
     }
 
-    BarNormal(Main_menu.current);
+    BarNormal(App.menus.bar_item);
     pc::textattr(entry.attribute);
-}
-
-void ResetMenuBar() {
-    Main_menu.current = Main_menu_first;
-    file_menu.current = 0;
-    opt_menu.current = 0;
-    item[0] = item[1] = 0;
-    format[0] = '\0';
 }

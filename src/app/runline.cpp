@@ -15,7 +15,6 @@ constexpr int Plain_colour = palette::Running_line;
 constexpr int Bright_colour = palette::Running_line_bright;
 constexpr int Blink_bit = palette::Blink;
 constexpr int Ticks_per_move = 3; // about six characters a second
-constexpr int Passes_before_replay = 3;
 constexpr int Line_row = 24;
 
 } // namespace
@@ -417,24 +416,18 @@ extern const unsigned char Running_line[382] = {
     ' ',
 };
 
-std::int32_t will_stop_at = 0;
-int small_tick_flg = 0;
-int point = 0;
-int color = Plain_colour;
-int nohit = Passes_before_replay;
-
 void LookWatch() {
     const std::int32_t now = pc::clock();
-    if (now >= will_stop_at) {
-        will_stop_at = now + Ticks_per_move;
-        small_tick_flg = 1;
+    if (now >= App.running.next_move_at) {
+        App.running.next_move_at = now + Ticks_per_move;
+        App.running.move_due = 1;
     }
 }
 
 void TimeDispatcher() {
-    if (small_tick_flg == 1) {
+    if (App.running.move_due == 1) {
         RunLine();
-        small_tick_flg = 0;
+        App.running.move_due = 0;
     }
 }
 
@@ -461,32 +454,24 @@ void RunLine() {
     const std::string_view line = LineOfEdition();
     const int length = static_cast<int>(line.size());
     const auto at = [&](int k) { return static_cast<unsigned char>(line[k]); };
-    while (at(point) == White_next || at(point) == Blink_next) {
-        if (at(point) == White_next)
-            color = Bright_colour;
+    while (at(App.running.next_char) == White_next || at(App.running.next_char) == Blink_next) {
+        if (at(App.running.next_char) == White_next)
+            App.running.colour = Bright_colour;
         else
-            color |= Blink_bit;
-        point = (point + 1) % length;
+            App.running.colour |= Blink_bit;
+        App.running.next_char = (App.running.next_char + 1) % length;
     }
-    if (at(point) == ' ') color = Plain_colour;
+    if (at(App.running.next_char) == ' ') App.running.colour = Plain_colour;
 
     // Straight in video memory, whatever window the console has.
     if (unsigned char* row = screen_cells::At(1, Line_row)) {
         std::memmove(row, row + 2, (pc::Screen_cols - 1) * 2);
-        screen_cells::Put(pc::Screen_cols, Line_row, at(point), color);
+        screen_cells::Put(pc::Screen_cols, Line_row, at(App.running.next_char), App.running.colour);
     }
 
-    point = (point + 1) % length;
-    if (point == 0 && --nohit == 0) {
+    App.running.next_char = (App.running.next_char + 1) % length;
+    if (App.running.next_char == 0 && --App.running.passes_left == 0) {
         Advertisement();
-        nohit = Passes_before_replay;
+        App.running.passes_left = Passes_before_replay;
     }
-}
-
-void ResetRunningLine() {
-    will_stop_at = 0;
-    small_tick_flg = 0;
-    point = 0;
-    color = Plain_colour;
-    nohit = Passes_before_replay;
 }

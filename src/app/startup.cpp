@@ -7,7 +7,7 @@
 
 namespace {
 
-// Save_area lives as long as the program; the block is only released by
+// Screen.save_area lives as long as the program; the block is only released by
 // the process ending, as the one allocation of the shell.
 struct free_deleter {
     void operator()(unsigned char* p) const { std::free(p); }
@@ -29,31 +29,31 @@ std::unique_ptr<unsigned char, free_deleter> save_block;
 
 void GetDrives(const dos::drive_table& table) {
     const int max = table.letters < 26 ? table.letters : 26;
-    MaxDrives = 0;
+    Fileops.drive_count = 0;
     for (int drv = 0; drv < 26; ++drv) {
-        Drives[drv] = drv < max && table.in_use[drv] ? 1 : 0;
-        MaxDrives += Drives[drv];
+        Fileops.drive_in_use[drv] = drv < max && table.in_use[drv] ? 1 : 0;
+        Fileops.drive_count += Fileops.drive_in_use[drv];
     }
     // One floppy drive is listed as both A: and B:; keep the letter it is
     // playing now. Only a letter that was counted is taken off the count.
     if (table.floppies == 1) {
         const int other = table.single_floppy_as == 1 ? 0 : 1;
-        if (Drives[other]) {
-            Drives[other] = 0;
-            --MaxDrives;
+        if (Fileops.drive_in_use[other]) {
+            Fileops.drive_in_use[other] = 0;
+            --Fileops.drive_count;
         }
     }
 }
 
 void SetUp() {
-    My_drive = dos::getdisk();
-    if (!dos::getcwd(My_path, Path_len)) My_path[0] = '\0';
+    Conversion.start_drive = dos::getdisk();
+    if (!dos::getcwd(Conversion.start_path, Path_len)) Conversion.start_path[0] = '\0';
 
     ReadSetUp();
 
     save_block.reset(static_cast<unsigned char*>(std::calloc(Save_area_bytes / 2, 2)));
-    Save_area = save_block.get();
-    if (!Save_area) StopWithMessage("\nInsufficient memory.\n", true);
+    Screen.save_area = save_block.get();
+    if (!Screen.save_area) StopWithMessage("\nInsufficient memory.\n", true);
 
     if (dos::version().major < 3)
         StopWithMessage("This program will not run under MS-DOS version\nprior to 3.0\nSorry.\n ",
@@ -80,18 +80,18 @@ void SayGoodBye() {
         pc::movetext(3, 1, 41 - i, 25, 1, 1);
         pc::movetext(40 + i, 1, 78, 25, 42 + i, 1);
         pc::window(40 - i, 1, 41 + i, 25);
-        pc::textattr(oldsettings.attribute);
+        pc::textattr(Information.console_at_start.attribute);
         pc::clrscr();
         pc::window(1, 1, 80, 25);
     }
 
-    dos::setdisk(My_drive);
-    dos::chdir(My_path);
+    dos::setdisk(Conversion.start_drive);
+    dos::chdir(Conversion.start_path);
 
-    pc::window(oldsettings.winleft, oldsettings.wintop, oldsettings.winright,
-               oldsettings.winbottom);
-    pc::textattr(oldsettings.attribute);
-    pc::gotoxy(oldsettings.winleft, oldsettings.winbottom);
+    pc::window(Information.console_at_start.winleft, Information.console_at_start.wintop,
+               Information.console_at_start.winright, Information.console_at_start.winbottom);
+    pc::textattr(Information.console_at_start.attribute);
+    pc::gotoxy(Information.console_at_start.winleft, Information.console_at_start.winbottom);
 }
 
 void QuitProgram(int status) {
@@ -102,15 +102,15 @@ void QuitProgram(int status) {
 }
 
 int BivertMain() {
-    pc::gettextinfo(&oldsettings);
-    if (oldsettings.currmode == pc::BW40)
+    pc::gettextinfo(&Information.console_at_start);
+    if (Information.console_at_start.currmode == pc::BW40)
         pc::textmode(pc::BW80);
-    else if (oldsettings.currmode == pc::C40)
+    else if (Information.console_at_start.currmode == pc::C40)
         pc::textmode(pc::C80);
 
     const pc::video_state video = pc::video_get_state();
-    Page_start = pc::video_memory(video.mode == pc::MONO ? pc::Mono_segment : pc::Colour_segment,
-                                  static_cast<unsigned>(video.page) * pc::Page_bytes);
+    Screen.page = pc::video_memory(video.mode == pc::MONO ? pc::Mono_segment : pc::Colour_segment,
+                                   static_cast<unsigned>(video.page) * pc::Page_bytes);
     CursorOff();
 
     SetUp();

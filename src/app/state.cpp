@@ -1,12 +1,13 @@
-// Every piece of the shell's program-wide state as the program starts:
-// the layers below, then the top's own (key bar, menu bar, running line).
+// Every piece of the shell's state as the program starts: the layers
+// below, then the top's own (key bar, menu bar, running line; app/app.h
+// says what each field holds).
 #include "app/app.h"
+
+app_state App;
 
 void ResetShellState() {
     ResetFileopsState();
     ResetConvertState();
     ResetInfoState();
-    AltDown = -1;
-    ResetMenuBar();
-    ResetRunningLine();
+    App = {};
 }

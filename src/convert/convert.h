@@ -4,6 +4,18 @@
 
 #include "panels/panels.h"
 
+// --- conversion's state (convert/state.cpp) ------------------------------------
+struct convert_state {
+    // The drive and directory the program was started in, set at start-up:
+    // the configuration file and the converters are there.
+    int start_drive = 0;
+    char start_path[Path_len]{};
+    // The target chosen for each source format of each side, an index into
+    // the other side's list (the configuration file or SetMine fills it).
+    std::int16_t target_of[2][20]{};
+};
+extern convert_state Conversion;
+
 // --- convert and move (convert/convert.cpp) ------------------------------------
 void Convert();
 void Move();

@@ -18,8 +18,6 @@ extern const std::int16_t R2L_can[5][5] = {{0, -1}, {0, -1}, {2, 3, -1}, {1, -1}
 extern const std::int16_t L2R_default[4] = {0, 3, 4, 2};
 extern const std::int16_t R2L_default[5] = {0, 0, 3, 1, 2};
 
-std::int16_t ConvFormats[2][20];
-
 // The demonstration edition converts AppleWorks word processor files to
 // ASCII text and back, and nothing else.
 extern const permitted_pair Permitted_pairs[2] = {

@@ -110,7 +110,7 @@ void SetFormats(int kind) {
     }
 
     int src = 0;
-    int dst = ConvFormats[kind][0];
+    int dst = Conversion.target_of[kind][0];
     SF_hilight(src, kind);
     SF_arrow(src, dst);
 
@@ -125,13 +125,13 @@ void SetFormats(int kind) {
             SF_normal(src, kind);
             src += scan == pc::scan::PgUp ? -1 : 1;
             SF_hilight(src, kind);
-            dst = ConvFormats[kind][src];
+            dst = Conversion.target_of[kind][src];
             SF_arrow(src, dst);
         } else if ((scan == pc::scan::Up && pos > 0 && row[pos] != -1) ||
                    (scan == pc::scan::Down && row[pos] != -1 && row[pos + 1] != -1)) {
             dst = row[scan == pc::scan::Up ? pos - 1 : pos + 1];
             SF_arrow(src, dst);
-            ConvFormats[kind][src] = static_cast<std::int16_t>(dst);
+            Conversion.target_of[kind][src] = static_cast<std::int16_t>(dst);
         }
     }
 

@@ -1,16 +1,10 @@
-// Conversion's program-wide state. Start-up records the drive and
-// directory the program was started in (the converters are looked for
-// there); the configuration file fills ConvFormats.
-#include <cstring>
-
+// Conversion's state and its start values (convert/convert.h says what
+// each field holds).
 #include "convert/convert.h"
 
-int My_drive;
-char My_path[Path_len];
+convert_state Conversion;
 
 void ResetConvertState() {
     ResetPanelState();
-    My_drive = 0;
-    My_path[0] = '\0';
-    std::memset(ConvFormats, 0, sizeof ConvFormats);
+    Conversion = {};
 }

@@ -34,7 +34,7 @@ int PickDrives(int current, int* drives, int* highlight) {
     int count = 0;
     int at = -1;
     for (int d = 0; d < 26; ++d) {
-        if (!Drives[d]) continue;
+        if (!Fileops.drive_in_use[d]) continue;
         if (d == current) at = count;
         present[count++] = d;
     }

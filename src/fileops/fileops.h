@@ -4,6 +4,13 @@
 
 #include "panels/panels.h"
 
+// --- the drives (fileops/state.cpp); start-up fills them from the DOS drive table
+struct fileops_state {
+    unsigned char drive_in_use[26]{}; // 1 for each drive letter DOS provides
+    int drive_count = 0;              // the letters marked in drive_in_use
+};
+extern fileops_state Fileops;
+
 // --- directory and drive change (fileops/chdir.cpp, fileops/drive.cpp) -----------
 void ChDirectory();
 void LDChange();

@@ -1,15 +1,10 @@
-// The file operations' program-wide state. Start-up fills Drives (and
-// MaxDrives) from the DOS drive table; the drive bar offers the letters
-// it marks.
-#include <cstring>
-
+// The file operations' state and its start values (fileops/fileops.h says
+// what each field holds).
 #include "fileops/fileops.h"
 
-unsigned char Drives[26];
-int MaxDrives;
+fileops_state Fileops;
 
 void ResetFileopsState() {
     ResetPanelState();
-    std::memset(Drives, 0, sizeof Drives);
-    MaxDrives = 0;
+    Fileops = {};
 }

@@ -32,9 +32,9 @@ void Greet() {
     const saved_console saved = SaveConsole();
     pc::delay(1);
     Advertisement();
-    pc::window(oldsettings.winleft, oldsettings.wintop, oldsettings.winright,
-               oldsettings.winbottom);
-    pc::textattr(oldsettings.attribute);
+    pc::window(Information.console_at_start.winleft, Information.console_at_start.wintop,
+               Information.console_at_start.winright, Information.console_at_start.winbottom);
+    pc::textattr(Information.console_at_start.attribute);
     ScrollBanner();
     RestoreConsole(saved);
 }

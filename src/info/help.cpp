@@ -185,13 +185,11 @@ void Help() {
             pc::gotoxy(3, 2 + k);
             pc::cputs(index_lines[k]);
         }
+        m.current = Information.help_item;
         result = ServeMenu(&m, 0);
+        Information.help_item = m.current;
         RestoreRect(Index_left, Index_top, Index_right + 2, Index_bottom + 1);
         RestoreConsole(saved);
         if (result >= 0 && result < Quit_item) result = HelpPage(result);
     } while (result != -1 && result != Quit_item);
-}
-
-void ResetHelp() {
-    m.current = 0;
 }

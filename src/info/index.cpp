@@ -67,13 +67,11 @@ void Info() {
             pc::gotoxy(3, 2 + k);
             pc::cputs(tree[k]);
         }
+        m.current = Information.index_item;
         result = ServeMenu(&m, 0);
+        Information.index_item = m.current;
         RestoreRect(Left, Top, Right + 2, Bottom + 1);
         RestoreConsole(saved);
         if (result >= 0 && result < Quit_item) topic[result]();
     } while (result != -1 && result != Quit_item);
-}
-
-void ResetInfoIndex() {
-    m.current = 0;
 }

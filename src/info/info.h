@@ -4,11 +4,18 @@
 
 #include "screen/screen.h"
 
+// --- the information screens' state (info/state.cpp) ---------------------------
+struct info_state {
+    pc::text_info console_at_start{}; // saved at start-up, given back by the farewell
+    std::int16_t help_item = 0;       // the help index opens on the item last chosen
+    std::int16_t index_item = 0;      // and so does the information index
+};
+extern info_state Information;
+
 // --- help (info/help.cpp) -----------------------------------------------------
 void Help();
 int HelpPage(int page);
 void WriteHelp(int x, int y, int page);
-void ResetHelp(); // the help index opens on its first item again
 
 // --- information pages (info/pages.cpp, info/index.cpp, info/greet.cpp) ----------
 void Info();
@@ -30,7 +37,6 @@ void Inf_dfeatures();
 void Inf_dcompare();
 int Advertisement();
 void Greet();
-void ResetInfoIndex(); // the information index opens on its first item again
 // Greet's last step: the banner scrolled in from the right on row 24, in
 // the console's current window and attribute.
 void ScrollBanner();

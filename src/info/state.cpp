@@ -1,12 +1,10 @@
-// The information screens' program-wide state. Start-up saves the console
-// settings it found in oldsettings; the farewell page restores them.
+// The information screens' state and its start values (info/info.h says
+// what each field holds).
 #include "info/info.h"
 
-pc::text_info oldsettings;
+info_state Information;
 
 void ResetInfoState() {
     ResetScreenState();
-    oldsettings = pc::text_info{};
-    ResetHelp();
-    ResetInfoIndex();
+    Information = {};
 }

@@ -1,17 +1,16 @@
-// Direct access to the cells of the visible text page through Page_start,
+// Direct access to the cells of the visible text page through Screen.page,
 // for the few places that write video memory themselves. Positions are
 // absolute and 1-based; a position off the screen is ignored.
 #pragma once
 
-#include "screen/palette.h"
-#include "shell.h"
+#include "screen/screen.h"
 
 namespace screen_cells {
 
 inline unsigned char* At(int x, int y) {
-    if (Page_start == nullptr || x < 1 || x > pc::Screen_cols || y < 1 || y > pc::Screen_rows)
+    if (Screen.page == nullptr || x < 1 || x > pc::Screen_cols || y < 1 || y > pc::Screen_rows)
         return nullptr;
-    return Page_start + ((y - 1) * pc::Screen_cols + (x - 1)) * 2;
+    return Screen.page + ((y - 1) * pc::Screen_cols + (x - 1)) * 2;
 }
 
 inline void Put(int x, int y, int ch, int attr) {

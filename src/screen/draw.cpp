@@ -15,7 +15,7 @@ constexpr frame_chars Frame_style[2] = {
     {205, 186, 201, 187, 200, 188},
 };
 
-// Bytes a rectangle takes in Save_area, or -1 when it is not a rectangle on
+// Bytes a rectangle takes in Screen.save_area, or -1 when it is not a rectangle on
 // the screen or does not fit.
 int RectBytes(int left, int top, int right, int bottom) {
     if (left < 1 || top < 1 || right > pc::Screen_cols || bottom > pc::Screen_rows ||
@@ -115,13 +115,13 @@ void MakeSheet(int left, int top, int right, int bottom, int bkcolor) {
 }
 
 void SaveRect(int left, int top, int right, int bottom) {
-    if (Save_area == nullptr || RectBytes(left, top, right, bottom) < 0) return;
-    pc::gettext(left, top, right, bottom, Save_area);
+    if (Screen.save_area == nullptr || RectBytes(left, top, right, bottom) < 0) return;
+    pc::gettext(left, top, right, bottom, Screen.save_area);
 }
 
 void RestoreRect(int left, int top, int right, int bottom) {
-    if (Save_area == nullptr || RectBytes(left, top, right, bottom) < 0) return;
-    pc::puttext(left, top, right, bottom, Save_area);
+    if (Screen.save_area == nullptr || RectBytes(left, top, right, bottom) < 0) return;
+    pc::puttext(left, top, right, bottom, Screen.save_area);
 }
 
 saved_console SaveConsole() {

@@ -6,6 +6,13 @@
 #include "screen/palette.h"
 #include "shell.h"
 
+// --- the toolkit's state (screen/state.cpp); start-up sets both pointers -------
+struct screen_state {
+    unsigned char* page = nullptr;      // the visible text page, written directly
+    unsigned char* save_area = nullptr; // Save_area_bytes where a pop-up saves what it covers
+};
+extern screen_state Screen;
+
 // --- cursor (screen/cursor.cpp) --------------------------------------------
 void CursorOff(); // video BIOS cursor shape 0x20, 0x20
 void CursorOn();  // shape 7, 8
@@ -24,7 +31,7 @@ void ChLineAttr(int y, int x1, int len, int attr);                     // window
 void MakeSheet(int left, int top, int right, int bottom, int bkcolor); // absolute
 void Shadow(int x, int y);                                             // absolute
 
-// Saving and restoring a screen rectangle (absolute) in Save_area.
+// Saving and restoring a screen rectangle (absolute) in Screen.save_area.
 void SaveRect(int left, int top, int right, int bottom);
 void RestoreRect(int left, int top, int right, int bottom);
 // The console window and attribute a dialog restores on exit.

@@ -1,14 +1,12 @@
-// The screen toolkit's program-wide state. Start-up sets both pointers
-// (the visible text page and the screen-save buffer); the toolkit only
-// uses them.
+// The screen toolkit's state and its start values (screen/screen.h says
+// what each field holds). Start-up sets both pointers; the toolkit only uses
+// them.
 #include "screen/screen.h"
 
-unsigned char* Page_start;
-unsigned char* Save_area;
+screen_state Screen;
 
 void ResetScreenState() {
-    Page_start = nullptr;
-    Save_area = nullptr;
+    Screen = {};
     // Up_items, Up_start and Up_end need nothing: MakeUpMenu only ever
     // writes the values they start with.
 }

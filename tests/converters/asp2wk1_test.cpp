@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "conversions/convert_sheet.h"
 #include "sheet_support.h"
@@ -280,6 +281,87 @@ TEST(Asp2wk1, LabelsNarrowColumnsEmptyAndWidestSheets) {
                 row.begin(), row.end(), [](const std::string& v) { return !v.empty(); }));
         EXPECT_EQ(seen, sc.cells);
     }
+}
+
+// The records of a worksheet: the body of the last record of each type, and
+// each cell's format byte and body by (column, row) from 0.
+struct wk1_records {
+    std::map<unsigned, std::string> last;
+    std::map<cell_key, std::pair<unsigned char, std::string>> cells;
+};
+
+wk1_records ReadRecords(const std::string& bytes) {
+    wk1_records out;
+    auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    for (std::size_t at = 0; at + 4 <= bytes.size();) {
+        unsigned type = word(at), length = word(at + 2);
+        std::string body = bytes.substr(at + 4, length);
+        out.last[type] = body;
+        if (type >= 13 && type <= 16 && body.size() >= 5) {
+            cell_key key{static_cast<unsigned>(static_cast<unsigned char>(body[1])),
+                         static_cast<unsigned>(static_cast<unsigned char>(body[3]))};
+            out.cells[key] = {static_cast<unsigned char>(body[0]), body};
+        }
+        at += 4 + length;
+    }
+    return out;
+}
+
+TEST(Asp2wk1, ProtectionTheBlankTestAndTheStandardAlignment) {
+    // Protection on. A1 takes nothing, B1 anything, C1 labels only, D1 a
+    // protected number; E1 @IsBlank(A1) and F1 @Or(A1=1,@IsBlank(A1)),
+    // both open; G1 a standard label in a sheet whose standard is centred.
+    asp_builder b(30);
+    b.header[213] = 1;
+    b.header[138] = 4;
+    b.row(1).label("shut", 0x18 | 1).label("open", 1).label("half", 0x08 | 2);
+    b.number(7, 0x18 | 1);
+    std::string blank = "\xC6\xF9" + Ref(-4, 0) + "\xF4";
+    b.formula(1, blank);
+    b.formula(1,
+              "\xDA\xF9" + Ref(-5, 0) + "\xEF" + Num(1) + "\xF2\xC6\xF9" + Ref(-5, 0) + "\xF4\xF4");
+    b.label("std", 1);
+    scratch_dir dir;
+    converted c = Convert(dir, b.end());
+    EXPECT_EQ(c.run.status, 0);
+    EXPECT_EQ(c.run.err, "");
+    wk1_records w = ReadRecords(ReadFile(c.path));
+    EXPECT_EQ(w.last[0x24], "\x01");
+    EXPECT_EQ(w.last[0x29], "^");
+    auto format = [&](unsigned col) { return w.cells[cell_key(col, 0)].first; };
+    EXPECT_EQ(format(0) & 0x80, 0x80);
+    EXPECT_EQ(format(1) & 0x80, 0);
+    EXPECT_EQ(format(2) & 0x80, 0) << "a cell that takes labels is open";
+    EXPECT_EQ(format(3) & 0x80, 0x80);
+    EXPECT_EQ(format(4) & 0x80, 0);
+    EXPECT_EQ(w.cells[cell_key(6, 0)].second.substr(5), std::string("^std\0", 5));
+    // @CELL("type",A1)="b", "b" being the type of a blank cell.
+    auto code = [&](unsigned col) { return w.cells[cell_key(col, 0)].second.substr(15); };
+    std::string type_a1 = LotusText("type") + LotusRef(-4, 0) + "\x6C" + LotusText("b") + "\x0E";
+    EXPECT_EQ(code(4), type_a1 + "\x03");
+    EXPECT_EQ(code(5), LotusRef(-5, 0) + LotusNum(1) + "\x0E" + LotusText("type") +
+                           LotusRef(-5, 0) + "\x6C" + LotusText("b") + "\x0E\x15\x03");
+
+    // And back: the same cells, protection and standard alignment.
+    run_result r = RunProgram(Wk12asp, {c.path, (dir / "back.asp").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    asp_sheet back = ReadAsp(ReadFile(dir / "back.asp"), true);
+    ASSERT_EQ(back.fault, "");
+    EXPECT_EQ(back.header[213], 1);
+    EXPECT_EQ(back.header[138], 4);
+    auto flags = [&](unsigned col) { return back.cells[cell_key(1, col)].flags; };
+    EXPECT_EQ(flags(0), 0x18 | 1);
+    EXPECT_EQ(flags(1), 1);
+    EXPECT_EQ(flags(2) & 0x18, 0);
+    EXPECT_EQ(flags(3) & 0x18, 0x18);
+    EXPECT_EQ(back.cells[cell_key(1, 4)].tokens, blank);
+    EXPECT_EQ(back.cells[cell_key(1, 5)].tokens,
+              "\xDA\xF9" + Ref(-5, 0) + "\xEF" + Num(1) + "\xF2\xC6\xF9" + Ref(-5, 0) + "\xF4\xF4");
+    EXPECT_EQ(back.cells[cell_key(1, 6)].text, "std");
+    EXPECT_EQ(flags(6), 1);
 }
 
 TEST(Asp2wk1, DamagedFilesAreRefusedAndLeaveNoTarget) {

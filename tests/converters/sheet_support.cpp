@@ -149,10 +149,10 @@ wk1_builder& wk1_builder::number(unsigned col, unsigned row, double value, unsig
 wk1_builder& wk1_builder::integer(unsigned col, unsigned row, int value) {
     return record(13, CellHead(0xFF, col, row) + Word(static_cast<unsigned>(value) & 0xFFFF));
 }
-wk1_builder& wk1_builder::formula(unsigned col, unsigned row, double value,
-                                  const std::string& code) {
+wk1_builder& wk1_builder::formula(unsigned col, unsigned row, double value, const std::string& code,
+                                  unsigned char format) {
     std::string all = code + '\x03';
-    return record(16, CellHead(0xFF, col, row) + DoubleBytes(value) +
+    return record(16, CellHead(format, col, row) + DoubleBytes(value) +
                           Word(static_cast<unsigned>(all.size())) + all);
 }
 wk1_builder& wk1_builder::text_result(unsigned col, unsigned row, const std::string& text) {
@@ -162,9 +162,13 @@ std::string wk1_builder::end() const {
     return bytes + Word(1) + Word(0);
 }
 
-std::string LotusRef(int col, int row) {
-    return "\x01" + Word(0x8000 | (static_cast<unsigned>(col) & 0x3FFF)) +
-           Word(0x8000 | (static_cast<unsigned>(row) & 0x3FFF));
+std::string LotusRef(int col, int row, bool short_form) {
+    unsigned col_bits = short_form ? 0xFF : 0x3FFF, row_bits = short_form ? 0x1FFF : 0x3FFF;
+    return "\x01" + Word(0x8000 | (static_cast<unsigned>(col) & col_bits)) +
+           Word(0x8000 | (static_cast<unsigned>(row) & row_bits));
+}
+std::string LotusText(const std::string& text) {
+    return "\x06" + text + '\0';
 }
 std::string LotusNum(double value) {
     return std::string(1, '\0') + DoubleBytes(value);

@@ -70,13 +70,17 @@ class wk1_builder {
     wk1_builder& label(unsigned col, unsigned row, const std::string& text); // with its prefix
     wk1_builder& number(unsigned col, unsigned row, double value, unsigned char format = 0xFF);
     wk1_builder& integer(unsigned col, unsigned row, int value);
-    wk1_builder& formula(unsigned col, unsigned row, double value, const std::string& code);
+    wk1_builder& formula(unsigned col, unsigned row, double value, const std::string& code,
+                         unsigned char format = 0xFF);
     wk1_builder& text_result(unsigned col, unsigned row, const std::string& text);
     std::string end() const; // with the end-of-file record
     std::string bytes;
 };
-// Lotus formula code: a relative cell, a number, an operator's byte.
-std::string LotusRef(int col, int row);
+// Lotus formula code: a relative cell (offsets sign-extended in 14 bits, as
+// 1-2-3 writes them, or with `short_form` the column's in the low byte alone
+// and the row's in 13 bits, as other programs do), a number, a text.
+std::string LotusRef(int col, int row, bool short_form = false);
+std::string LotusText(const std::string& text);
 std::string LotusNum(double value);
 
 // A sheet as an independent reader shows it; rows and columns from 0.

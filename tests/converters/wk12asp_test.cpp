@@ -296,6 +296,160 @@ TEST(Wk12asp, ReleaseOneWorksheetsAndPipes) {
     EXPECT_EQ(ReadFile(dir / "piped.wk1").size(), ReadFile(dir / "file.wk1").size());
 }
 
+// A worksheet of one row of cells and what wk12asp makes of it.
+struct converted_sheet {
+    run_result run;
+    asp_sheet sheet;
+};
+
+converted_sheet ConvertSheet(const wk1_builder& w) {
+    scratch_dir dir;
+    WriteFile(dir / "in.wk1", w.end());
+    converted_sheet c{Convert(Wk12asp, dir / "in.wk1", dir / "out.asp"), {}};
+    c.sheet = ReadAsp(ReadFile(dir / "out.asp"), true);
+    return c;
+}
+
+TEST(Wk12asp, BothFormsOfRelativeReferencesAndTheCauseOfEachDroppedFormula) {
+    // A1 2, B1 3; C1 and D1 are A1+B1 with offsets sign-extended in 14 bits
+    // ($BFFE, as 1-2-3 writes them) and in the low byte alone ($80FE); A2
+    // is A1 in the short form ($9FFF a row up).
+    wk1_builder w;
+    w.number(0, 0, 2).number(1, 0, 3);
+    w.formula(2, 0, 5, LotusRef(-2, 0) + LotusRef(-1, 0) + "\x09");
+    w.formula(3, 0, 5, LotusRef(-3, 0, true) + LotusRef(-2, 0, true) + "\x09");
+    w.formula(0, 1, 2, LotusRef(0, -1, true) + LotusNum(1) + "\x0B");
+    // Each cause of a formula kept as its value: a function AppleWorks has
+    // not (@RAND), more than a cell holds, and code that does not hold
+    // together (an operator with nothing to add).
+    std::string many;
+    for (int i = 0; i < 14; ++i)
+        many += LotusNum(i) + (i ? "\x09" : "");
+    w.formula(1, 1, 0.5, "\x35").formula(2, 1, 91, many).formula(3, 1, 7, "\x09");
+    converted_sheet c = ConvertSheet(w);
+    EXPECT_EQ(c.run.status, 0);
+    EXPECT_EQ(c.run.err, "wk12asp: 1 formula AppleWorks cannot express kept as its last value; "
+                         "1 formula too long for an AppleWorks cell kept as its last value; "
+                         "1 formula whose 1-2-3 code could not be read kept as its last value\n");
+    ASSERT_EQ(c.sheet.fault, "");
+    auto cell = [&](unsigned row, unsigned col) { return c.sheet.cells[{row, col}]; };
+    EXPECT_EQ(cell(1, 2).tokens, Ref(-2, 0) + "\xF6" + Ref(-1, 0));
+    EXPECT_EQ(cell(1, 3).tokens, Ref(-3, 0) + "\xF6" + Ref(-2, 0));
+    EXPECT_EQ(cell(2, 0).tokens, Ref(0, -1) + "\xF8" + Num(1));
+    for (unsigned col : {1u, 2u, 3u})
+        EXPECT_EQ(cell(2, col).kind, 'N') << col;
+    EXPECT_EQ(cell(2, 3).value, 7);
+}
+
+TEST(Wk12asp, DatesNoFormulaUsesBecomeWhat123ShowedTheOthersKeepTheirNumbers) {
+    struct date_case {
+        unsigned char format;
+        double value;
+        const char* shows; // nullptr: stays a number
+    };
+    const date_case cases[] = {
+        {0xF9, 35249, "07/03/96"},           // D4
+        {0xF2, 35249, "03-Jul-96"},          // D1
+        {0xF3, 35249.9, "03-Jul"},           // D2
+        {0xF4, 35249, "Jul-96"},             // D3
+        {0xFA, 35249, "07/03"},              // D5
+        {0xF7, 35249.75, "06:00:00 PM"},     // D6
+        {0xF8, 0.5, "12:00 PM"},             // D7
+        {0xFB, 86399.0 / 86400, "23:59:59"}, // D8
+        {0xFC, 0, "00:00"},                  // D9
+        {0xF9, 60, "02/29/00"},              // the day 1-2-3 holds and the calendar has not
+        {0xF9, 59, "02/28/00"},
+        {0xF9, 61, "03/01/00"},
+        {0xF9, 73050, "12/31/99"}, // 2099, the last day 1-2-3 shows
+        {0xF9, -1, nullptr},       // 1-2-3 shows asterisks
+        {0xF9, 36000, nullptr},    // used by B15
+        {0xF9, 36001, nullptr},    // used by B16's range
+    };
+    wk1_builder w;
+    unsigned row = 0;
+    for (const date_case& d : cases)
+        w.number(0, row++, d.value, d.format);
+    w.formula(1, 14, 36001, LotusRef(-1, 0) + LotusNum(1) + "\x09");
+    w.formula(1, 15, 36001,
+              "\x02" + LotusRef(-1, -1).substr(1) + LotusRef(-1, 0).substr(1) + "\x50\x01");
+    // A formula that gives a date stays a formula.
+    w.formula(2, 0, 36001, LotusRef(-2, 14) + LotusNum(1) + "\x09", 0xF9);
+    converted_sheet c = ConvertSheet(w);
+    EXPECT_EQ(c.run.status, 0);
+    EXPECT_EQ(c.run.err, "wk12asp: 13 dates or times written as the labels 1-2-3 showed; "
+                         "3 dates or times kept as numbers (formulas use or compute them)\n");
+    ASSERT_EQ(c.sheet.fault, "");
+    for (unsigned r = 0; r < std::size(cases); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r + 1));
+        const asp_cell& cell = c.sheet.cells[{r + 1, 0}];
+        if (cases[r].shows) {
+            EXPECT_EQ(cell.kind, 'L');
+            EXPECT_EQ(cell.text, cases[r].shows);
+            EXPECT_EQ(cell.flags & 7, 3) << "right-aligned, as 1-2-3 shows numbers";
+        } else {
+            EXPECT_EQ(cell.kind, 'N');
+            EXPECT_EQ(cell.value, cases[r].value);
+        }
+    }
+    EXPECT_EQ(c.sheet.cells[cell_key(1, 2)].kind, 'F');
+}
+
+TEST(Wk12asp, FormulasGivingTextKeepTheirTextEitherWay) {
+    // B1 @IF(A1>1,"big","small") gave "big": a formula with a text result;
+    // C1 @LEFT("abc",1) gave "a": AppleWorks has no @LEFT, so a label.
+    wk1_builder w;
+    w.number(0, 0, 2);
+    w.formula(1, 0, 0,
+              LotusRef(-1, 0) + LotusNum(1) + "\x13" + LotusText("big") + LotusText("small") +
+                  "\x3B")
+        .text_result(1, 0, "big");
+    w.formula(2, 0, 0, LotusText("abc") + LotusNum(1) + "\x68").text_result(2, 0, "a");
+    converted_sheet c = ConvertSheet(w);
+    EXPECT_EQ(c.run.status, 0);
+    EXPECT_EQ(c.run.err, "wk12asp: 1 formula AppleWorks cannot express kept as its last value; "
+                         "1 of them with a text result, kept as a label\n");
+    ASSERT_EQ(c.sheet.fault, "");
+    const asp_cell& b1 = c.sheet.cells[{1, 1}];
+    EXPECT_EQ(b1.kind, 'T');
+    EXPECT_EQ(b1.text, "big");
+    EXPECT_EQ(b1.tokens, "\xE2\xF9" + Ref(-1, 0) + "\xF0" + Num(1) + "\xF2" + Str("big") + "\xF2" +
+                             Str("small") + "\xF4");
+    const asp_cell& c1 = c.sheet.cells[{1, 2}];
+    EXPECT_EQ(c1.kind, 'L');
+    EXPECT_EQ(c1.text, "a");
+}
+
+TEST(Wk12asp, ProtectionAndTheBlankTest) {
+    // Protection on; A1 open, B1 protected, C1 an open label; D1
+    // @CELL("type",A1)="b" is @IsBlank(A1), "b"=@CELL("TYPE",A1) too;
+    // @CELL("width",A1)="b" and a bare @CELL("type",A1) are not.
+    wk1_builder w;
+    w.record(0x24, "\x01");
+    w.number(0, 0, 1, 0x71).number(1, 0, 2, 0xF1);
+    w.record(15, std::string("\x7F\x02\x00\x00\x00'open", 10) + '\0');
+    std::string type = LotusText("type"), a1 = LotusRef(-3, 0), b = LotusText("b");
+    w.formula(3, 0, 0, type + a1 + "\x6C" + b + "\x0E", 0x71);
+    w.formula(4, 0, 0, b + LotusText("TYPE") + LotusRef(-4, 0) + "\x6C\x0E");
+    w.formula(5, 0, 0, LotusText("width") + LotusRef(-5, 0) + "\x6C" + b + "\x0E");
+    w.formula(6, 0, 0, type + LotusRef(-6, 0) + "\x6C");
+    converted_sheet c = ConvertSheet(w);
+    EXPECT_EQ(c.run.status, 0);
+    EXPECT_EQ(c.run.err,
+              "wk12asp: 2 formulas AppleWorks cannot express kept as their last values\n");
+    ASSERT_EQ(c.sheet.fault, "");
+    EXPECT_EQ(c.sheet.header[213], 1);
+    auto cell = [&](unsigned col) { return c.sheet.cells[{1, col}]; };
+    EXPECT_EQ(cell(0).flags & 0x18, 0);
+    EXPECT_EQ(cell(1).flags & 0x18, 0x18);
+    EXPECT_EQ(cell(2).flags & 0x18, 0);
+    EXPECT_EQ(cell(2).text, "open");
+    EXPECT_EQ(cell(3).tokens, "\xC6\xF9" + Ref(-3, 0) + "\xF4");
+    EXPECT_EQ(cell(3).flags & 0x18, 0);
+    EXPECT_EQ(cell(4).tokens, "\xC6\xF9" + Ref(-4, 0) + "\xF4");
+    EXPECT_EQ(cell(5).kind, 'N');
+    EXPECT_EQ(cell(6).kind, 'N');
+}
+
 TEST(Wk12asp, CommandLine) {
     run_result help = RunProgram(Wk12asp, {"--help"});
     EXPECT_EQ(help.status, 0);

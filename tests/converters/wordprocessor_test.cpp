@@ -131,13 +131,30 @@ TEST(AwpToWp, RulesOfTheDocument) {
          "centred line\nleft\n"},
         {"a new page", awp_builder().text("One").command(0xE9).text("Two").end(), "One\nTwo\n"},
         {"a style still on at the end is closed", awp_builder().text("\x07under").end(), "under\n"},
-        {"date, time and page codes and MouseText", awp_builder().text("d\x0e\x0f\x09 \xC4").end(),
-         "d *\n"},
+        {"date and time as printed now, the page number WordPerfect's own code, MouseText",
+         awp_builder().text("d\x0e \x0f\x09 \xC4").end(), "dJuly 4, 1989 2:05 PM *\n"},
     };
+    fixed_print_time at;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(WpdTextOf(Convert(conv::awp_to_wp, c.awp)), c.text);
     }
+}
+
+TEST(AwpToWp, PrintPlaceholders) {
+    // WordPerfect prints the page's number where its ^B code stands, and
+    // wp2awp gives AppleWorks' own code back; the date and time are those
+    // printing the file now would show.
+    fixed_print_time at;
+    scratch_dir dir;
+    WriteFile(dir / "in.awp", awp_builder().text("Page \x09 of a letter of \x0e, \x0f.").end());
+    std::string wp = RunOn(Awp2wp, dir / "in.awp", dir, "out.wp");
+    EXPECT_NE(wp.find("Page \x02 of a letter of July 4, 1989, 2:05 PM."), std::string::npos);
+    EXPECT_EQ(WpdText(dir / "out.wp"), "Page  of a letter of July 4, 1989, 2:05 PM.\n");
+    awp_walk back =
+        WalkWrittenAwp(RunOn(Wp2awp, dir / "out.wp", dir, "back.awp"), awp_rules::formatted);
+    EXPECT_EQ(back.raw_paragraphs,
+              std::vector<std::string>{"Page \x09 of a letter of July 4, 1989, 2:05 PM."});
 }
 
 TEST(AwpToWp, DamagedInputsAreRefusedAsAwp2txtRefusesThem) {
@@ -377,7 +394,7 @@ TEST(WpConverters, DamagedDocumentsAreRefusedAndLeaveNoTarget) {
         {"a code that does not close", wrong_tail, "does not end as it begins"},
         {"cut inside the prefix", tika.substr(0, 10), "shorter than the WordPerfect prefix"},
         {"text beginning past the end", far, "damaged file: its text is said to begin"},
-        {"WordPerfect 6", wp6, "not a WordPerfect 5.0 or 5.1 document"},
+        {"WordPerfect 6", wp6, "a WordPerfect 6 (or later) document, which is not read"},
         {"a password", locked, "locked with a password"},
         {"plain text", "Just some text\r\n", "not a WordPerfect file"},
         {"an AppleWorks file", ReadSample("aw51test.awp"), "not a WordPerfect file"},
@@ -394,6 +411,142 @@ TEST(WpConverters, DamagedDocumentsAreRefusedAndLeaveNoTarget) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             EXPECT_EQ(dir.names(), std::vector<std::string>{"in.wp"});
         }
+    }
+}
+
+// WordPerfect 4.2 ---------------------------------------------------------------
+
+// WordPerfect 4.2 documents as the format lays them out: no prefix, text and
+// codes from the first byte; codes of several bytes closed by their own byte.
+namespace wp42 {
+const std::string Bold_on("\x9D"), Bold_off("\x9C"), Underline_on("\x94"), Underline_off("\x95");
+const std::string Justify_off("\x82"); // right justification off: left-aligned
+std::string Centred(std::string_view line) {
+    return std::string("\xC3\x00\x00\x00\xC3", 5) + std::string(line) + "\x83";
+}
+std::string Flush_right(std::string_view line) {
+    return std::string("\xC4\x00\x00\x00\xC4", 5) + std::string(line) + "\x84";
+}
+const std::string Indent("\xCC\x05\x00\xCC", 4);
+const std::string Tab_stops = "\xC9" + std::string(40, '\x05') + "\xC9";
+std::string Header(std::string_view text) {
+    return "\xD1\x01" + std::string(text) + "\xD1";
+}
+std::string Extended(unsigned char c) {
+    return std::string{'\xE1', static_cast<char>(c), '\xE1'};
+}
+} // namespace wp42
+
+TEST(Wp42, DocumentReadByLibwpdGivesTheSameWordsEveryWay) {
+    const std::string doc = wp42::Tab_stops + wp42::Justify_off + wp42::Centred("Annual Report") +
+                            "\x0A\x0A" + wp42::Bold_on + "Sales" + wp42::Bold_off +
+                            " rose by\x0Dtwelve per cent, " + wp42::Underline_on + "again" +
+                            wp42::Underline_off + ".\x0A" + wp42::Flush_right("June 1988") +
+                            "\x0A\x09Region\x09North " + wp42::Indent + "South\x0A\x0CPage two\x0A";
+    scratch_dir dir;
+    WriteFile(dir / "in.wp", doc);
+    std::vector<std::string> words = Words(WpdText(dir / "in.wp"));
+    EXPECT_EQ(words, (std::vector<std::string>{"Annual", "Report", "Sales", "rose", "by", "twelve",
+                                               "per", "cent,", "again.", "June", "1988", "Region",
+                                               "North", "South", "Page", "two"}));
+    std::string awp = RunOn(Wp2awp, dir / "in.wp", dir, "out.awp");
+    awp_walk walk = WalkWrittenAwp(awp, awp_rules::formatted);
+    ASSERT_EQ(walk.fault, "");
+    EXPECT_EQ(Words(RunOn(Awp2txt, dir / "out.awp", dir, "back.txt")), words);
+    EXPECT_EQ(Words(RunOn(Wp2gwp, dir / "in.wp", dir, "out.gwp")), words);
+    // The title centred, then left again; bold and underline where they were,
+    // the page break a new page.
+    const unsigned Unjustify = 0xE0, Centre = 0xE1, New_page = 0xE9;
+    EXPECT_EQ(walk.commands, (std::vector<std::pair<std::size_t, unsigned>>{
+                                 {0, Centre}, {1, Unjustify}, {5, New_page}}));
+    ASSERT_EQ(walk.raw_paragraphs.size(), 6u);
+    EXPECT_EQ(walk.raw_paragraphs[2], "\x01Sales\x02 rose by twelve per cent, \x07"
+                                      "again\x08.");
+}
+
+TEST(Wp42, RulesOfTheAppleWorksFile) {
+    const unsigned Justify = 0xDF;
+    const wp_case cases[] = {
+        {"hard returns end paragraphs, soft returns are blanks, right justification (4.2's "
+         "default) to begin with",
+         "one\x0Dtwo\x0A\x0Athree" + wp42::Bold_on,
+         {"one two", "", "three"},
+         {{0, Justify}}},
+        {"a flush right line left-aligned, as AppleWorks before 3.0 has no right justification",
+         wp42::Justify_off + wp42::Flush_right("right") + "\x0Anext",
+         {"right", "next"},
+         {}},
+        {"centre and flush right codes within a line are tabs",
+         wp42::Justify_off + "a" + wp42::Centred("b") + "c" + wp42::Flush_right("d"),
+         {"a       bc      d"},
+         {}},
+        {"hard space, hyphens and a hard return with a soft page",
+         wp42::Justify_off + "a\xA0"
+                             "b\xA9"
+                             "c\xAC"
+                             "d\x8C"
+                             "e",
+         {"a b-cd", "e"},
+         {}},
+        {"extended characters: ASCII ones kept, the PC's own replaced",
+         wp42::Justify_off + "caf" + wp42::Extended(0x82) + wp42::Extended('!'),
+         {"caf?!"},
+         {},
+         1},
+        {"tab stops, headers and footnotes skipped whole",
+         wp42::Justify_off + wp42::Tab_stops + "x" + wp42::Header("header text") + "y" +
+             "\xD2"
+             "footnote\xD2",
+         {"xy"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conv::doc_census census;
+        awp_walk walk =
+            WalkWrittenAwp(Convert(conv::wp_to_awp, c.text, &census), awp_rules::formatted);
+        ASSERT_EQ(walk.fault, "");
+        EXPECT_EQ(walk.paragraphs, c.paragraphs);
+        EXPECT_EQ(walk.commands, c.commands);
+        EXPECT_EQ(census.replaced, c.replaced);
+    }
+    // Superscript and subscript raise or lower the one character after them.
+    awp_walk walk =
+        WalkWrittenAwp(Convert(conv::wp_to_awp, wp42::Justify_off + "E=mc\xBC" + "2 H\xBD" + "2O"),
+                       awp_rules::formatted);
+    EXPECT_EQ(walk.raw_paragraphs, std::vector<std::string>{"E=mc\x03"
+                                                            "2\x04 H\x05"
+                                                            "2\x06O"});
+}
+
+TEST(Wp42, WhatIsNotReadIsRefusedByName) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"a 4.2 document with a password", "\xFE\xFF\x61\x61\x12\x34scrambled",
+         "a WordPerfect 4.2 document locked with a password, which is not read"},
+        {"cut inside a code", wp42::Tab_stops + "text" + wp42::Tab_stops.substr(0, 20),
+         "damaged file: cut off inside function code $C9 at offset 46"},
+        {"a code closed too early", wp42::Tab_stops + "\xC3\x00\xC3 text\x83"s,
+         "damaged file: function code $C3 at offset 42 does not end as it begins"},
+        {"a byte 4.2 never writes", wp42::Tab_stops + "a\xFF",
+         "damaged file: byte $FF at offset 43, which a WordPerfect 4.2 document never holds"},
+        {"a fault before any code of several bytes", wp42::Bold_on + "a\xFF",
+         "not a WordPerfect file"},
+        {"text without one code", "no codes at all\x0A", "not a WordPerfect file"},
+        {"a Macintosh document", WpFile("mac").replace(9, 1, "\x2C"),
+         "a WordPerfect for the Macintosh document, which is not read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        WriteFile(dir / "in.wp", c.bytes);
+        run_result r = RunProgram(Wp2awp, {(dir / "in.wp").string(), (dir / "out.awp").string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"in.wp"});
     }
 }
 

@@ -18,8 +18,8 @@ void fresh_shell(int mode) {
 
 void fresh_console(int mode) {
     pc::test::reset(mode);
-    Page_start = pc::video_memory(mode == 7 ? 0xB000 : 0xB800, 0);
-    Save_area = save_buffer;
+    Screen.page = pc::video_memory(mode == 7 ? 0xB000 : 0xB800, 0);
+    Screen.save_area = save_buffer;
 }
 
 } // namespace testing_support

@@ -2,7 +2,7 @@
 // every program-wide state reset; and the platform helpers.
 #pragma once
 
-#include "shell.h"
+#include "screen/screen.h"
 #include "support/platform_fixture.h"
 
 namespace testing_support {
@@ -13,8 +13,8 @@ namespace testing_support {
 // fresh_console. A case runs the same in any order and in one process.
 void fresh_shell(int mode = 3);
 
-// Resets the console and points Page_start and Save_area at it, so shell
-// code can draw; the rest of the state stays.
+// Resets the console and points Screen.page and Screen.save_area at it, so
+// shell code can draw; the rest of the state stays.
 void fresh_console(int mode = 3);
 
 } // namespace testing_support

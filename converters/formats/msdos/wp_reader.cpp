@@ -1,8 +1,10 @@
-// Reading WordPerfect 5.0 and 5.1 documents as a stream of text and codes.
+// Reading WordPerfect documents as a stream of text and codes: 5.0 and 5.1
+// here, 4.2 (which has no prefix) in wp42_reader.cpp.
 #include <array>
 
 #include "conversions/convert_wp.h"
 #include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_text.h"
 
 namespace conv {
 
@@ -10,13 +12,12 @@ namespace {
 
 class wp_document {
   public:
-    wp_document(byte_source& in, doc_sink& out, wp_census& census)
-        : in_(in), out_(out), census_(census) {}
+    wp_document(reader& in, wp_text& text, wp_census& census)
+        : in_(in), text_(text), census_(census) {}
 
     result read() {
         if (result r = prefix(); !r.ok()) return r;
-        // WordPerfect's own default is full justification.
-        out_.align(persistent_);
+        text_.begin();
         for (;;) {
             std::uint64_t at = in_.offset();
             int c = in_.get();
@@ -24,7 +25,7 @@ class wp_document {
             auto code = static_cast<unsigned char>(c);
             result r;
             if (code >= 0x20 && code <= 0x7E)
-                show(code);
+                text_.show(code);
             else if (code < 0x80)
                 control(code);
             else if (code < wp::First_fixed)
@@ -36,7 +37,6 @@ class wp_document {
             if (!r.ok()) return r;
         }
         if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
-        out_.finish();
         return {};
     }
 
@@ -74,46 +74,26 @@ class wp_document {
         return {};
     }
 
-    void show(unsigned char c) {
-        out_.character(c);
-        line_start_ = false;
-    }
-
-    void end_paragraph() {
-        out_.paragraph_end();
-        line_done();
-    }
-    // A centring or flush right code holds for its own line only.
-    void line_done() {
-        line_start_ = true;
-        if (this_line_only_) {
-            this_line_only_ = false;
-            out_.align(persistent_);
-        }
-    }
-    void tab() {
-        out_.tab();
-        line_start_ = false;
-    }
-
     void control(unsigned char code) {
         switch (code) {
         case wp::Hard_return:
-            end_paragraph();
+            text_.end_paragraph();
             break;
         case wp::Soft_return: // where the line was wrapped: the blank it took
         case wp::Soft_page:
-            show(' ');
+            text_.show(' ');
             break;
         case wp::Hard_page:
-            out_.page_break();
-            line_done();
+            text_.page_break();
+            break;
+        case wp::Page_number:
+            text_.page_number();
             break;
         case '\t':
-            tab();
+            text_.tab();
             break;
         default:
-            ++census_.codes_skipped; // NUL, DEL and unused codes
+            text_.skipped(); // NUL, DEL and unused codes
             break;
         }
     }
@@ -121,16 +101,15 @@ class wp_document {
     void single(unsigned char code) {
         if (code == wp::Hard_return_soft_page || code == wp::Deletable_return ||
             code == wp::Dormant_return) {
-            end_paragraph();
+            text_.end_paragraph();
         } else if (code >= wp::Invisible_return_first && code <= wp::Invisible_return_last) {
-            show(' ');
+            text_.show(' ');
         } else if (code == wp::Hard_space) {
-            out_.hard_space();
-            line_start_ = false;
+            text_.hard_space();
         } else if (code >= wp::Hard_hyphen_first && code <= wp::Hard_hyphen_last) {
-            show('-');
+            text_.show('-');
         } else {
-            ++census_.codes_skipped; // soft hyphens, ends of centring and the like
+            text_.skipped(); // soft hyphens, ends of centring and the like
         }
     }
 
@@ -148,22 +127,22 @@ class wp_document {
             // Character set 0 is ASCII; the others hold nothing AppleWorks
             // or plain 7-bit text can show.
             if (body[2] == 0 && body[1] >= 0x20 && body[1] <= 0x7E)
-                show(body[1]);
+                text_.show(body[1]);
             else
-                replaced();
+                text_.replaced();
             break;
         case wp::Tab_group:
             tab_code(body[1]);
             break;
         case wp::Indent:
-            tab();
+            text_.tab();
             break;
         case wp::Attribute_on:
         case wp::Attribute_off:
             attribute(body[1], code == wp::Attribute_on);
             break;
         default:
-            ++census_.codes_skipped;
+            text_.skipped();
             break;
         }
         return {};
@@ -172,32 +151,31 @@ class wp_document {
     void tab_code(unsigned char flags) {
         unsigned char kind = flags & wp::Tab_kind_mask;
         bool centre = kind == wp::Tab_centre_margins || kind == wp::Tab_centre_here;
-        if ((centre || kind == wp::Tab_flush_right) && line_start_) {
-            out_.align(centre ? alignment::centred : alignment::right);
-            this_line_only_ = true;
+        if ((centre || kind == wp::Tab_flush_right) && text_.at_line_start()) {
+            text_.align_line(centre ? alignment::centred : alignment::right);
         } else if (kind == wp::Tab_back) {
-            ++census_.codes_skipped; // a margin release moves nothing in plain text
+            text_.skipped(); // a margin release moves nothing in plain text
         } else {
-            tab();
+            text_.tab();
         }
     }
 
     void attribute(unsigned char which, bool on) {
         switch (which) {
         case wp::Attr_bold:
-            out_.set_style(style::bold, on);
+            text_.set_style(style::bold, on);
             break;
         case wp::Attr_underline:
-            out_.set_style(style::underline, on);
+            text_.set_style(style::underline, on);
             break;
         case wp::Attr_superscript:
-            out_.set_style(style::superscript, on);
+            text_.set_style(style::superscript, on);
             break;
         case wp::Attr_subscript:
-            out_.set_style(style::subscript, on);
+            text_.set_style(style::subscript, on);
             break;
         default:
-            ++census_.codes_skipped; // sizes, italics, outline and the like
+            text_.skipped(); // sizes, italics, outline and the like
             break;
         }
     }
@@ -224,7 +202,7 @@ class wp_document {
             size >= wp::Variable_tail + 2) {
             justify(head[1]);
         } else {
-            ++census_.codes_skipped;
+            text_.skipped();
         }
         return {};
     }
@@ -232,24 +210,18 @@ class wp_document {
     void justify(unsigned char how) {
         switch (how) {
         case wp::Justify_left:
-            persistent_ = alignment::left;
+            text_.justify(alignment::left);
             break;
         case wp::Justify_centre:
-            persistent_ = alignment::centred;
+            text_.justify(alignment::centred);
             break;
         case wp::Justify_right:
-            persistent_ = alignment::right;
+            text_.justify(alignment::right);
             break;
         default:
-            persistent_ = alignment::justified;
+            text_.justify(alignment::justified);
             break;
         }
-        if (!this_line_only_) out_.align(persistent_);
-    }
-
-    void replaced() {
-        out_.replaced();
-        line_start_ = false;
     }
 
     result cut(unsigned char code, std::uint64_t at) {
@@ -257,12 +229,9 @@ class wp_document {
         return result{status::wp_cut_code, at, code};
     }
 
-    reader in_;
-    doc_sink& out_;
+    reader& in_;
+    wp_text& text_;
     wp_census& census_;
-    alignment persistent_ = alignment::justified;
-    bool line_start_ = true;      // nothing shown since the last paragraph end
-    bool this_line_only_ = false; // a centring or flush right holds until it
 };
 
 } // namespace
@@ -271,8 +240,12 @@ result read_wp(byte_source& in, doc_sink& out, wp_census* census) {
     wp_census local;
     wp_census& c = census ? *census : local;
     c = wp_census{};
-    wp_document doc(in, out, c);
-    return doc.read();
+    reader rd(in);
+    wp_text text(out, c);
+    // 5.0 and later begin with $FF "WPC"; 4.2 documents never hold $FF.
+    result r = rd.peek() == wp::Magic[0] ? wp_document(rd, text, c).read() : read_wp42(rd, text, c);
+    if (r.ok()) out.finish();
+    return r;
 }
 
 } // namespace conv

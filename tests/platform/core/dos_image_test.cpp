@@ -18,6 +18,7 @@
 #include "dos_test_util.h"
 #include "platform/core/disk_image.h"
 #include "platform/core/disk_write.h"
+#include "platform/core/image_working_copy.h"
 #include "support/prodos_check.h"
 
 namespace {
@@ -133,6 +134,16 @@ TEST_F(DosImage, Dos33NamesAndTextFiles) {
         EXPECT_EQ(f.size, 23);
         EXPECT_EQ(f.date, dos_date(1980, 1, 1));
     }
+    // A random-access text file is listed and handed to a converter whole.
+    const auto sparse = search("A:\\SPARSE~1.GWP", 0);
+    ASSERT_EQ(sparse.size(), 1u);
+    EXPECT_EQ(sparse[0].size, 488 * 256 + 4);
+    converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"A:\\SPARSE~1.GWP", "C:\\SPARSE.TXT"};
+    ASSERT_EQ(dos::run("imgcopy", args, 2), 0);
+    const std::string out = tree.read("c/SPARSE.TXT");
+    ASSERT_EQ(out.size(), 488u * 256 + 4);
+    EXPECT_EQ(out.substr(488 * 256), "488\r");
 }
 
 TEST_F(DosImage, WhatIsNotAnImageIsADriveNotReady) {
@@ -264,7 +275,7 @@ TEST_F(DosImage, WritingIntoAProDOSImage) {
         ASSERT_EQ(es.size(), 1u);
         EXPECT_EQ(es[0].name, "NOTE");
         EXPECT_EQ(es[0].file_type, 0x1A);
-        EXPECT_EQ(es[0].aux_type, 0x7000); // "Note": o, t, e in lower case
+        EXPECT_EQ(es[0].aux_type, 0x0070); // "Note": o, t, e in lower case
         std::vector<unsigned char> back;
         ASSERT_TRUE(disk::read_file(*im, es[0], back));
         EXPECT_EQ(std::string(back.begin(), back.end()), "hello\n");
@@ -448,3 +459,111 @@ TEST_F(DosImage, AStageLeftByAKilledShellIsRemovedByTheNext) {
 }
 
 } // namespace
+
+// An emulator that has the image open saves it while a conversion goes in:
+// the change is made again on what it saved, and when it saves every time,
+// the run fails and the image stays as the emulator left it.
+TEST_F(DosImage, AnImageSavedByAnotherProgramMeanwhileLosesNothing) {
+    map("simple-dir-test.po");
+    // The emulator's save: the image with a directory of its own.
+    static std::string saved;
+    {
+        const std::string before = slurp(image_path);
+        ASSERT_EQ(dos::mkdir("A:\\EMULATED"), 0);
+        saved = slurp(image_path);
+        std::ofstream(image_path, std::ios::binary | std::ios::trunc) << before;
+    }
+    static int saves = 0;
+    static int max_saves = 1;
+    disk::Before_rename = [](const std::string& path) {
+        if (saves++ >= max_saves) return;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        [[maybe_unused]] ssize_t n = ::write(fd, saved.data(), saved.size());
+        ::close(fd);
+    };
+    tree.write("c/note.txt", "hello\n");
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
+    EXPECT_EQ(dos::run("copyin", args, 2), 0);
+    EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC),
+              (strings{"EMULATED", "FILES_~1.WIT", "NOTE.AWP", "PRODOS~1.1", "SUBDIR1"}));
+
+    saves = 0;
+    max_saves = 1000;
+    const char* const again[2] = {"C:\\NOTE.TXT", "A:\\OTHER.AWP"};
+    EXPECT_NE(dos::run("copyin", again, 2), 0);
+    disk::Before_rename = nullptr;
+    EXPECT_EQ(slurp(image_path), saved);
+    EXPECT_EQ(saves, 2); // the change and its one retry
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tree.root()))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (strings{"bin", "c", "simple-dir-test.po"}));
+}
+
+// Two shells converting into one image at the same moment: both files go in.
+TEST_F(DosImage, TwoShellsConvertingIntoOneImageAtOnceBothGetTheirFileIn) {
+    map("simple-dir-test.po");
+    tree.write("c/one.txt", std::string(5000, 'a'));
+    tree.write("c/two.txt", std::string(7000, 'b'));
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    for (int round = 0; round < 3; ++round) {
+        const std::string a = "A:\\ONE" + std::to_string(round) + ".AWP";
+        const std::string b = "A:\\TWO" + std::to_string(round) + ".AWP";
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> shells;
+        for (const std::string* target : {&a, &b}) {
+            const pid_t p = ::fork();
+            if (p == 0) {
+                ::close(go[1]);
+                char c;
+                [[maybe_unused]] ssize_t n = ::read(go[0], &c, 1);
+                const char* const args[2] = {target == &a ? "C:\\ONE.TXT" : "C:\\TWO.TXT",
+                                             target->c_str()};
+                ::_exit(dos::run("copyin", args, 2) == 0 ? 0 : 1);
+            }
+            shells.push_back(p);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t p : shells) {
+            int status = 0;
+            ::waitpid(p, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(search(a.c_str(), 0).size(), 1u) << a;
+        EXPECT_EQ(search(b.c_str(), 0).size(), 1u) << b;
+    }
+    disk::open_result r;
+    auto im = disk::open(image_path, r);
+    ASSERT_TRUE(im);
+    EXPECT_TRUE(prodos_check::check(*im).empty());
+}
+
+// The lower-case flags a conversion and a rename give an AppleWorks file
+// in an image are the ones AppleWorks reads: the first character's flag is
+// bit 7 of the aux type's first byte.
+TEST_F(DosImage, ConversionsAndRenamesGiveTheLowerCaseFlagsAppleWorksReads) {
+    map("simple-dir-test.po");
+    tree.write("c/memo.txt", "memo\n");
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    auto aux_of = [&](const std::string& name) {
+        disk::open_result r;
+        auto im = disk::open(image_path, r);
+        std::vector<disk::entry> es;
+        bool damaged = false;
+        EXPECT_TRUE(im && disk::list(*im, 2, es, damaged));
+        for (const disk::entry& e : es)
+            if (e.name == name) return static_cast<int>(e.aux_type);
+        return -1;
+    };
+    const char* const args[2] = {"C:\\MEMO.TXT", "A:\\memo.awp"};
+    ASSERT_EQ(dos::run("copyin", args, 2), 0);
+    EXPECT_EQ(aux_of("MEMO"), 0x00F0);
+    ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\Memo.awp"), 0);
+    EXPECT_EQ(aux_of("MEMO"), 0x0070);
+    ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\LETTER.AWP"), 0);
+    EXPECT_EQ(aux_of("LETTER"), 0x0000);
+}

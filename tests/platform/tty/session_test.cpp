@@ -19,9 +19,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "platform/core/disk_write.h"
+#include "platform/core/image_working_copy.h"
+#include "platform/dos.h"
 #include "platform/pc.h"
 
 namespace {
@@ -281,6 +287,72 @@ TEST(TerminalSession, TerminationSignalRestoresThenDies) {
         EXPECT_EQ(after.c_iflag & (ICRNL | IXON), ICRNL | IXON);
         EXPECT_TRUE(after.c_oflag & OPOST);
     }
+}
+
+// A signal that ends the shell while it writes into a large image leaves
+// no working copy beside it and the image as it was; after SIGKILL, which
+// no handler sees, the next start removes the copy.
+TEST(TerminalSession, AnImageWriteEndedBySignalLeavesNoWorkingCopy) {
+    char made[] = "/tmp/bivert-sigtest-XXXXXX";
+    ASSERT_TRUE(mkdtemp(made));
+    const std::string dir = made;
+    const std::string image = dir + "/big.po";
+    ASSERT_EQ(disk::format_prodos(image, 65535, "BIG"), disk::write_result::ok); // 32 MB
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto left = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::string before = slurp(image);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pty_child child([&] {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            close(ready[0]);
+            static int ready_fd;
+            ready_fd = ready[1];
+            pc::open_terminal();
+            dos::init(("A=" + image + ";C=" + dir).c_str(), dir.c_str());
+            // The copy is made and written; the signal comes before the rename.
+            disk::Before_rename = [](const std::string&) {
+                [[maybe_unused]] ssize_t n = write(ready_fd, "x", 1);
+                for (;;)
+                    pause();
+            };
+            dos::mkdir("A:\\LETTERS");
+            _exit(3);
+        });
+        close(ready[1]);
+        ASSERT_TRUE(child.read_until(Query_end));
+        child.send("\x1b[?62c");
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(left().size(), 2u); // the image and its working copy
+        kill(child.pid, sig);
+        child.read_to_end();
+        const int status = child.wait_status();
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(slurp(image), before);
+        if (sig == SIGKILL) {
+            EXPECT_EQ(left().size(), 2u);
+            dos::init(("A=" + image + ";C=" + dir).c_str(), dir.c_str()); // a new start
+            dos::ffblk b{};
+            EXPECT_EQ(dos::findfirst("A:\\*.*", &b, dos::FA_DIREC), -1); // an empty volume
+        }
+        EXPECT_EQ(left(), std::vector<std::string>{"big.po"});
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -46,9 +46,9 @@ TEST(GetDrives, FollowsTheTableAndTheSingleFloppyRule) {
         GetDrives(r.table);
         std::string got;
         for (int d = 0; d < 26; ++d)
-            if (Drives[d]) got += static_cast<char>('A' + d);
+            if (Fileops.drive_in_use[d]) got += static_cast<char>('A' + d);
         EXPECT_EQ(got, r.expect) << r.what;
-        EXPECT_EQ(MaxDrives, static_cast<int>(got.size())) << r.what;
+        EXPECT_EQ(Fileops.drive_count, static_cast<int>(got.size())) << r.what;
     }
 }
 
@@ -61,7 +61,7 @@ class DispatchTest : public ::testing::Test {
     void SetUp() override {
         fresh_shell();
         MakeScreen();
-        AltDown = -1;
+        App.key_bar_shown = -1;
     }
 };
 
@@ -116,9 +116,9 @@ TEST_F(DispatchTest, KeysMapToTheirHandlers) {
             pc::test::ext(-r.code);
         else
             pc::test::key(r.code);
-        nohit = 0;
+        App.running.passes_left = 0;
         EXPECT_EQ(Response(), r.expect) << r.code;
-        EXPECT_EQ(nohit, 4) << r.code;
+        EXPECT_EQ(App.running.passes_left, 4) << r.code;
     }
 }
 
@@ -155,12 +155,12 @@ TEST_F(DispatchTest, AltSwitchesTheKeyBarOncePerChange) {
     pc::test::shift(pc::Shift_alt);
     pc::test::key('x', 50);
     Response();
-    EXPECT_EQ(AltDown, 1);
+    EXPECT_EQ(App.key_bar_shown, 1);
     EXPECT_EQ(pc::test::row(25, 3, 8), "Left  ");
     EXPECT_EQ(pc::test::row(25, 11, 16), "Right ");
 
     // Held longer: nothing is redrawn.
-    Page_start[(24 * 80 + 2) * 2] = '#';
+    Screen.page[(24 * 80 + 2) * 2] = '#';
     pc::test::key('x', 50);
     Response();
     EXPECT_EQ(pc::test::ch(3, 25), '#');
@@ -168,19 +168,19 @@ TEST_F(DispatchTest, AltSwitchesTheKeyBarOncePerChange) {
     pc::test::shift(0);
     pc::test::key('x', 50);
     Response();
-    EXPECT_EQ(AltDown, 0);
+    EXPECT_EQ(App.key_bar_shown, 0);
     EXPECT_EQ(pc::test::row(25, 3, 8), "Help  ");
 }
 
 TEST_F(DispatchTest, TypedAheadKeysSkipTheIdleWork) {
-    AltDown = 0;
+    App.key_bar_shown = 0;
     pc::test::key('a');
     pc::test::key('b');
-    const int before = point;
+    const int before = App.running.next_char;
     const std::int64_t now = pc::test::now_ms();
     Response();
     Response();
-    EXPECT_EQ(point, before);
+    EXPECT_EQ(App.running.next_char, before);
     EXPECT_EQ(pc::test::now_ms(), now);
 }
 
@@ -218,7 +218,7 @@ TEST_F(LifeTest, StartsShowsBothPanelsAndQuitsBackToTheStartDirectory) {
     EXPECT_GE(FindFile(1, 1, "notes.txt"), 0);
     // The parting animation leaves the screen blank in the start attribute.
     EXPECT_EQ(pc::test::row(12), std::string(80, ' '));
-    EXPECT_EQ(pc::test::attr(40, 12), oldsettings.attribute);
+    EXPECT_EQ(pc::test::attr(40, 12), Information.console_at_start.attribute);
 }
 
 // With no key after the greeting the program waits in the dispatcher, the
@@ -236,7 +236,7 @@ TEST_F(LifeTest, WaitsInTheDispatcherWithTheRightPanelCurrent) {
     EXPECT_EQ(info.winright, 80);
     EXPECT_EQ(info.winbottom, 23);
     EXPECT_FALSE(pc::console::cursor_visible());
-    EXPECT_EQ(AltDown, 0);
+    EXPECT_EQ(App.key_bar_shown, 0);
     EXPECT_EQ(pc::test::row(25, 3, 6), "Help");
     EXPECT_NE(pc::test::row(24), std::string(80, ' ')); // the running line
     EXPECT_GE(FindFile(1, 1, "notes.txt"), 0);
@@ -268,13 +268,13 @@ TEST_F(LifeTest, ADriveNotReadyAtStartAsksForAnother) {
 
 TEST_F(LifeTest, FortyColumnModesBecomeEighty) {
     pc::test::reset(pc::C40);
-    Save_area = nullptr;
+    Screen.save_area = nullptr;
     pc::test::key(27);
     pc::test::ext(pc::scan::F10);
     pc::test::key(13);
     BivertMain();
     EXPECT_EQ(pc::video_get_state().mode, pc::C80);
-    EXPECT_EQ(Page_start, pc::video_memory(0xB800, 0));
+    EXPECT_EQ(Screen.page, pc::video_memory(0xB800, 0));
 }
 
 TEST_F(LifeTest, ThePageFollowsTheModeAndTheActivePage) {
@@ -296,7 +296,7 @@ TEST_F(LifeTest, ThePageFollowsTheModeAndTheActivePage) {
         pc::test::ext(pc::scan::F10);
         pc::test::key(13);
         BivertMain();
-        EXPECT_EQ(Page_start, pc::video_memory(r.segment, r.offset));
+        EXPECT_EQ(Screen.page, pc::video_memory(r.segment, r.offset));
     }
 }
 

@@ -31,8 +31,8 @@ class ConfigFile : public ::testing::Test {
         tree.mkdir("AW");
         tree.mkdir("d/DATA");
         dos::init(("C=" + tree.root() + ";D=" + tree.path("d")).c_str(), tree.root().c_str());
-        My_drive = 2;
-        std::strcpy(My_path, "C:\\");
+        Conversion.start_drive = 2;
+        std::strcpy(Conversion.start_path, "C:\\");
         pc::window(41, 2, 80, 23);
     }
     static void Set(const settings& s) {
@@ -41,9 +41,9 @@ class ConfigFile : public ::testing::Test {
             std::snprintf(Panels.path[p], Path_len, "%s", s.path[p].c_str());
         }
         for (int i = 0; i < 4; ++i)
-            ConvFormats[0][i] = s.left[i];
+            Conversion.target_of[0][i] = s.left[i];
         for (int j = 0; j < 5; ++j)
-            ConvFormats[1][j] = s.right[j];
+            Conversion.target_of[1][j] = s.right[j];
     }
     static void Scramble() {
         Set({{7, 7}, {"junk", "junk"}, {9, 9, 9, 9}, {9, 9, 9, 9, 9}});
@@ -60,9 +60,9 @@ class ConfigFile : public ::testing::Test {
             EXPECT_STREQ(Panels.path_line[p], shown) << "panel " << p;
         }
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(ConvFormats[0][i], s.left[i]) << "left " << i;
+            EXPECT_EQ(Conversion.target_of[0][i], s.left[i]) << "left " << i;
         for (int j = 0; j < 5; ++j)
-            EXPECT_EQ(ConvFormats[1][j], s.right[j]) << "right " << j;
+            EXPECT_EQ(Conversion.target_of[1][j], s.right[j]) << "right " << j;
     }
     static std::string Cwd() {
         char buf[Path_len];
@@ -229,9 +229,9 @@ TEST_F(ConfigFile, HugeAndRandomFilesAreHarmless) {
             EXPECT_LT(std::strlen(Panels.path[p]), 80u);
         }
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(ConvFormats[0][i] >= 0 && ConvFormats[0][i] <= 4);
+            EXPECT_TRUE(Conversion.target_of[0][i] >= 0 && Conversion.target_of[0][i] <= 4);
         for (int j = 0; j < 5; ++j)
-            EXPECT_TRUE(ConvFormats[1][j] >= 0 && ConvFormats[1][j] <= 3);
+            EXPECT_TRUE(Conversion.target_of[1][j] >= 0 && Conversion.target_of[1][j] <= 3);
     }
 }
 

@@ -25,9 +25,9 @@ class PanelDirs : public ::testing::Test {
         tree.write("AW/letter.awp", "text");
         tree.mkdir("ZED");
         Map("C=" + tree.root());
-        std::memset(Drives, 0, sizeof Drives);
-        Drives[2] = 1;
-        MaxDrives = 1;
+        std::memset(Fileops.drive_in_use, 0, sizeof Fileops.drive_in_use);
+        Fileops.drive_in_use[2] = 1;
+        Fileops.drive_count = 1;
         Open(0, "C:\\");
     }
     void Map(const std::string& drives) {
@@ -45,8 +45,8 @@ class PanelDirs : public ::testing::Test {
     // D: in the bar, on a host directory that does not exist: never ready.
     void MissingD() {
         Map("C=" + tree.root() + ";D=" + tree.path("missing"));
-        Drives[3] = 1;
-        MaxDrives = 2;
+        Fileops.drive_in_use[3] = 1;
+        Fileops.drive_count = 2;
     }
     // The right panel's stored drive is D:, which is not ready; its next
     // read asks for another drive.
@@ -143,8 +143,8 @@ TEST_F(PanelDirs, DriveBarSwitchesThePanelToTheChosenDrive) {
     tree.mkdir("d/DATA");
     Map("C=" + tree.root() + ";D=" + tree.path("d"));
     dos::chdir("D:\\DATA");
-    Drives[3] = 1;
-    MaxDrives = 2;
+    Fileops.drive_in_use[3] = 1;
+    Fileops.drive_count = 2;
     Open(1, "C:\\");
     // Alt-F1 from the right panel changes the left one.
     Open(0, "C:\\AW");

@@ -52,24 +52,24 @@ class MenuBarTest : public ::testing::Test {
         tree.write("APPLE/letter.awp", "x");
         tree.write("DOS/notes.txt", "y");
         dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-        My_drive = 2;
-        std::strcpy(My_path, "C:\\");
+        Conversion.start_drive = 2;
+        std::strcpy(Conversion.start_path, "C:\\");
         Panels.drive[0] = Panels.drive[1] = 2;
         std::strcpy(Panels.path[0], "C:\\APPLE");
         std::strcpy(Panels.path[1], "C:\\DOS");
         std::strcpy(Panels.path_line[0], Panels.path[0]);
         std::strcpy(Panels.path_line[1], Panels.path[1]);
         Panels.error_drive = -1;
-        std::memset(Drives, 0, sizeof Drives);
-        Drives[2] = 1;
-        MaxDrives = 1;
+        std::memset(Fileops.drive_in_use, 0, sizeof Fileops.drive_in_use);
+        Fileops.drive_in_use[2] = 1;
+        Fileops.drive_count = 1;
         Start();
     }
 
     // A fresh screen with both panels read, the right one active.
     void Start() {
         fresh_console();
-        Main_menu.current = 3;
+        App.menus.bar_item = 3;
         MakeScreen();
         UpdatePane(0);
         UpdatePane(1);
@@ -140,7 +140,7 @@ TEST_F(MenuBarTest, BarKeysMoveAndWrapButNeverOpen) {
     };
     for (const row& r : rows) {
         Start();
-        Main_menu.current = 3;
+        App.menus.bar_item = 3;
         EXPECT_TRUE(Run(r.keys));
         EXPECT_EQ(Highlighted(), r.item) << "row ending at item " << r.item;
         EXPECT_TRUE(RowsUnchanged(2, 25)) << "row ending at item " << r.item;
@@ -220,11 +220,11 @@ TEST_F(MenuBarTest, EscClosesThePullDownThenTheBar) {
     EXPECT_TRUE(RowsUnchanged(2, 25));
 
     Start();
-    Main_menu.current = 3;
+    App.menus.bar_item = 3;
     EXPECT_FALSE(Run({C(Enter), C(Esc), C(Esc)}));
     EXPECT_EQ(Highlighted(), -1);
     EXPECT_EQ(screen_snapshot(), before);
-    EXPECT_EQ(Main_menu.current, 3) << "the bar reopens where it was left";
+    EXPECT_EQ(App.menus.bar_item, 3) << "the bar reopens where it was left";
 }
 
 TEST_F(MenuBarTest, EachPanelPullDownRemembersItsOwnItem) {
@@ -238,7 +238,7 @@ TEST_F(MenuBarTest, EachPanelPullDownRemembersItsOwnItem) {
     EXPECT_EQ(pc::test::attr(6, 4), palette::Pulldown);
 
     Start();
-    Main_menu.current = 3;
+    App.menus.bar_item = 3;
     EXPECT_TRUE(Run({C(Enter)}));
     EXPECT_EQ(pc::test::attr(48, 4), palette::Pulldown_highlight)
         << "right pull-down back on Change drive";

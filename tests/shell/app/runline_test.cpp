@@ -33,12 +33,12 @@ class RunLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fresh_shell();
-        pc::gettextinfo(&oldsettings);
-        point = 0;
-        color = 3;
-        nohit = 3;
-        will_stop_at = 0;
-        small_tick_flg = 0;
+        pc::gettextinfo(&Information.console_at_start);
+        App.running.next_char = 0;
+        App.running.colour = 3;
+        App.running.passes_left = 3;
+        App.running.next_move_at = 0;
+        App.running.move_due = 0;
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(RunLineTest, HighlightedWordsAndTheRestInCyan) {
         EXPECT_EQ(w.attr, want) << w.text;
     }
     EXPECT_EQ(specials_seen, 8);
-    EXPECT_EQ(point, 0) << "one pass is 370 moves";
+    EXPECT_EQ(App.running.next_char, 0) << "one pass is 370 moves";
 }
 
 TEST_F(RunLineTest, MovesLeftOneCellAtATimeOverWhateverIsThere) {
@@ -120,36 +120,36 @@ TEST_F(RunLineTest, MovesLeftOneCellAtATimeOverWhateverIsThere) {
 
 TEST_F(RunLineTest, MovesOnceEveryThreeTicks) {
     int moves = 0;
-    int last = point;
+    int last = App.running.next_char;
     std::int32_t ticks = 0;
     while (pc::test::now_ms() < 10000) {
         ticks = pc::clock();
         LookWatch();
         TimeDispatcher();
-        if (point != last) ++moves;
-        last = point;
+        if (App.running.next_char != last) ++moves;
+        last = App.running.next_char;
         pc::delay(1);
     }
     EXPECT_GE(ticks, 181);
     EXPECT_EQ(moves, ticks / 3 + 1);
-    EXPECT_EQ(small_tick_flg, 0);
+    EXPECT_EQ(App.running.move_due, 0);
 }
 
-// Passes counted down from nohit; the demonstration plays at the end of the
+// Passes counted down from App.running.passes_left; the demonstration plays at the end of the
 // last one and the count starts again at 3. An Esc ends the demonstration
 // at its first page.
 TEST_F(RunLineTest, DemonstrationReplaysAfterTheCountedPasses) {
     for (int start : {3, 4}) {
         fresh_console();
         pc::test::key(27);
-        point = 0;
-        nohit = start;
+        App.running.next_char = 0;
+        App.running.passes_left = start;
         Move(start * Moves_per_pass - 1);
         EXPECT_EQ(pc::test::pending(), 1u) << start << ": not yet";
-        EXPECT_EQ(nohit, 1);
+        EXPECT_EQ(App.running.passes_left, 1);
         Move(1);
         EXPECT_EQ(pc::test::pending(), 0u) << start << ": the pages played";
-        EXPECT_EQ(nohit, 3);
+        EXPECT_EQ(App.running.passes_left, 3);
     }
 }
 
@@ -159,17 +159,17 @@ TEST_F(RunLineTest, ACommandWindowStopsTheLine) {
     pc::test::ext(pc::scan::F1, 1000); // help opens after a second of idling
     pc::test::key(27, 5000);           // and closes five seconds later
     slaveptr handler = Response();
-    const int at_key = point;
+    const int at_key = App.running.next_char;
     ASSERT_GT(at_key, 5);
     const std::string row = screen_row(24);
     handler();
-    EXPECT_EQ(point, at_key) << "nothing moved while help was open";
+    EXPECT_EQ(App.running.next_char, at_key) << "nothing moved while help was open";
     EXPECT_EQ(screen_row(24), row);
     EXPECT_GE(pc::test::now_ms(), 6000);
 
     // Afterwards the line goes on with its next character.
     LookWatch();
     TimeDispatcher();
-    EXPECT_EQ(point, at_key + 1);
+    EXPECT_EQ(App.running.next_char, at_key + 1);
     EXPECT_EQ(screen_row(24, 1, 79), row.substr(1));
 }

@@ -32,19 +32,19 @@ class ConvertTest : public ::testing::Test {
         tree.mkdir("DOS");
         tree.mkdir("APPLE/SUB");
         dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-        My_drive = 2;
-        std::strcpy(My_path, "C:\\");
+        Conversion.start_drive = 2;
+        std::strcpy(Conversion.start_path, "C:\\");
         Panels.drive[0] = Panels.drive[1] = 2;
         std::strcpy(Panels.path[0], "C:\\APPLE");
         std::strcpy(Panels.path[1], "C:\\DOS");
         std::strcpy(Panels.path_line[0], Panels.path[0]);
         std::strcpy(Panels.path_line[1], Panels.path[1]);
         for (int i = 0; i < 4; ++i)
-            ConvFormats[0][i] = L2R_default[i];
+            Conversion.target_of[0][i] = L2R_default[i];
         for (int j = 0; j < 5; ++j)
-            ConvFormats[1][j] = R2L_default[j];
-        ConvFormats[0][2] = 2; // awp -> txt
-        ConvFormats[1][2] = 2; // txt -> awp
+            Conversion.target_of[1][j] = R2L_default[j];
+        Conversion.target_of[0][2] = 2; // awp -> txt
+        Conversion.target_of[1][2] = 2; // txt -> awp
         Panels.error_drive = -1;
     }
 
@@ -181,7 +181,7 @@ TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
 
 TEST_F(ConvertTest, APairThisEditionRefusesShowsTheNoticeAfterThePrompt) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
-    ConvFormats[0][2] = 4; // awp -> wp
+    Conversion.target_of[0][2] = 4; // awp -> wp
     Start();
     CursorOn("letter.awp");
     file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
@@ -194,7 +194,7 @@ TEST_F(ConvertTest, APairThisEditionRefusesShowsTheNoticeAfterThePrompt) {
 
 TEST_F(ConvertTest, RefusedNoticeText) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
-    ConvFormats[0][2] = 4;
+    Conversion.target_of[0][2] = 4;
     Start();
     CursorOn("letter.awp");
     file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];

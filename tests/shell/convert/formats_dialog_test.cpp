@@ -14,9 +14,9 @@ class FormatsDialog : public ::testing::Test {
     void SetUp() override {
         fresh_shell();
         for (int i = 0; i < 4; ++i)
-            ConvFormats[0][i] = L2R_default[i];
+            Conversion.target_of[0][i] = L2R_default[i];
         for (int j = 0; j < 5; ++j)
-            ConvFormats[1][j] = R2L_default[j];
+            Conversion.target_of[1][j] = R2L_default[j];
     }
 
     // Opens the dialog, runs `keys` and stops before the dialog closes, so
@@ -71,7 +71,7 @@ TEST_F(FormatsDialog, UpChoosesTheEarlierTargetAndKeepsIt) {
     pc::test::ext(pc::scan::Up); // first allowed target already: nothing
     pc::test::key(27);
     SetFormats(0);
-    EXPECT_EQ(ConvFormats[0][2], 2);
+    EXPECT_EQ(Conversion.target_of[0][2], 2);
 }
 
 TEST_F(FormatsDialog, ArrowGoingUp) {
@@ -98,9 +98,9 @@ TEST_F(FormatsDialog, SingleTargetsAndEndsDoNotMove) {
     pc::test::ext(pc::scan::Down);     // no wrap
     pc::test::key(13);
     SetFormats(0);
-    EXPECT_EQ(ConvFormats[0][0], 0);
-    EXPECT_EQ(ConvFormats[0][1], 3);
-    EXPECT_EQ(ConvFormats[0][3], 4);
+    EXPECT_EQ(Conversion.target_of[0][0], 0);
+    EXPECT_EQ(Conversion.target_of[0][1], 3);
+    EXPECT_EQ(Conversion.target_of[0][3], 4);
 }
 
 TEST_F(FormatsDialog, TheScreenIsPutBack) {

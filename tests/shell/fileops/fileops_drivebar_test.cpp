@@ -38,13 +38,13 @@ class DriveBar : public ::testing::Test {
   protected:
     void SetUp() override {
         testing_support::fresh_shell();
-        std::memset(Drives, 0, sizeof Drives);
-        MaxDrives = 0;
+        std::memset(Fileops.drive_in_use, 0, sizeof Fileops.drive_in_use);
+        Fileops.drive_count = 0;
     }
     void Present(const char* letters) {
         for (const char* p = letters; *p; ++p) {
-            Drives[*p - 'A'] = 1;
-            ++MaxDrives;
+            Fileops.drive_in_use[*p - 'A'] = 1;
+            ++Fileops.drive_count;
         }
     }
     // Opens the bar of `pane` and leaves it on the screen: the script ends

@@ -54,7 +54,7 @@ class InfoTest : public ::testing::Test {
 
     static void Start() {
         fresh_console();
-        pc::gettextinfo(&oldsettings);
+        pc::gettextinfo(&Information.console_at_start);
         MakeScreen();
         pc::window(Pane_left[1], 2, Pane_right[1], 23);
         pc::test::set_idle_limit(3'600'000);
@@ -272,7 +272,7 @@ TEST_F(InfoTest, EscDuringTheGreetingSkipsToTheBanner) {
     Greet();
     EXPECT_LT(pc::test::now_ms(), 200 + 100 + 21 * 20);
     EXPECT_EQ(screen_row(24, 1, 33), Banner);
-    EXPECT_EQ(pc::test::attr(1, 24), oldsettings.attribute);
+    EXPECT_EQ(pc::test::attr(1, 24), Information.console_at_start.attribute);
     EXPECT_FALSE(on_screen(" Hello ! "));
     // The panel window is back for the rest of start-up.
     pc::text_info now;

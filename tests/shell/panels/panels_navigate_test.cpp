@@ -13,7 +13,7 @@ class PanelNavigate : public PanelScreen {
     // redraw of the page writes over.
     static void MarkRows() {
         for (int r = 0; r < Page_lines; ++r)
-            Page_start[((r + 3) * 80 + Col(1, 10) - 1) * 2] = '#';
+            Screen.page[((r + 3) * 80 + Col(1, 10) - 1) * 2] = '#';
     }
     static bool RowsMarked() {
         for (int r = 0; r < Page_lines; ++r)

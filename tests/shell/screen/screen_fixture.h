@@ -1,5 +1,5 @@
 // Shared set-up for the screen toolkit tests: a fresh colour console with
-// Page_start and Save_area in place, and key scripts written as lists.
+// Screen.page and Screen.save_area in place, and key scripts written as lists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ inline void Scribble() {
     pc::window(1, 1, pc::Screen_cols, pc::Screen_rows);
     for (int y = 1; y <= pc::Screen_rows; ++y)
         for (int x = 1; x <= pc::Screen_cols; ++x) {
-            unsigned char* cell = Page_start + ((y - 1) * 80 + x - 1) * 2;
+            unsigned char* cell = Screen.page + ((y - 1) * 80 + x - 1) * 2;
             cell[0] = static_cast<unsigned char>('a' + (x + y) % 26);
             cell[1] = static_cast<unsigned char>(0x10 + (x % 7) + 1);
         }

@@ -100,8 +100,8 @@ TEST_F(LayoutTest, PanelFramesJointsAndHeaders) {
 
 TEST_F(LayoutTest, ClearPaneBlanksOnlyTheFileRows) {
     MakeScreen();
-    Page_start[((5 - 1) * 80 + 10 - 1) * 2] = 'X'; // a file row of the left panel
-    Page_start[((5 - 1) * 80 + 50 - 1) * 2] = 'Y'; // one of the right panel
+    Screen.page[((5 - 1) * 80 + 10 - 1) * 2] = 'X'; // a file row of the left panel
+    Screen.page[((5 - 1) * 80 + 50 - 1) * 2] = 'Y'; // one of the right panel
     ClearPane(0);
     EXPECT_EQ(pc::test::ch(10, 5), ' ');
     EXPECT_EQ(pc::test::ch(50, 5), 'Y');

@@ -1,0 +1,83 @@
+// What the WordPerfect readers of every version share: the text they hand
+// on, the paragraph being begun, and the alignment a centring or flush
+// right code gives its own line (until its paragraph ends) over the one
+// justification gives every paragraph.
+#pragma once
+
+#include "conversions/convert_wp.h"
+#include "model/document.h"
+
+namespace conv {
+
+class wp_text {
+  public:
+    wp_text(doc_sink& out, wp_census& census) : out_(out), census_(census) {}
+
+    // WordPerfect's own default is full justification.
+    void begin() { out_.align(persistent_); }
+
+    void show(unsigned char c) {
+        out_.character(c);
+        line_start_ = false;
+    }
+    void replaced() {
+        out_.replaced();
+        line_start_ = false;
+    }
+    void hard_space() {
+        out_.hard_space();
+        line_start_ = false;
+    }
+    void tab() {
+        out_.tab();
+        line_start_ = false;
+    }
+    void end_paragraph() {
+        out_.paragraph_end();
+        line_done();
+    }
+    void page_break() {
+        out_.page_break();
+        line_done();
+    }
+    void set_style(style s, bool on) { out_.set_style(s, on); }
+    void page_number() {
+        out_.page_number();
+        line_start_ = false;
+    }
+    void skipped() { ++census_.codes_skipped; }
+
+    bool at_line_start() const { return line_start_; }
+
+    // A centring or flush right code at the start of a line: that paragraph.
+    void align_line(alignment a) {
+        out_.align(a);
+        this_line_only_ = true;
+    }
+    // A justification code: the paragraphs from the next one on.
+    void justify(alignment a) {
+        persistent_ = a;
+        if (!this_line_only_) out_.align(persistent_);
+    }
+
+  private:
+    void line_done() {
+        line_start_ = true;
+        if (this_line_only_) {
+            this_line_only_ = false;
+            out_.align(persistent_);
+        }
+    }
+
+    doc_sink& out_;
+    wp_census& census_;
+    alignment persistent_ = alignment::justified;
+    bool line_start_ = true;      // nothing shown since the last paragraph end
+    bool this_line_only_ = false; // a centring or flush right holds until it
+};
+
+// Reads a WordPerfect 4.2 document, which has no prefix: text and codes
+// from its first byte on.
+result read_wp42(reader& in, wp_text& text, wp_census& census);
+
+} // namespace conv
