@@ -13,9 +13,10 @@ namespace {
 
 // AppleWorks token, Lotus code, arguments (-1 a list), needs 3.0. The
 // Lotus codes of @Not, @And and @Or are its #NOT#, #AND# and #OR#
-// operators, and @Lookup is written as @VLOOKUP or @HLOOKUP. Functions
-// whose arguments 1-2-3 takes in another order or meaning (@ATan2, the
-// financial ones, @IRR) and those it lacks have no code.
+// operators, @Lookup is written as @VLOOKUP or @HLOOKUP and @IsBlank as a
+// comparison of @CELL (formula_lotus.cpp). Functions whose arguments 1-2-3
+// takes in another order or meaning (@ATan2, the financial ones, @IRR) and
+// those it lacks have no code.
 constexpr std::array<function_info, 43> Functions{{
     {fn::deg, "@Deg", 0xC0, 0, 1, true},
     {fn::rad, "@Rad", 0xC1, 0, 1, true},
