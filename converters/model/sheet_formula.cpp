@@ -297,6 +297,11 @@ class token_writer {
         int col = r.col_abs ? r.col - col_ : r.col;
         int row = r.row_abs ? r.row - row_ : r.row;
         if (col < -128 || col > 127 || row < -32768 || row > 32767) return false;
+        // A cell AppleWorks has not (beyond DW or row 999) cannot be named.
+        int to_col = col_ + col, to_row = row_ + row;
+        if (to_col < 0 || to_col >= static_cast<int>(asp::Columns) || to_row < 0 ||
+            to_row >= static_cast<int>(asp::Max_row))
+            return false;
         put(asp::Tok_ref);
         put(static_cast<unsigned char>(col & 0xFF));
         put(static_cast<unsigned char>(row & 0xFF));
