@@ -27,6 +27,7 @@ class awp_doc_writer final : public doc_sink {
     void hard_space() override;
     void paragraph_end() override;
     void page_break() override;
+    void page_number() override;
     void set_style(style s, bool on) override;
     void align(alignment a) override;
     void finish() override;
@@ -63,6 +64,7 @@ class wp_doc_writer final : public doc_sink {
     void hard_space() override;
     void paragraph_end() override;
     void page_break() override;
+    void page_number() override;
     void set_style(style s, bool on) override;
     void align(alignment a) override;
     void finish() override;

@@ -23,6 +23,8 @@ class doc_sink {
     virtual void hard_space() { character(' '); } // a blank lines never break at
     virtual void paragraph_end() = 0;             // also ends an empty paragraph
     virtual void page_break() = 0;                // ends the paragraph too
+    // Where the number of the page is printed; text alone has no place for it.
+    virtual void page_number() {}
     virtual void set_style(style, bool /*on*/) {}
     // For the paragraph that begins next and those after it; a change
     // inside a paragraph waits for the next one.

@@ -194,9 +194,11 @@ bool is_gzip(const unsigned char* head, std::size_t n) {
     return n >= 2 && head[0] == 0x1F && head[1] == 0x8B;
 }
 
-std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result) {
+std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result,
+                                     bool archives = true) {
     im->file_size = static_cast<long long>(im->inflated.size());
     result = detect(*im, im->inflated.data(), im->inflated.size());
+    if (result == open_result::not_image && archives) return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -260,6 +262,8 @@ std::unique_ptr<image> open(const std::string& path, open_result& result, bool f
         return finish_memory(std::move(mem), result);
     }
     result = detect(*im, head, static_cast<std::size_t>(got));
+    if (result == open_result::not_image && !for_writing)
+        return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;
 }
@@ -319,6 +323,12 @@ bool read_file(const image& im, const entry& e, std::vector<unsigned char>& out)
 }
 
 namespace detail {
+
+std::unique_ptr<image> open_volume_bytes(std::vector<unsigned char> bytes, open_result& result) {
+    auto im = std::make_unique<image>();
+    im->inflated = std::move(bytes);
+    return finish_memory(std::move(im), result, false);
+}
 
 unsigned word(const unsigned char* p) {
     return p[0] | p[1] << 8;

@@ -3,6 +3,8 @@
 // disk image, written (ProDOS only) through prodos_edit.
 #include "platform/core/disk_volume.h"
 
+#include "platform/core/archive.h"
+
 namespace disk {
 
 namespace {
@@ -35,6 +37,7 @@ std::unique_ptr<volume> open_block_volume(const std::string& path, open_result& 
 using opener = std::unique_ptr<volume> (*)(const std::string& path, open_result& result);
 constexpr opener Volume_kinds[] = {
     open_block_volume,
+    open_archive_volume,
 };
 
 } // namespace

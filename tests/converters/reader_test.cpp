@@ -52,7 +52,7 @@ const sample_case samples[] = {
          "Some font changes: superscript and subscript work, as does boldface, and you can "
          "underline text too.",
          "Embedded \"special character\" codes are shown, in blue text.  For example, today's "
-         "date is , and the time is .",
+         "date is July 4, 1989, and the time is 2:05 PM.", // as printed then
          "Margin changes are supported.",
          "Left margin set to two inches, right margin set to 2.5 inches.  Not much text on the "
          "screen.",
@@ -101,6 +101,7 @@ const sample_case samples[] = {
 };
 
 TEST(AwpReader, SamplesGiveEveryParagraphInOrderAsPlainAscii) {
+    fixed_print_time at;
     for (const auto& s : samples) {
         SCOPED_TRACE(s.file);
         std::string awp = ReadSample(s.file);
@@ -145,12 +146,13 @@ TEST(AwpReader, RulesOfThePlainText) {
          "One\r\n\fTwo\r\n"},
         {"a computed page break inside a paragraph is no break",
          awp_builder().text("a ", false).command(0xF6, 2).text("b").end(), "a b\r\n"},
-        {"formatting, date, time and page codes are dropped",
+        {"formatting and page number codes are dropped; the print date and time are those "
+         "of the conversion",
          awp_builder()
              .text("\x01"
-                   "bold\x02 \x07u\x08 \x0e\x0f\x09#\x03x\x04\x05y\x06")
+                   "bold\x02 \x07u\x08 \x0e \x0f\x09#\x03x\x04\x05y\x06")
              .end(),
-         "bold u #xy\r\n"},
+         "bold u July 4, 1989 2:05 PM#xy\r\n"},
         {"sticky space, tab and tab fill are blanks",
          awp_builder()
              .text("a\x0b"
@@ -189,6 +191,7 @@ TEST(AwpReader, RulesOfThePlainText) {
          "t\r\n"},
         {"an empty document", awp_builder().end(), ""},
     };
+    fixed_print_time at;
     for (const auto& c : cases)
         EXPECT_EQ(ToText(c.awp), c.text) << c.what;
 }

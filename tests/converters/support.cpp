@@ -94,6 +94,18 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
     ASSERT_TRUE(out.good()) << path;
 }
 
+fixed_print_time::fixed_print_time() {
+    setenv("SOURCE_DATE_EPOCH", "615564300", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
+fixed_print_time::~fixed_print_time() {
+    unsetenv("SOURCE_DATE_EPOCH");
+    unsetenv("TZ");
+    tzset();
+}
+
 scratch_dir::scratch_dir() {
     std::string pattern = (fs::temp_directory_path() / "convtest.XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
@@ -214,9 +226,10 @@ awp_walk WalkWrittenAwp(const std::string& bytes, awp_rules rules) {
         if (at + a + 2 > bytes.size()) return fail(at, "record runs past the end");
         for (std::size_t i = at + 4; i < at + 2 + a; ++i) {
             unsigned char c = byte(i);
-            // Bold, super- and subscript, underline and sticky space are the
-            // codes before 3.0 a converter has reason to write.
-            bool code = formatted && ((c >= 0x01 && c <= 0x08) || c == 0x0B);
+            // Bold, super- and subscript, underline, the page number and
+            // sticky space are the codes before 3.0 a converter has reason
+            // to write.
+            bool code = formatted && ((c >= 0x01 && c <= 0x09) || c == 0x0B);
             if (!code && (c < 0x20 || c > 0x7E)) return fail(i, "text byte " + std::to_string(c));
             raw += bytes[i];
             if (!code)

@@ -53,6 +53,19 @@ std::string WpdHtml(const fs::path& wp);
 // hyphens are left out and each character outside ASCII counts as '?'.
 std::vector<std::string> Words(const std::string& text);
 
+// While it lives, the print date and time codes of AppleWorks files are
+// filled in as at 4 July 1989, 2:05 PM (SOURCE_DATE_EPOCH, in UTC), by the
+// library and by the programs started meanwhile.
+class fixed_print_time {
+  public:
+    fixed_print_time();
+    ~fixed_print_time();
+    fixed_print_time(const fixed_print_time&) = delete;
+    fixed_print_time& operator=(const fixed_print_time&) = delete;
+    static constexpr const char* date = "July 4, 1989";
+    static constexpr const char* time = "2:05 PM";
+};
+
 // --help, --version and wrong arguments, as every converter takes them.
 void CheckCommandLineConventions(const char* program);
 
@@ -62,7 +75,7 @@ std::vector<std::string> DosLines(const std::string& text);
 // Walks a file as txt2awp must write it, checking every byte on the way;
 // returns the paragraphs joined from their records. On a fault, `fault`
 // says what and where. Formatted files (wp2awp) may also hold the style
-// codes and commands of AppleWorks before 3.0, and lines that do not begin
+// codes, page number code and commands of AppleWorks before 3.0, and lines that do not begin
 // at the left margin; never a 3.0 feature, since the version byte is 0.
 enum class awp_rules { plain, formatted };
 struct awp_walk {

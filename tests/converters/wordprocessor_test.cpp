@@ -131,13 +131,30 @@ TEST(AwpToWp, RulesOfTheDocument) {
          "centred line\nleft\n"},
         {"a new page", awp_builder().text("One").command(0xE9).text("Two").end(), "One\nTwo\n"},
         {"a style still on at the end is closed", awp_builder().text("\x07under").end(), "under\n"},
-        {"date, time and page codes and MouseText", awp_builder().text("d\x0e\x0f\x09 \xC4").end(),
-         "d *\n"},
+        {"date and time as printed now, the page number WordPerfect's own code, MouseText",
+         awp_builder().text("d\x0e \x0f\x09 \xC4").end(), "dJuly 4, 1989 2:05 PM *\n"},
     };
+    fixed_print_time at;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(WpdTextOf(Convert(conv::awp_to_wp, c.awp)), c.text);
     }
+}
+
+TEST(AwpToWp, PrintPlaceholders) {
+    // WordPerfect prints the page's number where its ^B code stands, and
+    // wp2awp gives AppleWorks' own code back; the date and time are those
+    // printing the file now would show.
+    fixed_print_time at;
+    scratch_dir dir;
+    WriteFile(dir / "in.awp", awp_builder().text("Page \x09 of a letter of \x0e, \x0f.").end());
+    std::string wp = RunOn(Awp2wp, dir / "in.awp", dir, "out.wp");
+    EXPECT_NE(wp.find("Page \x02 of a letter of July 4, 1989, 2:05 PM."), std::string::npos);
+    EXPECT_EQ(WpdText(dir / "out.wp"), "Page  of a letter of July 4, 1989, 2:05 PM.\n");
+    awp_walk back =
+        WalkWrittenAwp(RunOn(Wp2awp, dir / "out.wp", dir, "back.awp"), awp_rules::formatted);
+    EXPECT_EQ(back.raw_paragraphs,
+              std::vector<std::string>{"Page \x09 of a letter of July 4, 1989, 2:05 PM."});
 }
 
 TEST(AwpToWp, DamagedInputsAreRefusedAsAwp2txtRefusesThem) {

@@ -1,6 +1,9 @@
 #include "formats/appleworks/appleworks_text.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "formats/appleworks/convert_awp.h"
 
@@ -138,6 +141,27 @@ bool is_calendar_date(const aw_date& d) {
     bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
     if (d.month == 2 && d.day == 29) return leap;
     return d.day <= days[d.month - 1];
+}
+
+print_stamp print_stamp::now() {
+    static constexpr const char* Months[] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
+    std::time_t when = std::time(nullptr);
+    if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed && *fixed) {
+        char* end = nullptr;
+        errno = 0;
+        long long seconds = std::strtoll(fixed, &end, 10);
+        if (errno == 0 && *end == '\0' && seconds >= 0) when = static_cast<std::time_t>(seconds);
+    }
+    std::tm t{};
+    localtime_r(&when, &t);
+    char date[40], time[16];
+    std::snprintf(date, sizeof date, "%s %d, %d", Months[t.tm_mon % 12], t.tm_mday,
+                  t.tm_year + 1900);
+    int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    std::snprintf(time, sizeof time, "%d:%02d %s", hour, t.tm_min, t.tm_hour < 12 ? "AM" : "PM");
+    return print_stamp{date, time};
 }
 
 } // namespace conv

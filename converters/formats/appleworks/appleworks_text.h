@@ -59,4 +59,13 @@ bool parse_time(std::string_view text, unsigned& hour, unsigned& minute);
 // A real day of the calendar with a known year (what a dBase date field holds).
 bool is_calendar_date(const aw_date& date);
 
+// What the word processor's print date and time codes would print now
+// ("December 31, 1989", "11:59 PM"): the local date and time, or those of
+// SOURCE_DATE_EPOCH (seconds since 1970) where it is set, for output that
+// must not change from run to run.
+struct print_stamp {
+    std::string date, time;
+    static print_stamp now();
+};
+
 } // namespace conv

@@ -1,6 +1,7 @@
 // Reading an AppleWorks word processor file as a document: the same text
 // awp2txt gives, with its styles, tabs, alignment and new pages kept.
 #include "conversions/convert_wp.h"
+#include "formats/appleworks/appleworks_text.h"
 #include "formats/appleworks/awp_records.h"
 
 namespace conv {
@@ -32,7 +33,7 @@ bool StyleCode(unsigned char c, doc_sink& out) {
 
 class awp_document {
   public:
-    explicit awp_document(doc_sink& out) : out_(out) {}
+    explicit awp_document(doc_sink& out) : out_(out), stamp_(print_stamp::now()) {}
 
     void text(const awp_record& r) {
         if (r.column == awp::Ruler) return;
@@ -51,7 +52,14 @@ class awp_document {
             } else if (c == awp::Code_sticky_space) {
                 out_.hard_space();
                 blank_ = true;
-            } else if (c >= 0x20) { // below: date, time, page number and the like
+            } else if (c == awp::Code_page_number) {
+                out_.page_number();
+            } else if (c == awp::Code_print_date || c == awp::Code_print_time) {
+                // What printing the file now would show.
+                for (char d : c == awp::Code_print_date ? stamp_.date : stamp_.time)
+                    out_.character(static_cast<unsigned char>(d));
+                blank_ = false;
+            } else if (c >= 0x20) { // below: mail-merge and special codes
                 unsigned char plain = awp_plain_char(c);
                 out_.character(plain);
                 blank_ = plain == ' ';
@@ -110,6 +118,7 @@ class awp_document {
     }
 
     doc_sink& out_;
+    print_stamp stamp_;
     alignment align_ = alignment::left;
     bool open_ = false; // a paragraph has begun and not yet ended
     bool blank_ = true; // the last character shown was a blank

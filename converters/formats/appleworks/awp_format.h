@@ -47,6 +47,12 @@ constexpr unsigned char Code_subscript_off = 0x06;
 constexpr unsigned char Code_underline_on = 0x07;
 constexpr unsigned char Code_underline_off = 0x08;
 
+// Codes inside text that AppleWorks fills in when it prints: the page's
+// number (since 1.0), the date and the time (3.0).
+constexpr unsigned char Code_page_number = 0x09;
+constexpr unsigned char Code_print_date = 0x0E;
+constexpr unsigned char Code_print_time = 0x0F;
+
 // Codes inside text that stand for blanks.
 constexpr unsigned char Code_sticky_space = 0x0B;
 constexpr unsigned char Code_tab = 0x16;

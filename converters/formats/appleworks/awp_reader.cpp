@@ -19,14 +19,23 @@ enum class alignment { left, centre, right };
 
 class text_maker {
   public:
-    text_maker(writer& out, unsigned min_margin) : out_(out), min_margin_(min_margin) {}
+    text_maker(writer& out, unsigned min_margin)
+        : out_(out), min_margin_(min_margin), stamp_(print_stamp::now()) {}
 
     void text(const awp_record& r) {
         if (r.column == awp::Ruler) return;
-        std::array<unsigned char, 255> line{};
+        // Room for every byte to be a date: what printing it now would show.
+        std::array<unsigned char, 255 * Longest_stamp> line;
         std::size_t n = 0;
-        for (std::size_t i = 0; i < r.length; ++i)
-            if (unsigned char c = awp_plain_char(r.text[i])) line[n++] = c;
+        for (std::size_t i = 0; i < r.length; ++i) {
+            unsigned char code = r.text[i];
+            if (code == awp::Code_print_date || code == awp::Code_print_time) {
+                for (char c : code == awp::Code_print_date ? stamp_.date : stamp_.time)
+                    if (n < line.size()) line[n++] = static_cast<unsigned char>(c);
+            } else if (unsigned char c = awp_plain_char(code)) {
+                line[n++] = c;
+            }
+        }
         if (align_ == alignment::left) {
             out_.put(line.data(), n);
             open_ = true;
@@ -91,8 +100,11 @@ class text_maker {
         ++lines_;
     }
 
+    static constexpr std::size_t Longest_stamp = 24; // "September 30, 2026" and more
+
     writer& out_;
     unsigned min_margin_;
+    print_stamp stamp_;
     unsigned margin_ = awp::Default_left_margin;
     alignment align_ = alignment::left;
     bool open_ = false; // a paragraph has begun and not yet ended

@@ -65,6 +65,11 @@ void awp_doc_writer::hard_space() {
     put(awp::Code_sticky_space, true);
 }
 
+void awp_doc_writer::page_number() {
+    write_styles(false);
+    put(awp::Code_page_number, false);
+}
+
 void awp_doc_writer::set_style(style s, bool on) {
     on_[static_cast<std::size_t>(s)] = on;
 }

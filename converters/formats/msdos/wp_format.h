@@ -22,6 +22,7 @@ constexpr unsigned char Major_5 = 0;
 constexpr unsigned char Minor_51 = 1;
 
 // Single bytes of the text.
+constexpr unsigned char Page_number = 0x02; // ^B: WordPerfect prints the page's number there
 constexpr unsigned char Hard_return = 0x0A;
 constexpr unsigned char Soft_page = 0x0B;
 constexpr unsigned char Hard_page = 0x0C;

@@ -86,6 +86,9 @@ class wp_document {
         case wp::Hard_page:
             text_.page_break();
             break;
+        case wp::Page_number:
+            text_.page_number();
+            break;
         case '\t':
             text_.tab();
             break;

@@ -41,6 +41,10 @@ class wp_text {
         line_done();
     }
     void set_style(style s, bool on) { out_.set_style(s, on); }
+    void page_number() {
+        out_.page_number();
+        line_start_ = false;
+    }
     void skipped() { ++census_.codes_skipped; }
 
     bool at_line_start() const { return line_start_; }

@@ -57,6 +57,11 @@ void wp_doc_writer::hard_space() {
     ++column_;
 }
 
+void wp_doc_writer::page_number() {
+    begin_paragraph();
+    out_.put(wp::Page_number);
+}
+
 // A left tab to the next stop, the positions as WordPerfect would note them.
 void wp_doc_writer::tab() {
     begin_paragraph();
