@@ -104,7 +104,7 @@ int main() {
     const std::string shk = tmp + "/letters.shk";
     const std::string make = "cd '" + src + "' && nulib2 -a '" + shk + "' LETTER.* >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return 1;
-    struct stat sb{};
+    struct stat sb {};
     ::stat(shk.c_str(), &sb);
     std::size_t listed = 0, bytes = 0;
     const double list_ms = median_ms(9, [&] {

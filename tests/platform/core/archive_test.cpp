@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -244,6 +245,25 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
     auto dos = open_disk_archive("SIMPLE.DOS.SDK");
     ASSERT_TRUE(dos);
     EXPECT_TRUE(walk(*dos).count("HELLO"));
+}
+
+// A self-extracting archive puts a program of about 12K in front; the
+// archive is found behind it, and behind a Binary II header.
+TEST(Archive, FoundBehindAWrapper) {
+    const bytes shk = slurp(data_path("archives/aw-lzw2.shk"));
+    bytes sea(12005 + shk.size(), 0x60);
+    std::copy(shk.begin(), shk.end(), sea.end() - static_cast<long>(shk.size()));
+    disk::open_result r;
+    auto v = disk::open_archive_memory(sea, r);
+    ASSERT_TRUE(v);
+    const auto all = walk(*v);
+    bytes got;
+    ASSERT_TRUE(all.count("DOCS/AW30TEST"));
+    EXPECT_TRUE(read(*v, all.at("DOCS/AW30TEST"), got));
+    EXPECT_TRUE(got == slurp(data_path("appleworks/aw30test.awp")));
+    // Junk where nothing says an archive follows is no archive.
+    EXPECT_FALSE(disk::open_archive_memory(bytes(70000, 0x60), r));
+    EXPECT_EQ(r, disk::open_result::not_image);
 }
 
 // --- damage ------------------------------------------------------------------
