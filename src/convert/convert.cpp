@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "convert/convert.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -84,15 +85,6 @@ bool TargetWritten(const char* target, bool existed, const dos::file_facts& befo
         after.changed_ns == before.changed_ns && after.size == before.size)
         return false;
     return !(del == 1 && source_size > 0 && after.size == 0);
-}
-
-bool SameLetters(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        const char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
-        const char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
 }
 
 // For a source shown by an alias: the target keeps the source's host name
@@ -226,7 +218,7 @@ int DoConvert(file_info* view, int ask, int del) {
     // written by this run is not written again.
     dos::file_facts from{}, before{}, after{};
     bool ready = dos::examine(source, from) && from.regular;
-    if (ready && offered && !SameLetters(from.host_name, oldname))
+    if (ready && offered && !ascii::same_letters(from.host_name, oldname))
         ready = TargetFromHostName(from.host_name, Panels.path[1 - pane], target_ext, newname,
                                    sizeof newname);
     std::snprintf(target, sizeof target, "%s", Panels.path[1 - pane]);
