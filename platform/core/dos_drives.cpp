@@ -43,11 +43,16 @@ std::string shown(std::string_view item) {
 }
 
 // Parses "A=/media/floppy;C=/;D=/srv/apple": items of a letter, '=' and an
-// absolute path, split by ';' (empty items are allowed). What a path names
-// is not checked here: a missing one is a drive that is not ready. False
-// when malformed, with `why` naming the item at fault.
+// absolute path, split by ';' (empty items are allowed, as long as one
+// item is not). What a path names is not checked here: a missing one is a
+// drive that is not ready. False when malformed, with `why` naming the
+// item at fault.
 bool parse_drive_map(const char* spec, drive_state (&drives)[Drive_count], std::string& why) {
     std::string_view rest(spec);
+    if (!rest.empty() && rest.find_first_not_of(';') == std::string_view::npos) {
+        why = "\"" + shown(rest) + "\" maps no drive";
+        return false;
+    }
     while (!rest.empty()) {
         const std::size_t semi = rest.find(';');
         std::string_view item = rest.substr(0, semi);

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/ascii.h"
+#include "platform/core/disk_containers.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/image_working_copy.h"
 
@@ -110,11 +111,15 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     }
     name.resize(std::min<std::size_t>(name.size(), 15));
     e.name = name;
-    // AppleWorks keeps the name's lower-case letters as flags in the aux type.
+    // AppleWorks keeps the name's lower-case letters (and its blanks, which
+    // are periods in the ProDOS name) as flags in the aux type, read as
+    // stored: bit 7 of the low byte is the first character, bit 0 of it
+    // the eighth, bit 7 of the high byte the ninth.
     if (e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B)
         for (std::size_t i = 0; i < name.size(); ++i)
-            if (ascii::is_lower(source[i]))
-                e.aux_type = static_cast<unsigned short>(e.aux_type | 0x8000 >> i);
+            if (ascii::is_lower(source[i]) || source[i] == ' ')
+                e.aux_type = static_cast<unsigned short>(e.aux_type |
+                                                         (i < 8 ? 0x80 >> i : 0x8000 >> (i - 8)));
     return e;
 }
 
@@ -543,7 +548,9 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
 write_result prodos_edit::commit() {
     if (!im_) return write_result::io_error;
     const ignore_sigxfsz guard;
-    if (save_bitmap() != write_result::ok || ::fsync(im_->fd) != 0) return write_result::io_error;
+    if (save_bitmap() != write_result::ok) return write_result::io_error;
+    if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
+    if (::fsync(im_->fd) != 0) return write_result::io_error;
     im_.reset();
     return copy_->put_in_place();
 }
