@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/ascii.h"
+#include "platform/core/disk_containers.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/image_working_copy.h"
 
@@ -547,7 +548,9 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
 write_result prodos_edit::commit() {
     if (!im_) return write_result::io_error;
     const ignore_sigxfsz guard;
-    if (save_bitmap() != write_result::ok || ::fsync(im_->fd) != 0) return write_result::io_error;
+    if (save_bitmap() != write_result::ok) return write_result::io_error;
+    if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
+    if (::fsync(im_->fd) != 0) return write_result::io_error;
     im_.reset();
     return copy_->put_in_place();
 }
