@@ -1,7 +1,9 @@
 // DOS 3.3 volumes: the VTOC, the catalog chain and files through their
-// track/sector lists. Text files end at their first zero byte and read as
+// track/sector lists. Text files end at their last byte that is not zero
+// (a random-access file holds zeros between its records) and read as
 // ProDOS text does (high bit cleared); binary and BASIC files lose the
 // length header DOS keeps in front of them.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/disk_image.h"
@@ -92,15 +94,32 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
         return read_sector(im, sectors[i] >> 8, sectors[i] & 0xFF, d);
     };
     if (e.dos_type == Dos_text) {
+        // Up to the last byte that is not zero, holes read as zeros: a
+        // random-access file's records lie apart with zeros between them
+        // (its first may even be a hole), and a sequential file ends at its
+        // first zero byte anyway, since DOS fills the rest of its last sector
+        // with zeros. Zeros are handed on only when more text follows them.
+        static constexpr unsigned char zeros[Sector_size] = {};
+        std::size_t pending = 0;
         for (std::size_t i = 0; i < sectors.size(); ++i) {
-            if (!load(i)) return false;
-            std::size_t n = 0;
-            while (n < Sector_size && d[n] != 0) {
-                d[n] &= 0x7F;
-                ++n;
+            if (sectors[i] == 0) {
+                pending += Sector_size;
+                continue;
             }
-            if (n > 0 && !sink(d, n)) return false;
-            if (n < Sector_size) return true;
+            if (!load(i)) return false;
+            std::size_t last = Sector_size;
+            while (last > 0 && d[last - 1] == 0)
+                --last;
+            if (last == 0) {
+                pending += Sector_size;
+                continue;
+            }
+            for (; pending > 0; pending -= std::min<std::size_t>(pending, Sector_size))
+                if (!sink(zeros, std::min<std::size_t>(pending, Sector_size))) return false;
+            for (std::size_t n = 0; n < last; ++n)
+                d[n] &= 0x7F;
+            if (!sink(d, last)) return false;
+            pending = Sector_size - last;
         }
         return true;
     }

@@ -1,9 +1,12 @@
 // Apple ][ disk images: ProDOS and DOS 3.3 volumes in block (ProDOS) or
-// sector (DOS 3.3) order, bare or in a 2IMG container, optionally gzipped.
+// sector (DOS 3.3) order, bare or in a 2IMG or DiskCopy 4.2 container, or
+// as the tracks of a floppy (nibble and WOZ images), optionally gzipped,
+// or the one disk of a ShrinkIt disk archive (archive.h).
 // The kind is found from the contents. Blocks are read on demand from the
 // image file; a gzip image is inflated once into memory (at most
-// Max_image_bytes). Nothing here writes unless a writer opened the image
-// for writing, and every bad input gives a clear failure.
+// Max_image_bytes), a track image decoded once into the volume it holds.
+// Nothing here writes unless a writer opened the image for writing, and
+// every bad input gives a clear failure.
 #pragma once
 
 #include <sys/types.h>
@@ -27,10 +30,12 @@ enum class file_system { prodos, dos33 };
 
 enum class open_result {
     ok,
-    unreadable, // the file could not be opened or read
-    not_image,  // no ProDOS or DOS 3.3 volume found in it
-    bad_header, // a 2IMG header whose offsets or lengths lie, or nibbles
-    bad_gzip,   // gzip data that is damaged or inflates past Max_image_bytes
+    unreadable,  // the file could not be opened or read
+    not_image,   // no ProDOS or DOS 3.3 volume found in it
+    bad_header,  // a 2IMG header whose offsets or lengths lie, or nibbles
+    bad_gzip,    // gzip data that is damaged or inflates past Max_image_bytes
+    bad_archive, // an archive whose headers or disk are damaged, or a disk too large
+    flux_only,   // a WOZ image whose tracks are only flux timings, which we do not read
 };
 
 struct date_time {
@@ -66,7 +71,11 @@ struct image {
     bool dos_order = false;              // sectors in DOS 3.3 order
     bool gzipped = false;
     bool two_img = false;
-    bool locked = false; // a 2IMG header's write-protect flag
+    bool locked = false;            // not to be written: a 2IMG header's flag, or a track image
+    bool diskcopy = false;          // a DiskCopy 4.2 image: its data checksum kept on writes
+    bool track_image = false;       // decoded from a .nib, .nb2 or .woz image
+    bool checksum_mismatch = false; // a DiskCopy or WOZ checksum disagrees: read all the same
+    std::vector<bool> unreadable;   // a track image's 256-byte sectors that did not decode
     file_system fs = file_system::prodos;
     unsigned total_blocks = 0; // ProDOS: from the volume header; DOS 3.3: 280
     unsigned bitmap_block = 0; // ProDOS
@@ -118,6 +127,13 @@ bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& d
 bool prodos_read(const image& im, const entry& e, const sink_fn& sink);
 bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged);
 bool dos33_read(const image& im, const entry& e, const sink_fn& sink);
+// A volume's bytes in memory (a disk archive's disk), found as open_memory
+// finds one but never taken for an archive again.
+std::unique_ptr<image> open_volume_bytes(std::vector<unsigned char> bytes, open_result& result);
+// The hook of open and open_memory for a file where no volume was found:
+// the disk of a ShrinkIt disk archive it holds (nufx.cpp), or nullptr with
+// `result` not_image when it holds none, bad_archive when it is damaged.
+std::unique_ptr<image> open_disk_archive(const image& im, open_result& result);
 } // namespace detail
 
 } // namespace disk

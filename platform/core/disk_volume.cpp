@@ -3,6 +3,8 @@
 // disk image, written (ProDOS only) through prodos_edit.
 #include "platform/core/disk_volume.h"
 
+#include "platform/core/archive.h"
+
 namespace disk {
 
 namespace {
@@ -18,7 +20,8 @@ class blocks_volume final : public volume {
     bool read_file(const entry& e, const sink_fn& sink) const override {
         return disk::read_file(*im_, e, sink);
     }
-    bool may_write() const override { return may_write_; }
+    // A track image is never written, whatever else would allow it.
+    bool may_write() const override { return may_write_ && !im_->track_image; }
 
   private:
     std::unique_ptr<image> im_;
@@ -35,6 +38,7 @@ std::unique_ptr<volume> open_block_volume(const std::string& path, open_result& 
 using opener = std::unique_ptr<volume> (*)(const std::string& path, open_result& result);
 constexpr opener Volume_kinds[] = {
     open_block_volume,
+    open_archive_volume,
 };
 
 } // namespace

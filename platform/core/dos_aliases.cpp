@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_internal.h"
 
 namespace dos::detail {
@@ -29,8 +30,7 @@ std::size_t alias_part(std::string_view s, std::size_t max, char* out) {
                 ++i;
             out[n++] = '_';
         } else if (is_dos_char(c)) {
-            out[n++] =
-                c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+            out[n++] = ascii::upper(static_cast<char>(c));
         } else {
             out[n++] = '_';
         }
@@ -481,7 +481,7 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             p.valid = is_valid_83(h);
             if (!p.valid) continue;
             for (std::size_t c = 0; c < h.size(); ++c)
-                p.up[c] = h[c] >= 'a' && h[c] <= 'z' ? static_cast<char>(h[c] - 'a' + 'A') : h[c];
+                p.up[c] = ascii::upper(h[c]);
             p.hash = hash_of({p.up, h.size()});
             prefetch_slot(doses, p.hash);
         }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_drive.h"
 
 namespace dos {
@@ -42,18 +43,23 @@ std::string shown(std::string_view item) {
 }
 
 // Parses "A=/media/floppy;C=/;D=/srv/apple": items of a letter, '=' and an
-// absolute path, split by ';' (empty items are allowed). What a path names
-// is not checked here: a missing one is a drive that is not ready. False
-// when malformed, with `why` naming the item at fault.
+// absolute path, split by ';' (empty items are allowed, as long as one
+// item is not). What a path names is not checked here: a missing one is a
+// drive that is not ready. False when malformed, with `why` naming the
+// item at fault.
 bool parse_drive_map(const char* spec, drive_state (&drives)[Drive_count], std::string& why) {
     std::string_view rest(spec);
+    if (!rest.empty() && rest.find_first_not_of(';') == std::string_view::npos) {
+        why = "\"" + shown(rest) + "\" maps no drive";
+        return false;
+    }
     while (!rest.empty()) {
         const std::size_t semi = rest.find(';');
         std::string_view item = rest.substr(0, semi);
         rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
         if (item.empty()) continue;
         char letter = item[0];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        letter = ascii::upper(letter);
         if (letter < 'A' || letter > 'Z' || item.size() < 2 || item[1] != '=') {
             why = "\"" + shown(item) + "\" is not a letter, \"=\" and a path";
             return false;

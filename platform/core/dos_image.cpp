@@ -95,7 +95,7 @@ std::string image_host_name(const disk::entry& e) {
     if (const char* ext = ext_of_type(e.file_type)) return n + '.' + ext;
     const std::size_t dot = n.rfind('.');
     if (dot != std::string::npos) {
-        const std::string tail = upper(std::string_view(n).substr(dot + 1));
+        const std::string tail = ascii::upper(std::string_view(n).substr(dot + 1));
         if (std::find(Panel_exts.begin(), Panel_exts.end(), tail) != Panel_exts.end()) n[dot] = '_';
     }
     return n;

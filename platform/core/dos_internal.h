@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_aliases.h"
 #include "platform/dos.h"
 
@@ -68,7 +69,6 @@ void pattern_to_fcb(std::string_view pattern, char fcb[11]);
 bool fcb_match(const char pattern[11], const char name[11]);
 bool has_wildcards(std::string_view name);
 void pack_time(std::time_t t, unsigned short& date, unsigned short& time);
-std::string upper(std::string_view s);
 
 // --- directory listings -----------------------------------------------------
 // One entry of a listing. Its host and DOS names live in the directory's

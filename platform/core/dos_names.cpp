@@ -5,32 +5,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_internal.h"
 
 namespace dos::detail {
 
 namespace {
 
-constexpr char to_upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Characters of a new name that DOS refuses. Space is refused too: a name
 // with a blank could never be shown as it was typed.
 bool is_forbidden_new(unsigned char c) {
     return c < 0x20 || c >= 0x7F || std::strchr("\"*+,/:;<=>?[\\]| ", c) != nullptr;
 }
-
-} // namespace
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = to_upper(c);
-    return out;
-}
-
-namespace {
 
 constexpr std::array<bool, 256> dos_chars = [] {
     std::array<bool, 256> t{};
@@ -51,22 +37,13 @@ bool is_dos_char(unsigned char c) {
 
 std::size_t ci_hash::operator()(std::string_view s) const noexcept {
     std::size_t h = 1469598103934665603ULL;
-    for (char c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
+    for (const char c : s)
+        h = (h ^ static_cast<unsigned char>(ascii::upper(c))) * 1099511628211ULL;
     return h;
 }
 
 bool ci_equal::operator()(std::string_view a, std::string_view b) const noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
+    return ascii::same_letters(a, b);
 }
 
 bool is_valid_83(std::string_view host) {
@@ -110,9 +87,9 @@ void to_fcb(std::string_view name, char fcb[11]) {
     const std::string_view ext =
         dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     for (std::size_t i = 0; i < base.size() && i < 8; ++i)
-        fcb[i] = to_upper(base[i]);
+        fcb[i] = ascii::upper(base[i]);
     for (std::size_t i = 0; i < ext.size() && i < 3; ++i)
-        fcb[8 + i] = to_upper(ext[i]);
+        fcb[8 + i] = ascii::upper(ext[i]);
 }
 
 void pattern_to_fcb(std::string_view pattern, char fcb[11]) {
@@ -128,7 +105,7 @@ void pattern_to_fcb(std::string_view pattern, char fcb[11]) {
                 std::memset(out + i, '?', width - i);
                 return;
             }
-            out[i] = to_upper(part[i]);
+            out[i] = ascii::upper(part[i]);
         }
     };
     fill(base, fcb, 8);

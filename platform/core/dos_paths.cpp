@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/core/dos_drive.h"
 
 namespace dos {
@@ -47,8 +48,8 @@ bool resolve(const char* path, want mode, resolved& out) {
     }
     const char* p = path;
     int drive = s.current;
-    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        drive = (p[0] & ~0x20) - 'A';
+    if (ascii::is_letter(p[0]) && p[1] == ':') {
+        drive = ascii::upper(p[0]) - 'A';
         p += 2;
     }
     if (!enter_drive(drive)) return false;
@@ -100,7 +101,7 @@ bool resolve(const char* path, want mode, resolved& out) {
             f = find_name(*l, cut);
             if (!f.entry && f.id == No_name) {
                 out.host.push_back(cut);
-                out.dos.push_back(upper(cut));
+                out.dos.push_back(ascii::upper(cut));
                 out.exists = false;
                 out.is_dir = false;
                 out.attrib = 0;

@@ -40,7 +40,7 @@ class image_drive final : public drive {
         out.regular = !r.is_dir;
         out.size = r.size;
         out.dev = ~static_cast<unsigned long long>(r.drive);
-        out.ino = std::hash<std::string>{}(upper(dos_full_path(r.drive, r.dos)));
+        out.ino = std::hash<std::string>{}(ascii::upper(dos_full_path(r.drive, r.dos)));
         out.changed_ns =
             static_cast<long long>(isb.st_ctim.tv_sec) * 1'000'000'000LL + isb.st_ctim.tv_nsec;
         return true;

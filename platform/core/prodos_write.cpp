@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ascii.h"
+#include "platform/core/disk_containers.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/image_working_copy.h"
 
@@ -67,22 +69,9 @@ bool same_name(const unsigned char* entry, const std::string& name) {
     const unsigned len = entry[0] & 0x0F;
     if (len != name.size()) return false;
     for (unsigned i = 0; i < len; ++i) {
-        char c = static_cast<char>(entry[1 + i]);
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != name[i]) return false;
+        if (ascii::upper(static_cast<char>(entry[1 + i])) != name[i]) return false;
     }
     return true;
-}
-
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::string upper_of(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 } // namespace
@@ -94,7 +83,7 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     const std::size_t dot = typed.find('.');
     const std::string_view stem = typed.substr(0, dot);
     const std::string ext =
-        dot == std::string_view::npos ? std::string{} : upper_of(typed.substr(dot + 1));
+        dot == std::string_view::npos ? std::string{} : ascii::upper(typed.substr(dot + 1));
     new_entry e;
     std::string_view kept = typed; // what the ProDOS name is made of
     if (!directory) {
@@ -111,22 +100,26 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     // Letters, digits and periods; anything else a period; a letter first.
     std::string name;
     std::string source; // the typed character behind each position, for the case flags
-    if (kept.empty() || !is_letter(kept[0])) {
+    if (kept.empty() || !ascii::is_letter(kept[0])) {
         name += 'A';
         source += 'A';
     }
     for (char c : kept) {
-        const bool keep = is_letter(c) || (c >= '0' && c <= '9') || c == '.';
-        name += keep ? (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) : '.';
+        const bool keep = ascii::is_letter(c) || (c >= '0' && c <= '9') || c == '.';
+        name += keep ? ascii::upper(c) : '.';
         source += c;
     }
     name.resize(std::min<std::size_t>(name.size(), 15));
     e.name = name;
-    // AppleWorks keeps the name's lower-case letters as flags in the aux type.
+    // AppleWorks keeps the name's lower-case letters (and its blanks, which
+    // are periods in the ProDOS name) as flags in the aux type, read as
+    // stored: bit 7 of the low byte is the first character, bit 0 of it
+    // the eighth, bit 7 of the high byte the ninth.
     if (e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B)
         for (std::size_t i = 0; i < name.size(); ++i)
-            if (source[i] >= 'a' && source[i] <= 'z')
-                e.aux_type = static_cast<unsigned short>(e.aux_type | 0x8000 >> i);
+            if (ascii::is_lower(source[i]) || source[i] == ' ')
+                e.aux_type = static_cast<unsigned short>(e.aux_type |
+                                                         (i < 8 ? 0x80 >> i : 0x8000 >> (i - 8)));
     return e;
 }
 
@@ -140,7 +133,7 @@ struct prodos_edit::slot {
 bool valid_prodos_name(const std::string& name) {
     if (name.empty() || name.size() > 15 || name[0] < 'A' || name[0] > 'Z') return false;
     for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.')) return false;
+        if (!(ascii::is_upper(c) || (c >= '0' && c <= '9') || c == '.')) return false;
     return true;
 }
 
@@ -555,7 +548,9 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
 write_result prodos_edit::commit() {
     if (!im_) return write_result::io_error;
     const ignore_sigxfsz guard;
-    if (save_bitmap() != write_result::ok || ::fsync(im_->fd) != 0) return write_result::io_error;
+    if (save_bitmap() != write_result::ok) return write_result::io_error;
+    if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
+    if (::fsync(im_->fd) != 0) return write_result::io_error;
     im_.reset();
     return copy_->put_in_place();
 }

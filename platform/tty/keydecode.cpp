@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/pc.h"
 #include "platform/tty/cp437.h"
 
@@ -30,9 +31,7 @@ constexpr unsigned char alt_letter_scan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 2
                                                49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 int alt_letter(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return ext(alt_letter_scan[c - 'a']);
-    if (c >= 'A' && c <= 'Z') return ext(alt_letter_scan[c - 'A']);
-    return No_key;
+    return ascii::is_letter(c) ? ext(alt_letter_scan[ascii::upper(int{c}) - 'A']) : No_key;
 }
 
 // A character typed as a Unicode code point: ASCII as itself, anything else
@@ -113,7 +112,7 @@ int kitty_key(long code, int mods, long text, long shifted) {
     if (text > 0) return character_key(text);
     if (mods & 1) {
         if (shifted > 0) return character_key(shifted);
-        if (code >= 'a' && code <= 'z') return static_cast<int>(code - 'a' + 'A');
+        if (ascii::is_lower(code)) return ascii::upper(static_cast<int>(code));
     }
     return character_key(code);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "platform/ascii.h"
 
 extern const char* const Config_name = "bivt.ini";
 
@@ -77,7 +78,7 @@ bool ReadPath(std::FILE* file, char* path) {
 
 bool UsablePath(const char* path, int drive) {
     if (std::strlen(path) < 3) return false;
-    if (std::toupper(static_cast<unsigned char>(path[0])) != 'A' + drive) return false;
+    if (ascii::upper(path[0]) != 'A' + drive) return false;
     if (path[1] != ':' || path[2] != '\\') return false;
     for (const char* p = path; *p; ++p)
         if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;

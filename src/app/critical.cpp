@@ -3,6 +3,7 @@
 // to use and asks for a drive letter; the call then fails and the caller
 // tries again on the drive the user typed.
 #include "app/app.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ int DriveFault() {
             pc::getch(); // the scan code of an extended key: ignored
             continue;
         }
-        if (key >= 'a' && key <= 'z')
-            answer = static_cast<char>(key - 'a' + 'A');
-        else if (key >= 'A' && key <= 'Z')
-            answer = static_cast<char>(key);
-        else
-            continue;
+        if (!ascii::is_letter(key)) continue;
+        answer = static_cast<char>(ascii::upper(key));
         ShowAnswer(answer);
     }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "panels/panels.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ void CopyBounded(char* dst, std::size_t cap, const char* src, std::size_t n) {
 
 // True when `path` names a directory on `drive` ("C:\..." for drive 2).
 bool PathOnDrive(const char* path, int drive) {
-    const char letter =
-        path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 32) : path[0];
-    return letter == 'A' + drive && path[1] == ':';
+    return ascii::upper(path[0]) == 'A' + drive && path[1] == ':';
 }
 
 // Makes the panel's drive current and enters its root, letting the user

@@ -2,6 +2,7 @@
 // the highlight with the cursor keys, and selects by Enter or hot letter.
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "screen/cells.h"
 #include "screen/screen.h"
 
@@ -34,7 +35,7 @@ int PrintNormal(int line, int start, int end, const char* text, int bg, int fg, 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : "");
     for (int x = start; x <= end; ++x) {
         const int c = *p != '\0' ? *p++ : ' ';
-        const bool is_hot = hot_letter == 0 && c >= 'A' && c <= 'Z';
+        const bool is_hot = hot_letter == 0 && ascii::is_upper(c);
         if (is_hot) hot_letter = c;
         screen_cells::Put(x, line, c, is_hot ? hot_attr : attr);
     }
@@ -75,7 +76,7 @@ int ServeMenu(menu_info* menu, int enhor) {
     do {
         key = pc::getch();
         if (key != 0) {
-            const int upper = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+            const int upper = ascii::upper(key);
             for (int i = 0; i < count; ++i)
                 if (hot_keys[i] != 0 && hot_keys[i] == upper) {
                     move_to(i);

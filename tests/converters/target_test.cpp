@@ -18,6 +18,7 @@
 
 #include "support.h"
 #include "support/target_file.h"
+#include "support/work_file_name.h"
 
 extern char** environ;
 
@@ -123,6 +124,13 @@ TEST(ConverterTargets, RefuseAFileTheUserMayNotWrite) {
     WriteFile(dir / "theirs.awp", "not yours\r\n");
     ::chmod((dir / "in.txt").c_str(), 0644);
     ::chmod((dir / "theirs.awp").c_str(), 0644);
+    // The other user may not reach the build tree (a checkout in a private
+    // directory): the converter runs from a copy in a directory they may enter.
+    scratch_dir programs;
+    ::chmod(programs.path().c_str(), 0755);
+    const fs::path converter = programs / "txt2awp";
+    fs::copy_file(Txt2awp, converter);
+    ::chmod(converter.c_str(), 0755);
     scratch_dir logs;
     std::string err_path = (logs / "err").string();
     std::string in = (dir / "in.txt").string(), target = (dir / "theirs.awp").string();
@@ -132,13 +140,16 @@ TEST(ConverterTargets, RefuseAFileTheUserMayNotWrite) {
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
-        ::execl(Txt2awp, Txt2awp, in.c_str(), target.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ::execl(converter.c_str(), converter.c_str(), in.c_str(), target.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(125);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_NE(WEXITSTATUS(status), 126) << "cannot become another user here";
+    if (WEXITSTATUS(status) == 125)
+        GTEST_SKIP() << "another user cannot reach " << programs.path() << " (a private TMPDIR?)";
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(ReadFile(logs / "err").find("may not be written by you"), std::string::npos)
         << ReadFile(logs / "err");
@@ -317,6 +328,32 @@ TEST(ConverterTargets, ANamedWorkFileGoesWithEveryFatalSignal) {
             EXPECT_EQ(WTERMSIG(status), sig);
             EXPECT_TRUE(dir.names().empty());
         }
+    }
+}
+
+// The shell removes what a converter it stopped left behind by the work
+// file's name: the name a converter makes is the one it looks for, and not
+// another target's, beside long names cut inside a character too.
+TEST(ConverterTargets, TheWorkFileNameIsTheOneTheShellLooksFor) {
+    std::string cut_in_a_character(250, 'x');
+    for (int i = 0; i < 2; ++i)
+        cut_in_a_character += "\xc3\xa9"; // 254 bytes; a cut at 247 falls inside one
+    for (const std::string& base :
+         {std::string("out.txt"), std::string(255, 'x'), cut_in_a_character}) {
+        SCOPED_TRACE(base.size());
+        scratch_dir dir;
+        conv::target_file t;
+        std::string why;
+        ASSERT_TRUE(t.open((dir.path() / base).c_str(), why, conv::target_file::work_kind::named))
+            << why;
+        const auto names = dir.names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(work_file::is_work_file_of(names[0], base)) << names[0];
+        // Long names that begin alike share their work files' names.
+        if (base.size() < 200) {
+            EXPECT_FALSE(work_file::is_work_file_of(names[0], base.substr(0, base.size() - 2)));
+        }
+        EXPECT_FALSE(work_file::is_work_file_of(names[0], "o" + base));
     }
 }
 

@@ -16,7 +16,8 @@ class DriveMap(unittest.TestCase):
     def test_a_malformed_map_stops_before_the_screen(self):
         for value, named in (("C=/tmp;D=relative/dir", '"D=relative/dir"'),
                              ("C=/tmp;c=/", '"c=/"'),
-                             ("C:/tmp", '"C:/tmp"')):
+                             ("C:/tmp", '"C:/tmp"'),
+                             (";", '";" maps no drive')):
             with self.subTest(value), TmuxTerm() as t:
                 # quoted apart on the command line, so only the answer shows it whole
                 t.run("BIVERT_DRIVES='%s' %s; echo \"st\"\"atus=$?\"" % (value, BIVERT))

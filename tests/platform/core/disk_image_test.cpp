@@ -258,12 +258,29 @@ TEST(DiskImage, Dos33CatalogAndFiles) {
     EXPECT_EQ(by.at("TXT SMALL").eof, 23);
     EXPECT_EQ(by.at("BIG BIN").eof, 8184);
     EXPECT_EQ(read(*im, by.at("BIG BIN")).size(), 8184u);
-    // A random-access text file whose first record is a hole ends at once.
-    EXPECT_EQ(by.at("SPARSE-TEXT").eof, 0);
+    // Random-access text files: records apart, with zeros between them (and
+    // holes, the first record here being one), all of them read.
+    const bytes sparse = read(*im, by.at("SPARSE-TEXT")); // records 2, 8, 122, 488 of 256 bytes
+    EXPECT_EQ(by.at("SPARSE-TEXT").eof, static_cast<long>(sparse.size()));
+    ASSERT_EQ(sparse.size(), 488u * 256 + 4);
+    for (unsigned record : {2u, 8u, 122u, 488u}) {
+        const std::string text(sparse.begin() + record * 256, sparse.begin() + record * 256 + 5);
+        EXPECT_EQ(text.substr(0, text.find('\r')), std::to_string(record)) << record;
+    }
+    EXPECT_EQ(std::count(sparse.begin(), sparse.begin() + 512, 0), 512);
 
     auto locked = open_image("dos-files.do.gz");
     ASSERT_TRUE(locked);
     ASSERT_TRUE(disk::list(*locked, 0, es, damaged));
+    const auto animals =
+        std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "ANIMALSFILE"; });
+    ASSERT_NE(animals, es.end());
+    const bytes records = read(*locked, *animals); // 80-byte records, the last at $3C0
+    EXPECT_EQ(animals->eof, 966);
+    ASSERT_EQ(records.size(), 966u);
+    EXPECT_EQ(std::string(records.begin(), records.begin() + 5), "6,12\r");
+    EXPECT_EQ(std::string(records.begin() + 0x50, records.begin() + 0x69),
+              "DOES IT LIVE IN THE WATER");
     for (const disk::entry& e : es)
         EXPECT_EQ(e.locked, e.name == "COLOSSAL.SET" || e.name == "RANDYS HIRES ROUTINES")
             << e.name;

@@ -134,6 +134,16 @@ TEST_F(DosImage, Dos33NamesAndTextFiles) {
         EXPECT_EQ(f.size, 23);
         EXPECT_EQ(f.date, dos_date(1980, 1, 1));
     }
+    // A random-access text file is listed and handed to a converter whole.
+    const auto sparse = search("A:\\SPARSE~1.GWP", 0);
+    ASSERT_EQ(sparse.size(), 1u);
+    EXPECT_EQ(sparse[0].size, 488 * 256 + 4);
+    converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"A:\\SPARSE~1.GWP", "C:\\SPARSE.TXT"};
+    ASSERT_EQ(dos::run("imgcopy", args, 2), 0);
+    const std::string out = tree.read("c/SPARSE.TXT");
+    ASSERT_EQ(out.size(), 488u * 256 + 4);
+    EXPECT_EQ(out.substr(488 * 256), "488\r");
 }
 
 TEST_F(DosImage, WhatIsNotAnImageIsADriveNotReady) {
@@ -265,7 +275,7 @@ TEST_F(DosImage, WritingIntoAProDOSImage) {
         ASSERT_EQ(es.size(), 1u);
         EXPECT_EQ(es[0].name, "NOTE");
         EXPECT_EQ(es[0].file_type, 0x1A);
-        EXPECT_EQ(es[0].aux_type, 0x7000); // "Note": o, t, e in lower case
+        EXPECT_EQ(es[0].aux_type, 0x0070); // "Note": o, t, e in lower case
         std::vector<unsigned char> back;
         ASSERT_TRUE(disk::read_file(*im, es[0], back));
         EXPECT_EQ(std::string(back.begin(), back.end()), "hello\n");
@@ -530,4 +540,58 @@ TEST_F(DosImage, TwoShellsConvertingIntoOneImageAtOnceBothGetTheirFileIn) {
     auto im = disk::open(image_path, r);
     ASSERT_TRUE(im);
     EXPECT_TRUE(prodos_check::check(*im).empty());
+}
+
+// The lower-case flags a conversion and a rename give an AppleWorks file
+// in an image are the ones AppleWorks reads: the first character's flag is
+// bit 7 of the aux type's first byte.
+TEST_F(DosImage, ConversionsAndRenamesGiveTheLowerCaseFlagsAppleWorksReads) {
+    map("simple-dir-test.po");
+    tree.write("c/memo.txt", "memo\n");
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    auto aux_of = [&](const std::string& name) {
+        disk::open_result r;
+        auto im = disk::open(image_path, r);
+        std::vector<disk::entry> es;
+        bool damaged = false;
+        EXPECT_TRUE(im && disk::list(*im, 2, es, damaged));
+        for (const disk::entry& e : es)
+            if (e.name == name) return static_cast<int>(e.aux_type);
+        return -1;
+    };
+    const char* const args[2] = {"C:\\MEMO.TXT", "A:\\memo.awp"};
+    ASSERT_EQ(dos::run("copyin", args, 2), 0);
+    EXPECT_EQ(aux_of("MEMO"), 0x00F0);
+    ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\Memo.awp"), 0);
+    EXPECT_EQ(aux_of("MEMO"), 0x0070);
+    ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\LETTER.AWP"), 0);
+    EXPECT_EQ(aux_of("LETTER"), 0x0000);
+}
+
+// An entry of an image that an emulator replaced (removed and made again
+// under the same name) after a panel showed it is not deleted through the
+// panel's name; shown again, it is.
+TEST_F(DosImage, AReplacedEntryIsNotActedOnThroughAStaleName) {
+    map("simple-dir-test.po");
+    tree.write("c/note.txt", "hello\n");
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\REPORT.AWP"};
+    ASSERT_EQ(dos::run("copyin", args, 2), 0);
+    ASSERT_EQ(names("A:\\*.AWP", 0), strings{"REPORT.AWP"});
+    {
+        disk::prodos_edit ed; // the emulator's save
+        ASSERT_EQ(ed.begin(image_path), disk::write_result::ok);
+        ASSERT_EQ(ed.remove(2, "REPORT"), disk::write_result::ok);
+        const std::vector<unsigned char> other(700, 'x');
+        ASSERT_EQ(ed.add_file(2, {"REPORT", 0x1A, 0}, other), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    errno = 0;
+    EXPECT_NE(dos::unlink("A:\\REPORT.AWP"), 0);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_NE(dos::rename("A:\\REPORT.AWP", "A:\\OTHER.AWP"), 0);
+    ASSERT_EQ(search("A:\\REPORT.AWP", 0).size(), 1u); // shown again
+    EXPECT_EQ(search("A:\\REPORT.AWP", 0).front().size, 700);
+    EXPECT_EQ(dos::unlink("A:\\REPORT.AWP"), 0);
+    EXPECT_TRUE(names("A:\\*.AWP", 0).empty());
 }

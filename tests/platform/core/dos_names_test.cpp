@@ -293,3 +293,24 @@ TEST(DosNames, DatesAndTimesPackedAndClamped) {
 }
 
 } // namespace
+
+// Letter case as names, drive letters and hot keys compare it: only ASCII
+// letters have one, so bytes of other character sets never match another.
+TEST(DosNames, OnlyAsciiLettersHaveACase) {
+    struct {
+        const char *a, *b;
+        bool same;
+    } const cases[] = {
+        {"Letter.awp", "LETTER.AWP", true},
+        {"a~1[", "A~1[", true},
+        {"", "", true},
+        {"LETTER", "LETTERS", false},
+        {"@[`{", "`{@[", false},
+        {"\xe9t\xe9", "\xc9T\xc9", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ascii::same_letters(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(ascii::upper(std::string_view("a\xe9z{")), "A\xe9Z{");
+    EXPECT_EQ(ascii::upper(0xE9), 0xE9);
+    EXPECT_EQ(ascii::lower('Q'), 'q');
+}

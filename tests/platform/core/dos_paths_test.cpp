@@ -87,6 +87,8 @@ TEST_F(DosPaths, DriveMapSyntaxIsCheckedItemByItem) {
         {"C=/srv/disks/apple.po", nullptr}, // a path, whatever it names
         {"C=/with spaces/and=equals", nullptr},
         {"", nullptr},
+        {";", "\";\" maps no drive"},
+        {";;;", "\";;;\" maps no drive"},
         {"C", "\"C\" is not a letter, \"=\" and a path"},
         {"C=", "\"C=\" needs an absolute path"},
         {"C=/a;D=relative/dir", "\"D=relative/dir\" needs an absolute path"},

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -381,18 +382,39 @@ TEST(ProdosNames, DosNamesBecomeProdosNamesAndTypes) {
     };
     const row rows[] = {
         {"LETTER.AWP", false, "LETTER", 0x1A, 0x0000},
-        {"Letter.awp", false, "LETTER", 0x1A, 0x7C00}, // e, t, t, e, r in lower case
-        {"people.adb", false, "PEOPLE", 0x19, 0xFC00},
+        {"Letter.awp", false, "LETTER", 0x1A, 0x007C}, // e, t, t, e, r in lower case
+        {"memo.awp", false, "MEMO", 0x1A, 0x00F0},
+        {"people.adb", false, "PEOPLE", 0x19, 0x00FC},
         {"SUMS.ASP", false, "SUMS", 0x1B, 0x0000},
         {"notes.gwp", false, "NOTES", 0x04, 0x0000}, // text has no case flags
         {"README.DOC", false, "README.DOC", 0x06, 0x0000},
         {"report.txt", false, "REPORT.TXT", 0x06, 0x0000},
         {"NOEXT", false, "NOEXT", 0x06, 0x0000},
         {"1999.AWP", false, "A1999", 0x1A, 0x0000}, // a letter first
-        {"my-file.awp", false, "MY.FILE", 0x1A, 0xDE00},
+        {"my-file.awp", false, "MY.FILE", 0x1A, 0x00DE},
+        // Past the eighth character the flags go on in the high byte; a
+        // blank is a period with its flag set, as AppleWorks writes it.
+        {"AppleWorks Test.AWP", false, "APPLEWORKS.TEST", 0x1A, 0xEE7B},
+        {"ninth letter.asp", false, "NINTH.LETTER", 0x1B, 0xF0FF},
+        {"longerthanfifteen.adb", false, "LONGERTHANFIFTE", 0x19, 0xFEFF},
         {"APPLEW~1.AWP", false, "APPLEW.1", 0x1A, 0x0000},
         {"Old.Work", true, "OLD.WORK", 0x0F, 0x0000},
     };
+    // The flags of a real AppleWorks file are read the same way.
+    disk::open_result opened;
+    auto im = disk::open(std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/samples-800k.po.gz",
+                         opened);
+    ASSERT_TRUE(im);
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    ASSERT_TRUE(disk::list(*im, disk::root_key(*im), es, damaged));
+    const auto docs = std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "DOCS"; });
+    ASSERT_NE(docs, es.end());
+    ASSERT_TRUE(disk::list(*im, docs->key, es, damaged));
+    const auto real =
+        std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "APPLEWORKS.TEST"; });
+    ASSERT_NE(real, es.end());
+    EXPECT_EQ(real->aux_type, 0xEE7B);
     for (const row& r : rows) {
         const disk::new_entry e = disk::prodos_name_for(r.typed, r.directory);
         EXPECT_EQ(e.name, r.name) << r.typed;

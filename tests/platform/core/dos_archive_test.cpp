@@ -1,0 +1,126 @@
+// ShrinkIt and Binary II archives as drives through the DOS services: the
+// listing a panel reads, a file copied out for a converter, a record that
+// does not check refused before anything runs, and every change refused as
+// on a write-protected disk, the archive left untouched.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dos_test_util.h"
+#include "platform/core/unpack.h"
+
+namespace {
+
+using dos_test::names;
+using dos_test::search;
+using strings = std::vector<std::string>;
+
+std::string data(const std::string& name) {
+    return std::string(BIVERT_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// C: is a temporary tree, A: an archive copied into it.
+class DosArchive : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing_support::fresh_platform();
+        tree.mkdir("c");
+        tree.mkdir("bin");
+        const char* p = std::getenv("PATH");
+        old_path = p && *p ? p : "/usr/bin:/bin";
+        ::setenv("PATH", (tree.path("bin") + ":" + old_path).c_str(), 1);
+        // Copies its source to its target, as a converter would.
+        tree.write("bin/copyout", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+        ::chmod(tree.path("bin/copyout").c_str(), 0755);
+    }
+    void TearDown() override { ::setenv("PATH", old_path.c_str(), 1); }
+    void map(const std::string& file, const std::string& bytes) {
+        archive = tree.path(file);
+        tree.write(file, bytes);
+        dos::init(("A=" + archive + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    }
+    void map(const std::string& file) { map(file, slurp(data("archives/" + file))); }
+    int copy_out(const char* from, const char* to) {
+        const char* const args[2] = {from, to};
+        return dos::run("copyout", args, 2);
+    }
+
+    testing_support::temp_tree tree;
+    std::string archive, old_path;
+};
+
+TEST_F(DosArchive, FilesOfAnArchiveAreListedAndCopiedOut) {
+    for (const char* file : {"aw-lzw2.shk", "aw.bqy"}) {
+        SCOPED_TRACE(file);
+        map(file);
+        EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"DOCS", "MATHQUIZ.ASP"}));
+        EXPECT_EQ(names("A:\\DOCS\\*.*", 0), (strings{"AW30TEST.AWP", "PRESIDNT.ADB"}));
+        for (const dos_test::found& f : search("A:\\MATHQUIZ.ASP", 0)) {
+            EXPECT_EQ(f.attrib, dos::FA_ARCH);
+            EXPECT_EQ(f.date, (2026 - 1980) << 9 | 1 << 5 | 2);
+            EXPECT_EQ(f.time, 3 << 11 | 4 << 5);
+        }
+        ASSERT_EQ(copy_out("A:\\DOCS\\AW30TEST.AWP", "C:\\OUT.TXT"), 0);
+        EXPECT_EQ(tree.read("c/OUT.TXT"), slurp(data("appleworks/aw30test.awp")));
+        ::unlink(tree.path("c/OUT.TXT").c_str());
+    }
+}
+
+TEST_F(DosArchive, ADiskArchiveIsItsVolume) {
+    map("test-files.sdk");
+    EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"CODE", "DOCS", "GRAPHICS"}));
+    EXPECT_EQ(names("A:\\DOCS\\*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51_T~1.AWP"}));
+    ASSERT_EQ(copy_out("A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"), 0);
+    EXPECT_EQ(tree.read("c/OUT.TXT"), slurp(data("appleworks/aw30test.awp")));
+}
+
+TEST_F(DosArchive, ARecordThatDoesNotCheckIsNotCopiedOut) {
+    std::string bytes = slurp(data("archives/aw-lzw2.shk"));
+    bytes[48 + 18] ^= 0x01; // the first record (DOCS:PRESIDNT): its header CRC fails
+    map("damaged.shk", bytes);
+    EXPECT_EQ(names("A:\\DOCS\\*.*", 0), (strings{"AW30TEST.AWP", "PRESIDNT.ADB"}));
+    EXPECT_NE(copy_out("A:\\DOCS\\PRESIDNT.ADB", "C:\\OUT.DBF"), 0);
+    EXPECT_FALSE(tree.exists("c/OUT.DBF"));
+    EXPECT_EQ(copy_out("A:\\DOCS\\AW30TEST.AWP", "C:\\OUT.TXT"), 0);
+}
+
+TEST_F(DosArchive, ArchivesRefuseEveryChange) {
+    tree.write("c/NOTE.TXT", "hello\n");
+    for (const char* file : {"aw-lzw2.shk", "aw.bny", "test-files.sdk"}) {
+        SCOPED_TRACE(file);
+        map(file);
+        const std::string before = slurp(archive);
+        EXPECT_EQ(dos::mkdir("A:\\NEWDIR"), -1);
+        EXPECT_EQ(dos::rename("A:\\DOCS", "A:\\OTHER"), -1);
+        EXPECT_EQ(dos::unlink("A:\\DOCS\\AW30TEST.AWP"), -1);
+        EXPECT_NE(copy_out("C:\\NOTE.TXT", "A:\\NOTE.AWP"), 0);
+        EXPECT_TRUE(slurp(archive) == before);
+        EXPECT_EQ(names("A:\\NOTE.AWP", 0), strings{});
+    }
+}
+
+TEST_F(DosArchive, ADamagedArchiveIsADriveNotReady) {
+    static int calls;
+    calls = 0;
+    std::string cut = slurp(data("archives/dirtest.sdk"));
+    cut.resize(cut.size() / 2);
+    map("cut.sdk", cut);
+    dos::set_critical_error_handler([]() {
+        ++calls;
+        return 0;
+    });
+    dos::ffblk b{};
+    EXPECT_EQ(dos::findfirst("A:\\*.*", &b, dos::FA_DIREC), -1);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
