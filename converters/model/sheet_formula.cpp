@@ -13,9 +13,10 @@ namespace {
 
 // AppleWorks token, Lotus code, arguments (-1 a list), needs 3.0. The
 // Lotus codes of @Not, @And and @Or are its #NOT#, #AND# and #OR#
-// operators, and @Lookup is written as @VLOOKUP or @HLOOKUP. Functions
-// whose arguments 1-2-3 takes in another order or meaning (@ATan2, the
-// financial ones, @IRR) and those it lacks have no code.
+// operators, @Lookup is written as @VLOOKUP or @HLOOKUP and @IsBlank as a
+// comparison of @CELL (formula_lotus.cpp). Functions whose arguments 1-2-3
+// takes in another order or meaning (@ATan2, the financial ones, @IRR) and
+// those it lacks have no code.
 constexpr std::array<function_info, 43> Functions{{
     {fn::deg, "@Deg", 0xC0, 0, 1, true},
     {fn::rad, "@Rad", 0xC1, 0, 1, true},
@@ -296,6 +297,11 @@ class token_writer {
         int col = r.col_abs ? r.col - col_ : r.col;
         int row = r.row_abs ? r.row - row_ : r.row;
         if (col < -128 || col > 127 || row < -32768 || row > 32767) return false;
+        // A cell AppleWorks has not (beyond DW or row 999) cannot be named.
+        int to_col = col_ + col, to_row = row_ + row;
+        if (to_col < 0 || to_col >= static_cast<int>(asp::Columns) || to_row < 0 ||
+            to_row >= static_cast<int>(asp::Max_row))
+            return false;
         put(asp::Tok_ref);
         put(static_cast<unsigned char>(col & 0xFF));
         put(static_cast<unsigned char>(row & 0xFF));

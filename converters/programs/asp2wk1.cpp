@@ -43,7 +43,8 @@ constexpr conv::converter asp2wk1{
     "the same operators and functions; AppleWorks works a formula out from left to\n"
     "right, so the 1-2-3 formula is grouped to give the same result. A formula 1-2-3\n"
     "cannot express keeps its last value as a number (or its text as a label), and how\n"
-    "many did is reported.\n\n"
+    "many did is reported, with the cause. @IsBlank(X) becomes @CELL(\"type\",X)=\"b\".\n"
+    "Cell protection is kept: a cell that takes neither labels nor values is protected.\n\n"
     "Exit status: 0 when TARGET was written, 1 when the conversion failed, 2 for wrong\n"
     "arguments.\n",
     Convert,

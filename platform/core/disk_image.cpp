@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/disk_containers.h"
+
 namespace disk {
 
 namespace {
@@ -20,25 +22,6 @@ constexpr unsigned Vtoc_track = 17;
 // The DOS 3.3 sectors holding the two halves of each ProDOS block of a track.
 constexpr std::array<std::array<unsigned char, 2>, 8> Block_sectors = {
     {{0, 14}, {13, 12}, {11, 10}, {9, 8}, {7, 6}, {5, 4}, {3, 2}, {1, 15}}};
-
-bool read_raw(const image& im, long long offset, std::size_t n, unsigned char* out) {
-    if (offset < 0 || offset + static_cast<long long>(n) > im.data_length) return false;
-    offset += im.data_offset;
-    if (im.fd < 0) {
-        if (offset + static_cast<long long>(n) > static_cast<long long>(im.inflated.size()))
-            return false;
-        std::memcpy(out, im.inflated.data() + offset, n);
-        return true;
-    }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(im.fd, out + done, n - done, offset + done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
 
 bool write_raw(image& im, long long offset, std::size_t n, const unsigned char* in) {
     if (!im.writable || im.fd < 0) return false;
@@ -70,8 +53,8 @@ void block_halves(const image& im, unsigned block, long long (&at)[2]) {
 bool read_any_block(const image& im, unsigned block, unsigned char* out) {
     long long at[2];
     block_halves(im, block, at);
-    return read_raw(im, at[0], Sector_size, out) &&
-           read_raw(im, at[1], Sector_size, out + Sector_size);
+    return detail::read_raw(im, at[0], Sector_size, out) &&
+           detail::read_raw(im, at[1], Sector_size, out + Sector_size);
 }
 
 // A gzip stream inflated whole, at most Max_image_bytes (concatenated
@@ -158,13 +141,16 @@ bool try_layout(image& im, file_system fs, bool dos_order) {
     return true;
 }
 
-// Finds the file system and order of the bytes the image holds.
+// Finds the file system and order of the bytes the image holds (a track
+// image decoded in DOS 3.3 order says so beforehand).
 open_result detect(image& im, const unsigned char* head, std::size_t head_len) {
-    bool dos_first = false;
+    bool dos_first = im.track_image && im.dos_order;
     im.data_offset = 0;
     im.data_length = im.file_size;
     if (head_len >= 64 && std::memcmp(head, "2IMG", 4) == 0) {
         if (!parse_two_img(im, head, dos_first)) return open_result::bad_header;
+    } else if (!im.track_image) {
+        detail::parse_diskcopy(im, head, head_len);
     }
     if (im.data_length < 3 * Block_size) return open_result::not_image;
     const bool dos_size = im.data_length == Dos_volume_bytes;
@@ -197,6 +183,9 @@ bool is_gzip(const unsigned char* head, std::size_t n) {
 std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& result,
                                      bool archives = true) {
     im->file_size = static_cast<long long>(im->inflated.size());
+    if (detail::is_track_image(im->inflated.data(), im->inflated.size(), im->file_size) &&
+        (result = detail::decode_tracks(*im)) != open_result::ok)
+        return nullptr;
     result = detect(*im, im->inflated.data(), im->inflated.size());
     if (result == open_result::not_image && archives) return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
@@ -237,29 +226,25 @@ std::unique_ptr<image> open(const std::string& path, open_result& result, bool f
     struct stat sb;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) return nullptr;
     im->file_size = sb.st_size;
-    unsigned char head[64];
+    unsigned char head[128];
     const ssize_t got = ::pread(fd, head, sizeof head, 0);
     if (got < 0) return nullptr;
-    if (is_gzip(head, static_cast<std::size_t>(got))) {
+    // Gzip and track images are read whole, then opened in memory.
+    const bool gzip = is_gzip(head, static_cast<std::size_t>(got));
+    if (gzip || detail::is_track_image(head, static_cast<std::size_t>(got), sb.st_size)) {
         if (for_writing || sb.st_size > Max_image_bytes) {
-            result = open_result::bad_gzip;
+            result = gzip ? open_result::bad_gzip : open_result::not_image;
             return nullptr;
         }
-        std::vector<unsigned char> packed(static_cast<std::size_t>(sb.st_size));
+        std::vector<unsigned char> whole(static_cast<std::size_t>(sb.st_size));
         std::size_t done = 0;
-        while (done < packed.size()) {
-            const ssize_t r = ::pread(fd, packed.data() + done, packed.size() - done, done);
+        while (done < whole.size()) {
+            const ssize_t r = ::pread(fd, whole.data() + done, whole.size() - done, done);
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) return nullptr;
             done += static_cast<std::size_t>(r);
         }
-        auto mem = std::make_unique<image>();
-        mem->gzipped = true;
-        if (!inflate_all(packed.data(), packed.size(), mem->inflated)) {
-            result = open_result::bad_gzip;
-            return nullptr;
-        }
-        return finish_memory(std::move(mem), result);
+        return open_memory(std::move(whole), result);
     }
     result = detect(*im, head, static_cast<std::size_t>(got));
     if (result == open_result::not_image && !for_writing)
@@ -284,13 +269,14 @@ bool write_block(image& im, unsigned block, const unsigned char* in) {
 bool read_sector(const image& im, unsigned track, unsigned sector, unsigned char* out) {
     if (track >= Dos_tracks || sector >= Dos_sectors) return false;
     if (im.dos_order)
-        return read_raw(im, (1LL * track * Dos_sectors + sector) * Sector_size, Sector_size, out);
+        return detail::read_raw(im, (1LL * track * Dos_sectors + sector) * Sector_size, Sector_size,
+                                out);
     // A DOS 3.3 volume kept in block order: find the block half holding the sector.
     for (unsigned b = 0; b < 8; ++b)
         for (unsigned h = 0; h < 2; ++h)
             if (Block_sectors[b][h] == sector)
-                return read_raw(im, (1LL * track * 8 + b) * Block_size + h * Sector_size,
-                                Sector_size, out);
+                return detail::read_raw(im, (1LL * track * 8 + b) * Block_size + h * Sector_size,
+                                        Sector_size, out);
     return false;
 }
 
@@ -328,6 +314,29 @@ std::unique_ptr<image> open_volume_bytes(std::vector<unsigned char> bytes, open_
     auto im = std::make_unique<image>();
     im->inflated = std::move(bytes);
     return finish_memory(std::move(im), result, false);
+}
+
+bool read_raw(const image& im, long long offset, std::size_t n, unsigned char* out) {
+    if (offset < 0 || offset + static_cast<long long>(n) > im.data_length) return false;
+    if (!im.unreadable.empty())
+        for (long long s = offset / Sector_size;
+             s * Sector_size < offset + static_cast<long long>(n); ++s)
+            if (im.unreadable[static_cast<std::size_t>(s)]) return false;
+    offset += im.data_offset;
+    if (im.fd < 0) {
+        if (offset + static_cast<long long>(n) > static_cast<long long>(im.inflated.size()))
+            return false;
+        std::memcpy(out, im.inflated.data() + offset, n);
+        return true;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(im.fd, out + done, n - done, offset + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<std::size_t>(r);
+    }
+    return true;
 }
 
 unsigned word(const unsigned char* p) {

@@ -1,10 +1,12 @@
 // Apple ][ disk images: ProDOS and DOS 3.3 volumes in block (ProDOS) or
-// sector (DOS 3.3) order, bare or in a 2IMG container, optionally gzipped,
+// sector (DOS 3.3) order, bare or in a 2IMG or DiskCopy 4.2 container, or
+// as the tracks of a floppy (nibble and WOZ images), optionally gzipped,
 // or the one disk of a ShrinkIt disk archive (archive.h).
 // The kind is found from the contents. Blocks are read on demand from the
 // image file; a gzip image is inflated once into memory (at most
-// Max_image_bytes). Nothing here writes unless a writer opened the image
-// for writing, and every bad input gives a clear failure.
+// Max_image_bytes), a track image decoded once into the volume it holds.
+// Nothing here writes unless a writer opened the image for writing, and
+// every bad input gives a clear failure.
 #pragma once
 
 #include <sys/types.h>
@@ -33,6 +35,7 @@ enum class open_result {
     bad_header,  // a 2IMG header whose offsets or lengths lie, or nibbles
     bad_gzip,    // gzip data that is damaged or inflates past Max_image_bytes
     bad_archive, // an archive whose headers or disk are damaged, or a disk too large
+    flux_only,   // a WOZ image whose tracks are only flux timings, which we do not read
 };
 
 struct date_time {
@@ -68,7 +71,11 @@ struct image {
     bool dos_order = false;              // sectors in DOS 3.3 order
     bool gzipped = false;
     bool two_img = false;
-    bool locked = false; // a 2IMG header's write-protect flag
+    bool locked = false;            // not to be written: a 2IMG header's flag, or a track image
+    bool diskcopy = false;          // a DiskCopy 4.2 image: its data checksum kept on writes
+    bool track_image = false;       // decoded from a .nib, .nb2 or .woz image
+    bool checksum_mismatch = false; // a DiskCopy or WOZ checksum disagrees: read all the same
+    std::vector<bool> unreadable;   // a track image's 256-byte sectors that did not decode
     file_system fs = file_system::prodos;
     unsigned total_blocks = 0; // ProDOS: from the volume header; DOS 3.3: 280
     unsigned bitmap_block = 0; // ProDOS

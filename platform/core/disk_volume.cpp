@@ -20,7 +20,8 @@ class blocks_volume final : public volume {
     bool read_file(const entry& e, const sink_fn& sink) const override {
         return disk::read_file(*im_, e, sink);
     }
-    bool may_write() const override { return may_write_; }
+    // A track image is never written, whatever else would allow it.
+    bool may_write() const override { return may_write_ && !im_->track_image; }
 
   private:
     std::unique_ptr<image> im_;

@@ -2,9 +2,11 @@
 // image file made beside it (same directory, same permissions) while it
 // holds the image's lock; commit flushes the copy and renames it over the
 // original, unless another program has written the original meanwhile, so
-// a failure at any step leaves the image exactly as it was. A 2IMG header and whatever
-// follows the volume data are carried over byte for byte. DOS 3.3 volumes,
-// gzip images and images a 2IMG header marks locked are not written.
+// a failure at any step leaves the image exactly as it was. A 2IMG header
+// and whatever follows the volume data are carried over byte for byte, and
+// a DiskCopy image gets the checksum of its new data. DOS 3.3 volumes,
+// track images, gzip images and images a 2IMG header marks locked are not
+// written.
 #pragma once
 
 #include <memory>

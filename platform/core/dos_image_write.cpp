@@ -1,7 +1,8 @@
 // Writing into disk-image drives: a DOS name becomes a ProDOS name and file
 // type, and each change is one edit of the image (a working copy renamed
-// over it once whole). Volumes that are not written (DOS 3.3, gzip, a
-// locked 2IMG, a read-only image file) fail as a write-protected disk does.
+// over it once whole). Volumes that are not written (DOS 3.3, gzip, track
+// images, a locked 2IMG, a read-only image file) fail as a write-protected
+// disk does.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "converters/support/work_file_name.h"
 #include "platform/core/dos_drive.h"
 #include "platform/core/image_working_copy.h"
 #include "platform/pc.h"
@@ -203,14 +204,6 @@ struct target_before {
     bool existed = false;
 };
 
-// A converter's named work file for `base`: ".NAME.XXXXXX", NAME being
-// `base` or, beside a long one, the start of it.
-bool is_work_file_of(std::string_view name, std::string_view base) {
-    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
-    const std::string_view stem = name.substr(1, name.size() - 8);
-    return base.starts_with(stem) && (stem.size() == base.size() || name.size() >= 250);
-}
-
 // After a stop: a target the run created goes, and so do the converters'
 // work files beside it made since the run began (where the file system
 // has no unnamed ones). A target that was there before is left alone: the
@@ -224,7 +217,7 @@ void remove_leftovers(const target_before& target, std::time_t started) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
-        if (!is_work_file_of(e->d_name, base)) continue;
+        if (!work_file::is_work_file_of(e->d_name, base)) continue;
         const std::string work = dir + "/" + e->d_name;
         if (::lstat(work.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_mtime >= started)
             ::unlink(work.c_str());
@@ -262,8 +255,8 @@ int run(const char* program, const char* const* args, int nargs) {
 
     std::vector<std::string> hosts;
     image_stage stage; // files inside disk images are given as private copies
+    resolved r;        // the last one: the file the program writes
     for (int i = 0; i < nargs; ++i) {
-        resolved r;
         std::string host;
         if (!args[i] || !resolve(args[i], want::creatable, r) ||
             !drive_of(r.drive).stand_in(r, stage, host))
@@ -327,6 +320,9 @@ int run(const char* program, const char* const* args, int nargs) {
     if (done >= 0) ::close(done);
     busy_wait(-1, 0);      // what was typed up to the end goes too
     forget_all_listings(); // whatever the converter wrote is not in them
+    // The file now under the target's name is the one this run made: a file
+    // a panel showed there before no longer holds the name to itself.
+    if (nargs > 0 && r.names && r.id != No_name) r.names->note_seen(r.id, file_key{});
     if (stopped) {
         if (!target.path.empty()) remove_leftovers(target, started);
         return Run_stopped;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/disk_containers.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/image_working_copy.h"
 #include "platform/core/prodos_layout.h"
@@ -326,7 +327,9 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
 write_result prodos_edit::commit() {
     if (!im_) return write_result::io_error;
     const ignore_sigxfsz guard;
-    if (!blocks_.save(*im_) || ::fsync(im_->fd) != 0) return write_result::io_error;
+    if (!blocks_.save(*im_)) return write_result::io_error;
+    if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
+    if (::fsync(im_->fd) != 0) return write_result::io_error;
     im_.reset();
     return copy_->put_in_place();
 }

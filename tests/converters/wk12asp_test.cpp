@@ -326,9 +326,11 @@ TEST(Wk12asp, BothFormsOfRelativeReferencesAndTheCauseOfEachDroppedFormula) {
     for (int i = 0; i < 14; ++i)
         many += LotusNum(i) + (i ? "\x09" : "");
     w.formula(1, 1, 0.5, "\x35").formula(2, 1, 91, many).formula(3, 1, 7, "\x09");
+    // A3 names the cell left of A (IV3), B3 one past DW: none AppleWorks has.
+    w.formula(0, 2, 1, LotusRef(-1, 0)).formula(1, 2, 1, LotusRef(126, 0, true));
     converted_sheet c = ConvertSheet(w);
     EXPECT_EQ(c.run.status, 0);
-    EXPECT_EQ(c.run.err, "wk12asp: 1 formula AppleWorks cannot express kept as its last value; "
+    EXPECT_EQ(c.run.err, "wk12asp: 3 formulas AppleWorks cannot express kept as their last values; "
                          "1 formula too long for an AppleWorks cell kept as its last value; "
                          "1 formula whose 1-2-3 code could not be read kept as its last value\n");
     ASSERT_EQ(c.sheet.fault, "");

@@ -12,21 +12,7 @@
 #include <vector>
 
 #include "platform/core/disk_write.h"
-
-namespace {
-
-std::string work_dir() {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/bivert-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        dir = pattern;
-        std::atexit([] { ::rmdir(dir.c_str()); });
-    }
-    return dir;
-}
-
-} // namespace
+#include "work_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     disk::open_result r;
@@ -34,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!im || im->fs != disk::file_system::prodos) return 0;
     const std::vector<unsigned char> volume =
         im->gzipped ? im->inflated : std::vector<unsigned char>(data, data + size);
-    const std::string path = work_dir() + "/image.po";
+    const std::string path = fuzz_support::work_dir() + "/image.po";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(volume.data()),

@@ -524,7 +524,9 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
         {"writes nothing, move", "exit 0", nullptr, 1, false, nullptr},
         {"writes nothing, convert", "exit 0", nullptr, 0, false, nullptr},
         {"writes nothing over an old target", "exit 0", "old", 1, false, "old"},
-        {"leaves an empty target, move", ": > \"$2\"", nullptr, 1, false, ""},
+        {"leaves an empty target, move", ": > \"$2\"", nullptr, 1, false, nullptr},
+        {"fails, leaving a target", "echo half > \"$2\"; exit 1", nullptr, 0, false, nullptr},
+        {"fails, over an old target", "exit 1", "old", 0, false, "old"},
         {"leaves an empty target, convert", ": > \"$2\"", nullptr, 0, true, ""},
         {"a directory in the target's place", "exit 0", "", 1, false, nullptr},
         {"writes its target", "echo text > \"$2\"", "old", 1, true, "text\n"},
@@ -591,21 +593,33 @@ TEST_F(ConvertTest, TheTargetOfAnAliasKeepsTheSourcesHostName) {
     EXPECT_EQ(tree.read("DOS/myletter-yyy.txt"), "keep me");
 }
 
-// Sources whose names differ only in letter case, moved in one run: the
-// third would land on the first one's target, so it fails and stays.
-TEST_F(ConvertTest, ARunNeverWritesATargetTwice) {
+// Sources whose names differ only in letter case, moved in one run: each
+// target keeps its source's own spelling, so all three are moved.
+TEST_F(ConvertTest, CaseTwinsAreAllMovedToTargetsOfTheirOwn) {
     for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
         tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
     Start();
     SelectAll();
     pc::test::key(13); // Move
+    Move();
+    for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
+        EXPECT_FALSE(tree.exists(std::string("APPLE/") + n)) << n;
+    for (const char* n : {"LETTER.txt", "Letter.txt", "letter.txt"})
+        EXPECT_TRUE(tree.exists(std::string("DOS/") + n)) << n;
+}
+
+// Sources whose targets would still be one file (twins differing only in
+// the letter case of their extension): the second fails and stays.
+TEST_F(ConvertTest, ARunNeverWritesATargetTwice) {
+    for (const char* n : {"Memo.AWP", "Memo.awp"})
+        tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
+    Start();
+    SelectAll();
+    pc::test::key(13); // Move
     EXPECT_THROW(Move(), pc::test::script_exhausted);
-    ExpectNotice(" Move ", {"Can't move", "\"letter~2.awp\"", "to", "\"letter.txt\""});
-    EXPECT_FALSE(tree.exists("APPLE/LETTER.AWP"));
-    EXPECT_FALSE(tree.exists("APPLE/Letter.awp"));
-    EXPECT_TRUE(tree.exists("APPLE/letter.awp"));
-    EXPECT_TRUE(tree.exists("DOS/letter.txt"));
-    EXPECT_TRUE(tree.exists("DOS/Letter.txt"));
+    ExpectNotice(" Move ", {"Can't move", "\"memo", "to", "\"memo.txt\""});
+    EXPECT_NE(tree.exists("APPLE/Memo.AWP"), tree.exists("APPLE/Memo.awp"));
+    EXPECT_TRUE(tree.exists("DOS/Memo.txt"));
 }
 
 TEST_F(ConvertTest, TextToAppleWorksTheOtherWay) {
