@@ -1,4 +1,5 @@
 #include "support/target_file.h"
+#include "support/work_file_name.h"
 
 #include <array>
 #include <cerrno>
@@ -18,9 +19,7 @@ namespace conv {
 namespace {
 
 constexpr long Proc_super_magic = 0x9fa0;
-constexpr int Max_link_hops = 40;      // as the kernel allows
-constexpr std::size_t Name_max = 255;  // bytes in one file name
-constexpr std::size_t Work_suffix = 7; // "." and six random characters
+constexpr int Max_link_hops = 40; // as the kernel allows
 
 // The named work file in progress, for the signal handler to remove: a
 // fixed buffer, since a handler may not allocate.
@@ -83,16 +82,9 @@ std::string Joined(const std::string& dir, const std::string& name) {
     return (dir == "/" ? std::string() : dir) + "/" + name;
 }
 
-// ".NAME.XXXXXX", with NAME cut (at a character boundary) so that the whole
-// fits in one file name even beside a target of 255 bytes.
+// The work file's path beside the target, its random part still "XXXXXX".
 std::string WorkPattern(const std::string& dir, const std::string& base) {
-    std::size_t keep = base.size();
-    if (keep > Name_max - 1 - Work_suffix) {
-        keep = Name_max - 1 - Work_suffix;
-        while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
-            --keep;
-    }
-    return Joined(dir, "." + base.substr(0, keep) + ".XXXXXX");
+    return Joined(dir, work_file::pattern_for(base));
 }
 
 // Fills the XXXXXX at the end of `name` with random letters and digits.

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "converters/support/work_file_name.h"
 #include "platform/core/dos_drive.h"
 #include "platform/core/image_working_copy.h"
 #include "platform/pc.h"
@@ -203,14 +204,6 @@ struct target_before {
     bool existed = false;
 };
 
-// A converter's named work file for `base`: ".NAME.XXXXXX", NAME being
-// `base` or, beside a long one, the start of it.
-bool is_work_file_of(std::string_view name, std::string_view base) {
-    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
-    const std::string_view stem = name.substr(1, name.size() - 8);
-    return base.starts_with(stem) && (stem.size() == base.size() || name.size() >= 250);
-}
-
 // After a stop: a target the run created goes, and so do the converters'
 // work files beside it made since the run began (where the file system
 // has no unnamed ones). A target that was there before is left alone: the
@@ -224,7 +217,7 @@ void remove_leftovers(const target_before& target, std::time_t started) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (const dirent* e = ::readdir(d)) {
-        if (!is_work_file_of(e->d_name, base)) continue;
+        if (!work_file::is_work_file_of(e->d_name, base)) continue;
         const std::string work = dir + "/" + e->d_name;
         if (::lstat(work.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_mtime >= started)
             ::unlink(work.c_str());

@@ -154,25 +154,6 @@ void close_at_exit() {
 
 session Session;
 
-void write_all(int fd, const char* data, std::size_t length) {
-    int stalls = 0;
-    while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN &&
-                ++stalls <= 10) { // a non-blocking end that never drains: give up
-                pollfd p{fd, POLLOUT, 0};
-                ::poll(&p, 1, 100);
-                continue;
-            }
-            return;
-        }
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
 void write_tty(std::string_view s) {
     if (Session.fd < 0) return;
     write_all(Session.fd, s.data(), s.size());

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/write_all.h"
 #include "platform/tty/keydecode.h"
 #include "platform/tty/render.h"
 
@@ -58,9 +59,8 @@ struct session {
 
 extern session Session; // the one session
 
-// Writes all of `data` to `fd`, retrying a short or interrupted write;
-// gives up on an end that never drains. Async-signal-safe.
-void write_all(int fd, const char* data, std::size_t length);
+// Writes all of a buffer to a descriptor (platform/core/write_all.h).
+using dos::detail::write_all;
 // Writes to the terminal and counts the bytes.
 void write_tty(std::string_view s);
 // A terminfo string of the terminal, or null.

@@ -3,6 +3,8 @@
 // error dialog and the menu bar. Only this folder sees every other one.
 #pragma once
 
+#include <string_view>
+
 #include "convert/convert.h"
 #include "fileops/fileops.h"
 #include "info/info.h"
@@ -55,7 +57,7 @@ void Void();
 void LookWatch();
 void TimeDispatcher();
 void RunLine();
-extern const unsigned char Running_line[382];
+extern const std::string_view Running_line; // the demonstration edition's line
 
 // --- critical-error dialog (app/critical.cpp) --------------------------------------
 int DriveFault();

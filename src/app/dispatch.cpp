@@ -18,37 +18,29 @@ struct binding {
 };
 
 // Extended keys, by scan code.
+using namespace pc::scan;
+constexpr int Shift_F9 = Shift_F1 + 8, Alt_F2 = Alt_F1 + 1, Alt_F4 = Alt_F1 + 3,
+              Alt_F6 = Alt_F1 + 5;
 constexpr std::array<binding, 22> extended_keys{{
-    {0x3B, action::run, Help},         // F1
-    {0x3C, action::run, Info},         // F2
-    {0x3D, action::demo, nullptr},     // F3
-    {0x3E, action::run, Germanv},      // F4
-    {0x3F, action::run, Convert},      // F5
-    {0x40, action::run, Move},         // F6
-    {0x41, action::run, MakeDir},      // F7
-    {0x42, action::run, Delete},       // F8
-    {0x43, action::run, MainMenu},     // F9
-    {0x44, action::quit, nullptr},     // F10
-    {0x47, action::run, GoHome},       // Home
-    {0x48, action::run, MoveUp},       // Up
-    {0x49, action::run, PageUp},       // PgUp
-    {0x4F, action::run, GoEnd},        // End
-    {0x50, action::run, MoveDown},     // Down
-    {0x51, action::run, PageDown},     // PgDn
-    {0x52, action::run, ToggleSelect}, // Ins
-    {0x5C, action::run, SaveSetUp},    // Shift-F9
-    {0x68, action::run, LDChange},     // Alt-F1
-    {0x69, action::run, RDChange},     // Alt-F2
-    {0x6B, action::run, USAv},         // Alt-F4
-    {0x6D, action::run, Rename},       // Alt-F6
+    {F1, action::run, Help},          {F2, action::run, Info},
+    {F3, action::demo, nullptr},      {F4, action::run, Germanv},
+    {F5, action::run, Convert},       {F6, action::run, Move},
+    {F7, action::run, MakeDir},       {F8, action::run, Delete},
+    {F9, action::run, MainMenu},      {F10, action::quit, nullptr},
+    {Home, action::run, GoHome},      {Up, action::run, MoveUp},
+    {PgUp, action::run, PageUp},      {End, action::run, GoEnd},
+    {Down, action::run, MoveDown},    {PgDn, action::run, PageDown},
+    {Ins, action::run, ToggleSelect}, {Shift_F9, action::run, SaveSetUp},
+    {Alt_F1, action::run, LDChange},  {Alt_F2, action::run, RDChange},
+    {Alt_F4, action::run, USAv},      {Alt_F6, action::run, Rename},
 }};
 
 // Ordinary keys, by character code.
 constexpr std::array<binding, 4> ordinary_keys{{
-    {0x09, action::run, Switch},        // Tab
-    {0x0D, action::run, ChDirectory},   // Enter
-    {0x2B, action::run, SelectGroup},   // +
-    {0x2D, action::run, UnselectGroup}, // -
+    {'\t', action::run, Switch},
+    {'\r', action::run, ChDirectory},
+    {'+', action::run, SelectGroup},
+    {'-', action::run, UnselectGroup},
 }};
 
 // Row 0: scan codes of extended keys, row 1: ordinary keys (Ctrl-O, Ctrl-U);

@@ -18,6 +18,7 @@
 
 #include "support.h"
 #include "support/target_file.h"
+#include "support/work_file_name.h"
 
 extern char** environ;
 
@@ -317,6 +318,32 @@ TEST(ConverterTargets, ANamedWorkFileGoesWithEveryFatalSignal) {
             EXPECT_EQ(WTERMSIG(status), sig);
             EXPECT_TRUE(dir.names().empty());
         }
+    }
+}
+
+// The shell removes what a converter it stopped left behind by the work
+// file's name: the name a converter makes is the one it looks for, and not
+// another target's, beside long names cut inside a character too.
+TEST(ConverterTargets, TheWorkFileNameIsTheOneTheShellLooksFor) {
+    std::string cut_in_a_character(250, 'x');
+    for (int i = 0; i < 2; ++i)
+        cut_in_a_character += "\xc3\xa9"; // 254 bytes; a cut at 247 falls inside one
+    for (const std::string& base :
+         {std::string("out.txt"), std::string(255, 'x'), cut_in_a_character}) {
+        SCOPED_TRACE(base.size());
+        scratch_dir dir;
+        conv::target_file t;
+        std::string why;
+        ASSERT_TRUE(t.open((dir.path() / base).c_str(), why, conv::target_file::work_kind::named))
+            << why;
+        const auto names = dir.names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(work_file::is_work_file_of(names[0], base)) << names[0];
+        // Long names that begin alike share their work files' names.
+        if (base.size() < 200) {
+            EXPECT_FALSE(work_file::is_work_file_of(names[0], base.substr(0, base.size() - 2)));
+        }
+        EXPECT_FALSE(work_file::is_work_file_of(names[0], "o" + base));
     }
 }
 

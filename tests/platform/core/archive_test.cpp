@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -157,6 +158,63 @@ TEST(Archive, ArchivesMadeByOthers) {
     EXPECT_TRUE(slash_kept);
 }
 
+// What nulib2 prints for `member` of `archive` (-p, or -pb for Binary II);
+// false when nulib2 is not installed.
+bool nulib2_print(const std::string& flags, const std::string& archive, const std::string& member,
+                  bytes& out) {
+    if (std::system("command -v nulib2 >/dev/null 2>&1") != 0) return false;
+    const std::string cmd = "nulib2 " + flags + " '" + data_path("archives/" + archive) + "' '" +
+                            member + "' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return false;
+    out.clear();
+    unsigned char buf[8192];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.insert(out.end(), buf, buf + n);
+    return ::pclose(p) == 0;
+}
+
+// nulib2, a reader we did not write, gives the same bytes for every member.
+TEST(Archive, AgreesWithNulib2) {
+    struct row {
+        const char* archive;
+        const char* flags;
+        const char* member; // as nulib2 names it
+        const char* path;   // as the volume lists it; "" for a disk archive's disk
+    };
+    const row rows[] = {
+        {"aw-lzw2.shk", "-p", "DOCS:PRESIDNT", "DOCS/PRESIDNT"},
+        {"aw-deflate.shk", "-p", "DOCS:AW30TEST", "DOCS/AW30TEST"},
+        {"aw-squeeze.shk", "-p", "MATHQUIZ", "MATHQUIZ"},
+        {"old-archive.shk", "-p", "nulib.doc", "nulib.doc"},
+        {"old-archive.shk", "-p", "ChangeLog", "ChangeLog"},
+        {"aw.bqy", "-pb", "DOCS/PRESIDNT.QQ", "DOCS/PRESIDNT"},
+        {"test-files.sdk", "-p", "NEW.DISK", ""},
+        {"SIMPLE.DOS.SDK", "-p", "NEW.DISK", ""},
+    };
+    if (std::system("command -v nulib2 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "nulib2 is not installed";
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.archive) + " " + r.member);
+        bytes want;
+        ASSERT_TRUE(nulib2_print(r.flags, r.archive, r.member, want));
+        bytes got;
+        if (*r.path == 0) {
+            auto im = open_disk_archive(r.archive);
+            ASSERT_TRUE(im);
+            got = im->inflated;
+        } else {
+            auto v = open_archive(r.archive);
+            ASSERT_TRUE(v);
+            const auto all = walk(*v);
+            ASSERT_TRUE(all.count(r.path));
+            EXPECT_TRUE(read(*v, all.at(r.path), got));
+        }
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+    }
+}
+
 // A disk archive opens as its volume, byte for byte the image it was made of.
 TEST(Archive, DiskArchivesOpenAsTheirVolume) {
     struct row {
@@ -187,6 +245,25 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
     auto dos = open_disk_archive("SIMPLE.DOS.SDK");
     ASSERT_TRUE(dos);
     EXPECT_TRUE(walk(*dos).count("HELLO"));
+}
+
+// A self-extracting archive puts a program of about 12K in front; the
+// archive is found behind it, and behind a Binary II header.
+TEST(Archive, FoundBehindAWrapper) {
+    const bytes shk = slurp(data_path("archives/aw-lzw2.shk"));
+    bytes sea(12005 + shk.size(), 0x60);
+    std::copy(shk.begin(), shk.end(), sea.end() - static_cast<long>(shk.size()));
+    disk::open_result r;
+    auto v = disk::open_archive_memory(sea, r);
+    ASSERT_TRUE(v);
+    const auto all = walk(*v);
+    bytes got;
+    ASSERT_TRUE(all.count("DOCS/AW30TEST"));
+    EXPECT_TRUE(read(*v, all.at("DOCS/AW30TEST"), got));
+    EXPECT_TRUE(got == slurp(data_path("appleworks/aw30test.awp")));
+    // Junk where nothing says an archive follows is no archive.
+    EXPECT_FALSE(disk::open_archive_memory(bytes(70000, 0x60), r));
+    EXPECT_EQ(r, disk::open_result::not_image);
 }
 
 // --- damage ------------------------------------------------------------------

@@ -53,7 +53,7 @@ TEST_F(RunLineTest, TextIsThe382BytesOfHints) {
         else
             text += static_cast<char>(b);
     }
-    EXPECT_EQ(sizeof Running_line, 382u);
+    EXPECT_EQ(Running_line.size(), 382u);
     EXPECT_EQ(codes, 12);
     const std::string expected =
         "  !!! Look here \x1a\x1a\x1a" + std::string(23, ' ') +
