@@ -24,6 +24,10 @@ constexpr std::size_t Map_entries = 160;
 constexpr std::size_t Woz1_track = 6656, Woz1_bits = 6646;
 constexpr std::size_t Woz2_entry = 8;
 constexpr unsigned char No_track = 0xFF;
+// A real track holds at most some 80,000 bits (a 3.5" outer track); one
+// much longer is refused, so that a map pointing every track at one huge
+// stream costs no more than a few disks' worth of decoding.
+constexpr std::uint32_t Max_track_bits = 1u << 19;
 
 // The DOS 3.3 sector each physical sector of a track is.
 constexpr std::array<unsigned char, 16> Dos_sector_of = {0,  7, 14, 6, 13, 5, 12, 4,
@@ -147,7 +151,7 @@ std::vector<unsigned char> woz_track(const std::vector<unsigned char>& f, const 
     const unsigned char* e = w.trks + index * Woz2_entry;
     const unsigned long long start = word_le(e) * 512ULL, bytes = word_le(e + 2) * 512ULL;
     const std::uint32_t bits = long_le(e + 4);
-    if (start + bytes > f.size() || bits > bytes * 8) return {};
+    if (start + bytes > f.size() || bits > bytes * 8 || bits > Max_track_bits) return {};
     return gcr::nibbles_from_bits(f.data() + start, bits);
 }
 

@@ -255,8 +255,8 @@ int run(const char* program, const char* const* args, int nargs) {
 
     std::vector<std::string> hosts;
     image_stage stage; // files inside disk images are given as private copies
+    resolved r;        // the last one: the file the program writes
     for (int i = 0; i < nargs; ++i) {
-        resolved r;
         std::string host;
         if (!args[i] || !resolve(args[i], want::creatable, r) ||
             !drive_of(r.drive).stand_in(r, stage, host))
@@ -320,6 +320,9 @@ int run(const char* program, const char* const* args, int nargs) {
     if (done >= 0) ::close(done);
     busy_wait(-1, 0);      // what was typed up to the end goes too
     forget_all_listings(); // whatever the converter wrote is not in them
+    // The file now under the target's name is the one this run made: a file
+    // a panel showed there before no longer holds the name to itself.
+    if (nargs > 0 && r.names && r.id != No_name) r.names->note_seen(r.id, file_key{});
     if (stopped) {
         if (!target.path.empty()) remove_leftovers(target, started);
         return Run_stopped;

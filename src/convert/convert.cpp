@@ -87,10 +87,12 @@ bool TargetWritten(const char* target, bool existed, const dos::file_facts& befo
     return !(del == 1 && source_size > 0 && after.size == 0);
 }
 
-// For a source shown by an alias: the target keeps the source's host name
-// with the target's extension ("my letter.awp" gives "my letter.txt") and
-// gets that name's DOS name in `dir`, not one made from the alias, which
-// may be another file's there. False when no such name can be made.
+// The offered target keeps the source's host name with the target's
+// extension ("my letter.awp" gives "my letter.txt", "LETTER.AWP"
+// "LETTER.txt") and gets that name's DOS name in `dir`: not one made from
+// an alias, which may be another file's there, nor from the name as the
+// panel shows it, which twins differing only in letter case share. False
+// when no such name can be made.
 bool TargetFromHostName(const char* host, const char* dir, const char* ext, char* name,
                         std::size_t size) {
     const char* dot = std::strrchr(host, '.');
@@ -218,7 +220,7 @@ int DoConvert(file_info* view, int ask, int del) {
     // written by this run is not written again.
     dos::file_facts from{}, before{}, after{};
     bool ready = dos::examine(source, from) && from.regular;
-    if (ready && offered && !ascii::same_letters(from.host_name, oldname))
+    if (ready && offered)
         ready = TargetFromHostName(from.host_name, Panels.path[1 - pane], target_ext, newname,
                                    sizeof newname);
     std::snprintf(target, sizeof target, "%s", Panels.path[1 - pane]);
@@ -243,6 +245,12 @@ int DoConvert(file_info* view, int ask, int del) {
     const int result = dos::run(program, args, 2);
     // An exit status of 0 is not enough: the target must be there.
     if (result != 0 || !TargetWritten(target, existed, before, from.size, del, after)) {
+        // A target this run made and then refused (empty for a move, or
+        // left by a converter that failed) does not stay behind. A stopped
+        // run has removed its own already.
+        if (!existed && result != dos::Run_stopped && dos::examine(target, after, false) &&
+            after.regular)
+            dos::unlink(target);
         CloseWindow(console, 25, 7, 57, 15);
         SayFailed(LookOf(del).title, LookOf(del).failed, oldname, "to", newname);
         return result == dos::Run_stopped ? -1 : 0;

@@ -3,13 +3,15 @@ AppleWorks files inside a ProDOS image by their DOS names, F5 converts one
 out to text with the real converter; in a gzipped image (read-only) F6's
 delete of the source is refused with the move's notice, the image left as
 it was; in a plain ProDOS image a text goes in as AppleWorks and comes back
-out equal, and F6 out of the image deletes its source there. No private
-copy is ever left behind.
+out equal, and F6 out of the image deletes its source there; a DiskCopy
+image takes a text in with its header and tags kept and its checksum made
+anew. No private copy is ever left behind.
 """
 
 import gzip
 import os
 import shutil
+import struct
 import sys
 import unittest
 
@@ -27,6 +29,25 @@ BIVT_INI = b"".join(b"%s\r\n" % v for v in (
 
 
 MEMO = b"Dear reader,\r\nthis is a memo.\r\n"
+TAGS = bytes(range(256)) * 75  # 12 bytes for each of 1600 blocks
+
+
+def diskcopy_sum(data):
+    """The DiskCopy 4.2 checksum: each big-endian word added, the sum turned right."""
+    s = 0
+    for (w,) in struct.iter_unpack(">H", data):
+        s = (s + w) & 0xFFFFFFFF
+        s = ((s >> 1) | (s << 31)) & 0xFFFFFFFF
+    return s
+
+
+def diskcopy_image(volume, tags):
+    """An 800K Apple II DiskCopy 4.2 image of `volume` with `tags`."""
+    name = b"Samples"
+    header = bytes([len(name)]) + name.ljust(63, b"\0")
+    header += struct.pack(">IIII", len(volume), len(tags), diskcopy_sum(volume), 0)
+    header += bytes([1, 0x24, 1, 0])
+    return header + volume + tags
 
 
 class Images(unittest.TestCase):
@@ -38,13 +59,15 @@ class Images(unittest.TestCase):
         self.tree.dir("tmp")
         self.tree.restamp_dirs()
 
-    def start(self, gzipped):
-        self.image = self.tree.path("samples.po.gz" if gzipped else "samples.po")
+    def start(self, gzipped, diskcopy=False):
+        self.image = self.tree.path(
+            "samples.image" if diskcopy else "samples.po.gz" if gzipped else "samples.po")
         if gzipped:
             shutil.copyfile(IMAGE, self.image)
         else:
             with gzip.open(IMAGE, "rb") as f, open(self.image, "wb") as out:
-                out.write(f.read())
+                volume = f.read()
+                out.write(diskcopy_image(volume, TAGS) if diskcopy else volume)
         with open(self.image, "rb") as f:
             self.before = f.read()
         env = {"BIVERT_DRIVES": "A=%s;C=%s" % (self.image, self.tree.root), "TZ": "UTC",
@@ -142,6 +165,28 @@ class Images(unittest.TestCase):
 
         fixtures.quit_bivert(t)
         self.assertEqual(fixtures.sanitizer_report(t), "")
+
+    def test_diskcopy_image_written_with_its_checksum(self):
+        self.start(gzipped=False, diskcopy=True)
+        t = self.t
+        self.current("memo     txt", col=42)
+        t.send_keys("F5")
+        t.wait_for('Convert "memo.txt" to', row=9)
+        t.send_keys("Enter")
+        t.wait_gone("Convert")
+        t.wait_for("memo     awp", col=2)
+        fixtures.quit_bivert(t)
+        self.assertEqual(fixtures.sanitizer_report(t), "")
+
+        with open(self.image, "rb") as f:
+            after = f.read()
+        self.assertNotEqual(after, self.before)
+        size, tag_size, stored = struct.unpack(">III", after[64:76])
+        self.assertEqual((size, tag_size), (1600 * 512, len(TAGS)))
+        self.assertEqual(after[:64], self.before[:64])
+        self.assertEqual(after[84 + size:], TAGS)
+        self.assertEqual(stored, diskcopy_sum(after[84:84 + size]))
+        self.assertEqual(os.listdir(self.tree.path("tmp")), [])
 
 
 if __name__ == "__main__":

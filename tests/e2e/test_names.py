@@ -197,28 +197,19 @@ class Names(unittest.TestCase):
         t.send_keys("F6")
         t.wait_for("You have selected 3 files")
         t.send_keys("Enter")
-        # one file's target was already written by this run: its notice
-        t.wait_for("Can't move")
-        t.send_keys("Enter")
-        t.wait_gone("Can't move")
+        # each target keeps its source's own spelling: all three are moved
+        t.wait_for("letter~2 txt")
         t.wait_gone("Moving")
         self.settled()
+        self.assertNotIn("Can't move", t.text())
         after = self.snapshot()
-        # every document is still somewhere: moved to a text file, or kept
-        found = {}
-        for path, data in after.items():
-            for n in names:
-                if path.startswith("APPLE/") and data == self.before["APPLE/" + n]:
-                    found.setdefault(n, []).append(path)
-                elif path.startswith("DOS/") and doc(n).encode() + b"\r\n" in data:
-                    found.setdefault(n, []).append(path)
-        self.assertEqual(sorted(found), sorted(names), "a document was lost")
+        for n in names:
+            target = "DOS/" + n[:-3] + "txt"
+            self.assertIn(doc(n).encode() + b"\r\n", after[target], target)
         self.assertEqual(after["DOS/memo.txt"], MEMO)
         self.assertEqual(sorted(after), sorted(["START/bivt.ini", "DOS/memo.txt",
-                                                "DOS/letter.txt", "DOS/Letter.txt",
-                                                "APPLE/letter.awp"]))
-        self.assertEqual(found["letter.awp"], ["APPLE/letter.awp"])
-
+                                                "DOS/LETTER.txt", "DOS/Letter.txt",
+                                                "DOS/letter.txt"]))
 
 if __name__ == "__main__":
     fixtures.main()

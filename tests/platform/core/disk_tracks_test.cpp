@@ -230,6 +230,15 @@ TEST(TrackImages, ImagesThatLieAreRefused) {
                  enc::put32(b, Trks + i * 8 + 4, 0xFFFFFFFF);
          }),
          disk::open_result::not_image},
+        {"every track the whole file, longer than any track", with([&](bytes& b) {
+             const unsigned blocks = static_cast<unsigned>(b.size() / 512 - 3);
+             for (unsigned i = 0; i < 35; ++i) {
+                 enc::put16(b, Trks + i * 8, 3);
+                 enc::put16(b, Trks + i * 8 + 2, blocks);
+                 enc::put32(b, Trks + i * 8 + 4, blocks * 4096);
+             }
+         }),
+         disk::open_result::not_image},
         {"no tracks, only flux", with([](bytes& b) {
              std::memset(b.data() + Tmap, 0xFF, 160);
              bytes flux(160, 0xFF);

@@ -86,6 +86,28 @@ TEST_F(DosAliases, AGoneOrReplacedFileFailsAndNothingElseIsTouched) {
     EXPECT_EQ(host_names(), (strings{"myletter-three.awp"}));
 }
 
+// A plain 8.3 name is held to the file it showed as well: one another
+// program put in its place is not deleted or renamed through it; one
+// rewritten in place is still that file.
+TEST_F(DosAliases, APlainNameWhoseFileWasReplacedIsNotActedOn) {
+    tree.write("REPORT.AWP", "old");
+    tree.write("MEMO.AWP", "memo");
+    ASSERT_EQ(names("*.AWP", 0), (strings{"MEMO.AWP", "REPORT.AWP"}));
+    tree.write("new", "new");
+    std::filesystem::rename(tree.path("new"), tree.path("REPORT.AWP"));
+    tree.write("MEMO.AWP", "rewritten");
+    errno = 0;
+    EXPECT_NE(dos::unlink("report.awp"), 0);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_NE(dos::rename("REPORT.AWP", "OTHER.AWP"), 0);
+    EXPECT_EQ(tree.read("REPORT.AWP"), "new");
+    EXPECT_EQ(dos::unlink("MEMO.AWP"), 0);
+    // Shown again, the name stands for what is there now.
+    (void)names("*.AWP", 0);
+    EXPECT_EQ(dos::unlink("REPORT.AWP"), 0);
+    EXPECT_EQ(host_names(), strings{});
+}
+
 // A plain name whose file has gone does not reach the file's case twin.
 TEST_F(DosAliases, APlainNameNeverFallsThroughToACaseTwin) {
     tree.write("LETTER.AWP", "upper");

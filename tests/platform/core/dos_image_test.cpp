@@ -567,3 +567,31 @@ TEST_F(DosImage, ConversionsAndRenamesGiveTheLowerCaseFlagsAppleWorksReads) {
     ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\LETTER.AWP"), 0);
     EXPECT_EQ(aux_of("LETTER"), 0x0000);
 }
+
+// An entry of an image that an emulator replaced (removed and made again
+// under the same name) after a panel showed it is not deleted through the
+// panel's name; shown again, it is.
+TEST_F(DosImage, AReplacedEntryIsNotActedOnThroughAStaleName) {
+    map("simple-dir-test.po");
+    tree.write("c/note.txt", "hello\n");
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\REPORT.AWP"};
+    ASSERT_EQ(dos::run("copyin", args, 2), 0);
+    ASSERT_EQ(names("A:\\*.AWP", 0), strings{"REPORT.AWP"});
+    {
+        disk::prodos_edit ed; // the emulator's save
+        ASSERT_EQ(ed.begin(image_path), disk::write_result::ok);
+        ASSERT_EQ(ed.remove(2, "REPORT"), disk::write_result::ok);
+        const std::vector<unsigned char> other(700, 'x');
+        ASSERT_EQ(ed.add_file(2, {"REPORT", 0x1A, 0}, other), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    errno = 0;
+    EXPECT_NE(dos::unlink("A:\\REPORT.AWP"), 0);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_NE(dos::rename("A:\\REPORT.AWP", "A:\\OTHER.AWP"), 0);
+    ASSERT_EQ(search("A:\\REPORT.AWP", 0).size(), 1u); // shown again
+    EXPECT_EQ(search("A:\\REPORT.AWP", 0).front().size, 700);
+    EXPECT_EQ(dos::unlink("A:\\REPORT.AWP"), 0);
+    EXPECT_TRUE(names("A:\\*.AWP", 0).empty());
+}

@@ -3,9 +3,17 @@
 // read again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "convert/convert.h"
 #include "support/shell_fixture.h"
@@ -73,16 +81,45 @@ class ConvertTest : public ::testing::Test {
     }
 
     // Runs one test of this suite again in a copy of this program in a
-    // directory of its own, with no converter beside it, `env` set; it
-    // must pass there.
-    void RunInACopy(const char* test, const std::string& env) {
+    // directory of its own, with no converter beside it and `env` added to
+    // the environment (NAME=value each; a PATH given replaces ours); it
+    // must pass there. The copy is put in place whole, under its name only
+    // once written, and started without a shell.
+    void RunInACopy(const char* test, const std::vector<std::string>& env) {
         tree.mkdir("bin");
         const std::string copy = tree.path("bin/shell_convert_tests");
-        std::filesystem::copy_file("/proc/self/exe", copy);
-        std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-        const std::string command = env + " '" + copy + "' --gtest_filter=ConvertTest." + test +
-                                    " > '" + tree.path("log") + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << tree.read("log");
+        std::filesystem::copy_file("/proc/self/exe", copy + ".part");
+        std::filesystem::permissions(copy + ".part", std::filesystem::perms::owner_all);
+        std::filesystem::rename(copy + ".part", copy);
+        std::vector<std::string> vars = env;
+        const bool own_path = std::any_of(
+            env.begin(), env.end(), [](const std::string& v) { return v.rfind("PATH=", 0) == 0; });
+        for (char** e = environ; *e; ++e)
+            if (!own_path || std::strncmp(*e, "PATH=", 5) != 0) vars.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& v : vars)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string filter = "--gtest_filter=ConvertTest." + std::string(test);
+        char* argv[] = {const_cast<char*>(copy.c_str()), filter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, tree.path("log").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        int rc = 0;
+        // A program file just written may be busy for a moment elsewhere.
+        for (int tries = 0; tries < 50; ++tries) {
+            rc = posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, envp.data());
+            if (rc != ETXTBSY) break;
+            ::usleep(100 * 1000);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(rc, 0) << std::strerror(rc);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tree.read("log");
         EXPECT_NE(tree.read("log").find("[  PASSED  ] 1 test"), std::string::npos)
             << tree.read("log");
     }
@@ -486,7 +523,10 @@ TEST_F(ConvertTest, AnEmptiedNameIsPassedOnAsItIs) {
 // its own runs the conversion.
 TEST_F(ConvertTest, AMissingConverterGivesCantConvert) {
     if (!std::getenv("BIVERT_TEST_WITHOUT_CONVERTERS")) {
-        RunInACopy("AMissingConverterGivesCantConvert", "BIVERT_TEST_WITHOUT_CONVERTERS=1");
+        // PATH names only an empty directory, so an installed awp2txt is not found.
+        tree.mkdir("nowhere");
+        RunInACopy("AMissingConverterGivesCantConvert",
+                   {"BIVERT_TEST_WITHOUT_CONVERTERS=1", "PATH=" + tree.path("nowhere")});
         return;
     }
     // The copy: no converter beside it, in the start directory or on PATH.
@@ -507,9 +547,10 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
     const char* const stand_ins = std::getenv("BIVERT_TEST_STAND_INS");
     if (!stand_ins) {
         tree.mkdir("fake");
+        const char* path = std::getenv("PATH");
         RunInACopy("AMoveKeepsItsSourceUnlessTheTargetWasWritten",
-                   "BIVERT_TEST_STAND_INS='" + tree.path("fake") + "' PATH='" + tree.path("fake") +
-                       "':\"$PATH\"");
+                   {"BIVERT_TEST_STAND_INS=" + tree.path("fake"),
+                    "PATH=" + tree.path("fake") + ":" + (path ? path : "/usr/bin:/bin")});
         return;
     }
     struct row {
@@ -524,7 +565,9 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
         {"writes nothing, move", "exit 0", nullptr, 1, false, nullptr},
         {"writes nothing, convert", "exit 0", nullptr, 0, false, nullptr},
         {"writes nothing over an old target", "exit 0", "old", 1, false, "old"},
-        {"leaves an empty target, move", ": > \"$2\"", nullptr, 1, false, ""},
+        {"leaves an empty target, move", ": > \"$2\"", nullptr, 1, false, nullptr},
+        {"fails, leaving a target", "echo half > \"$2\"; exit 1", nullptr, 0, false, nullptr},
+        {"fails, over an old target", "exit 1", "old", 0, false, "old"},
         {"leaves an empty target, convert", ": > \"$2\"", nullptr, 0, true, ""},
         {"a directory in the target's place", "exit 0", "", 1, false, nullptr},
         {"writes its target", "echo text > \"$2\"", "old", 1, true, "text\n"},
@@ -591,21 +634,33 @@ TEST_F(ConvertTest, TheTargetOfAnAliasKeepsTheSourcesHostName) {
     EXPECT_EQ(tree.read("DOS/myletter-yyy.txt"), "keep me");
 }
 
-// Sources whose names differ only in letter case, moved in one run: the
-// third would land on the first one's target, so it fails and stays.
-TEST_F(ConvertTest, ARunNeverWritesATargetTwice) {
+// Sources whose names differ only in letter case, moved in one run: each
+// target keeps its source's own spelling, so all three are moved.
+TEST_F(ConvertTest, CaseTwinsAreAllMovedToTargetsOfTheirOwn) {
     for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
         tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
     Start();
     SelectAll();
     pc::test::key(13); // Move
+    Move();
+    for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
+        EXPECT_FALSE(tree.exists(std::string("APPLE/") + n)) << n;
+    for (const char* n : {"LETTER.txt", "Letter.txt", "letter.txt"})
+        EXPECT_TRUE(tree.exists(std::string("DOS/") + n)) << n;
+}
+
+// Sources whose targets would still be one file (twins differing only in
+// the letter case of their extension): the second fails and stays.
+TEST_F(ConvertTest, ARunNeverWritesATargetTwice) {
+    for (const char* n : {"Memo.AWP", "Memo.awp"})
+        tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
+    Start();
+    SelectAll();
+    pc::test::key(13); // Move
     EXPECT_THROW(Move(), pc::test::script_exhausted);
-    ExpectNotice(" Move ", {"Can't move", "\"letter~2.awp\"", "to", "\"letter.txt\""});
-    EXPECT_FALSE(tree.exists("APPLE/LETTER.AWP"));
-    EXPECT_FALSE(tree.exists("APPLE/Letter.awp"));
-    EXPECT_TRUE(tree.exists("APPLE/letter.awp"));
-    EXPECT_TRUE(tree.exists("DOS/letter.txt"));
-    EXPECT_TRUE(tree.exists("DOS/Letter.txt"));
+    ExpectNotice(" Move ", {"Can't move", "\"memo", "to", "\"memo.txt\""});
+    EXPECT_NE(tree.exists("APPLE/Memo.AWP"), tree.exists("APPLE/Memo.awp"));
+    EXPECT_TRUE(tree.exists("DOS/Memo.txt"));
 }
 
 TEST_F(ConvertTest, TextToAppleWorksTheOtherWay) {
