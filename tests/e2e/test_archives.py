@@ -71,7 +71,16 @@ class Archives(unittest.TestCase):
         t.wait_gone("Convert")
 
     def made(self):
-        return sorted(os.listdir(self.tree.path("DOS")))
+        """The files made in C:\\DOS, by their names in lower case (the host
+        name the target is given follows the source's own)."""
+        return sorted(n.lower() for n in os.listdir(self.tree.path("DOS")))
+
+    def read_made(self, name):
+        for n in os.listdir(self.tree.path("DOS")):
+            if n.lower() == name:
+                with open(self.tree.path("DOS", n), "rb") as f:
+                    return f.read()
+        self.fail("%s not made: %r" % (name, self.made()))
 
     def finish(self):
         with open(self.archive, "rb") as f:
@@ -84,9 +93,8 @@ class Archives(unittest.TestCase):
         self.start("test-files.sdk")
         self.convert("applew~1 awp", "applew~1.awp")
         self.t.wait_for("applew~1 txt", col=42)
-        self.assertEqual(self.made(), ["APPLEWORKS.TEST.txt"])
-        with open(self.tree.path("DOS", "APPLEWORKS.TEST.txt"), "rb") as f:
-            self.assertIn(LINE, f.read())
+        self.assertEqual(self.made(), ["appleworks.test.txt"])
+        self.assertIn(LINE, self.read_made("appleworks.test.txt"))
         self.finish()
 
     def test_out_of_a_file_archive(self):
@@ -94,8 +102,7 @@ class Archives(unittest.TestCase):
         t = self.t
         self.convert("presidnt adb", "presidnt.adb")
         t.wait_for("presidnt dbf", col=42)
-        with open(self.tree.path("DOS", "presidnt.dbf"), "rb") as f:
-            self.assertIn(f.read(1)[0], (0x03, 0x83))
+        self.assertIn(self.read_made("presidnt.dbf")[0], (0x03, 0x83))
 
         # F6: converted, then the source inside the archive cannot be deleted
         self.current("aw30test awp")
@@ -108,8 +115,7 @@ class Archives(unittest.TestCase):
         t.wait_for("aw30test txt", col=42)
         t.wait_for("aw30test awp", col=2)
         self.assertEqual(self.made(), ["aw30test.txt", "presidnt.dbf"])
-        with open(self.tree.path("DOS", "aw30test.txt"), "rb") as f:
-            self.assertIn(LINE, f.read())
+        self.assertIn(LINE, self.read_made("aw30test.txt"))
         self.finish()
 
 
