@@ -40,6 +40,7 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(manual_pages ALL DEPENDS ${compressed_pages} ${changelog})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # bivert-full is described on bivert's page.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
 file(CREATE_LINK bivert.1.gz ${CMAKE_BINARY_DIR}/man/bivert-full.1.gz SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/man/bivert-full.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -23,19 +23,6 @@ int UnnamedTemporaryFile() {
     return fd;
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t put = ::write(fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 } // namespace
 
 piped_source::~piped_source() {
@@ -48,7 +35,7 @@ void piped_source::keep(const unsigned char* data, std::size_t size) {
         keeping_ = false;
     } else {
         if (copy_ < 0) copy_ = UnnamedTemporaryFile();
-        keeping_ = copy_ >= 0 && WriteAll(copy_, data, size);
+        keeping_ = copy_ >= 0 && fd_sink(copy_).write(data, size);
     }
     if (!keeping_ && copy_ >= 0) {
         ::close(copy_);
