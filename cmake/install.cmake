@@ -3,13 +3,13 @@
 #   cmake --install build [--prefix DIR]     (DESTDIR is honoured)
 #   cpack -G DEB   (from the build directory), or: make package
 #
-# bivert and every converter go into bin/ side by side, since the shell
+# bivert, bivert-full and every converter go into bin/ side by side, since the shell
 # looks for its converters beside itself; manual pages into
 # share/man/man1/ (compressed, as Debian wants them), the READMEs, the
 # credits of third-party data and the demo files into share/doc/bivert/.
 include(GNUInstallDirs)
 
-install(TARGETS bivert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS bivert bivert-full RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every executable the converters folder defines, so a new converter is
 # installed without touching this file.
@@ -39,9 +39,15 @@ add_custom_command(OUTPUT ${changelog}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(manual_pages ALL DEPENDS ${compressed_pages} ${changelog})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# bivert-full is described on bivert's page.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+file(CREATE_LINK bivert.1.gz ${CMAKE_BINARY_DIR}/man/bivert-full.1.gz SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/man/bivert-full.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/bivert)
-install(FILES README.md packaging/copyright ${changelog} DESTINATION ${doc_dir})
+# The licence is in the copyright file (Debian wants no other copy of it).
+install(FILES README.md packaging/copyright demo/bvdemo.doc ${changelog}
+        DESTINATION ${doc_dir})
 install(FILES converters/README.md DESTINATION ${doc_dir} RENAME README.converters.md)
 # Where third-party files came from and under which licence.
 file(GLOB credit_notes ${CMAKE_SOURCE_DIR}/tests/data/*/README.md)
@@ -64,7 +70,12 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "between Apple II programs (AppleWorks word processor, data base and\n"
     "spreadsheet files, generic word processor text) and MS-DOS programs\n"
     "(dBase III, delimited ASCII, ASCII text, Lotus 1-2-3, WordPerfect), with\n"
-    "the converter programs it runs.")
+    "the converter programs it runs.\n"
+    ".\n"
+    "Both editions are installed: bivert, the demonstration edition, converts\n"
+    "AppleWorks word processor files to ASCII text and back and refuses the\n"
+    "other pairs it lists; bivert-full, the full edition, converts all\n"
+    "fourteen. The demo files and bvdemo.doc are in /usr/share/doc/bivert.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

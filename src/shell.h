@@ -99,7 +99,7 @@ bool PairPermitted(int side, int src, int dst);
 
 // --- the edition (edition/demo.cpp or edition/full.cpp) --------------------------
 // Which edition this program is: defined by the one edition object linked
-// with it (the build setting BIVERT_EDITION), so the same layers serve both.
+// with it (bivert links demo.cpp, bivert-full full.cpp), so the same layers serve both.
 // The full edition performs every pair of the format tables and words its
 // greeting, help and pages for itself.
 extern const bool Full_edition;

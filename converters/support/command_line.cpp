@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/piped_source.h"
 #include "support/target_file.h"
+#include "version_notice.h"
 
 namespace conv {
 
@@ -17,13 +19,38 @@ namespace {
 constexpr int Exit_failed = 1;
 constexpr int Exit_usage = 2;
 
+// "-" as SOURCE is standard input, as TARGET standard output.
+constexpr const char* Standard_stream = "-";
+
 void Usage(const converter& how, std::FILE* to) {
-    std::fprintf(to, "Usage: %s SOURCE TARGET\n", how.name);
+    std::fprintf(to,
+                 "Usage: %s SOURCE TARGET\n"
+                 "A SOURCE of - is standard input, a TARGET of - standard output.\n",
+                 how.name);
 }
 
 int Fail(const converter& how, const char* path, const char* why) {
     std::fprintf(stderr, "%s: %s: %s\n", how.name, path, why);
     return Exit_failed;
+}
+
+// What --help and --version printed must have reached standard output: a
+// full disk or a closed pipe there is an error, as for any other output.
+int FinishStandardOutput(const converter& how) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "%s: write error on standard output: %s\n", how.name,
+                 std::strerror(errno));
+    return Exit_failed;
+}
+
+// One line of standard error for each remark of a note.
+void PrintNote(const converter& how, const char* note) {
+    for (const char* line = note; *line;) {
+        const char* end = std::strchr(line, '\n');
+        int length = static_cast<int>(end ? end - line : std::strlen(line));
+        std::fprintf(stderr, "%s: %.*s\n", how.name, length, line);
+        line += length + (end ? 1 : 0);
+    }
 }
 
 } // namespace
@@ -40,10 +67,10 @@ int run_converter(const converter& how, int argc, char** argv) {
             } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
                 Usage(how, stdout);
                 std::printf("%s\n\n%s", how.purpose, how.details);
-                return 0;
+                return FinishStandardOutput(how);
             } else if (std::strcmp(arg, "--version") == 0) {
-                std::printf("%s (Bivert) %s\n", how.name, BIVERT_VERSION);
-                return 0;
+                std::printf("%s (Bivert) %s\n%s", how.name, BIVERT_VERSION, BIVERT_NOTICE);
+                return FinishStandardOutput(how);
             } else {
                 std::fprintf(stderr, "%s: unknown option %s (try --help)\n", how.name, arg);
                 return Exit_usage;
@@ -62,53 +89,57 @@ int run_converter(const converter& how, int argc, char** argv) {
     }
     const char* source = operands[0];
     const char* target = operands[1];
+    const bool from_stdin = std::strcmp(source, Standard_stream) == 0;
+    const bool to_stdout = std::strcmp(target, Standard_stream) == 0;
+    const char* source_name = from_stdin ? "standard input" : source;
+    const char* target_name = to_stdout ? "standard output" : target;
 
-    int in = ::open(source, O_RDONLY | O_CLOEXEC);
+    int in = from_stdin ? STDIN_FILENO : ::open(source, O_RDONLY | O_CLOEXEC);
     if (in < 0) return Fail(how, source, std::strerror(errno));
     struct stat st {};
     if (::fstat(in, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(in);
-        return Fail(how, source, "is a directory");
+        if (!from_stdin) ::close(in);
+        return Fail(how, source_name, "is a directory");
     }
-    if (same_file(in, target)) {
-        ::close(in);
+    if (!to_stdout && same_file(in, target)) {
+        if (!from_stdin) ::close(in);
         return Fail(how, target, "is the source file itself; give another target");
     }
+    // Standard output is written as the conversion goes, since it cannot be
+    // put in place at the end; a file is written beside its place first.
     target_file out;
     std::string refusal;
-    if (!out.open(target, refusal)) {
-        ::close(in);
+    if (!to_stdout && !out.open(target, refusal)) {
+        if (!from_stdin) ::close(in);
         return Fail(how, target, refusal.c_str());
     }
-    fd_source from(in);
-    fd_sink to(out.fd());
+    // A pipe or a terminal cannot be read twice: it is kept as it is read,
+    // for the converters that go through their source a second time.
+    fd_source file_in(in);
+    piped_source pipe_in(in);
+    byte_source& from = from_stdin && !seekable(in) ? static_cast<byte_source&>(pipe_in) : file_in;
+    fd_sink to(to_stdout ? STDOUT_FILENO : out.fd());
     char note[512] = "";
     result r = how.convert(from, to, note, sizeof note);
-    ::close(in);
+    int err = errno;
+    if (!from_stdin) ::close(in);
     if (!r.ok()) {
-        int err = errno;
         out.discard();
         char why[sizeof note];
-        describe(r, why, sizeof why);
-        if (r.code == status::refused && note[0]) std::snprintf(why, sizeof why, "%s", note);
         if (r.code == status::write_failed) {
             std::snprintf(why, sizeof why, "write error: %s", std::strerror(err));
-            return Fail(how, target, why);
+            return Fail(how, target_name, why);
         }
-        return Fail(how, source, why);
+        describe(r, why, sizeof why);
+        if (r.code == status::refused && note[0]) std::snprintf(why, sizeof why, "%s", note);
+        return Fail(how, source_name, why);
     }
-    if (!out.commit()) {
+    if (!to_stdout && !out.commit()) {
         char why[256];
         std::snprintf(why, sizeof why, "cannot be written: %s", std::strerror(errno));
         return Fail(how, target, why);
     }
-    // A note may hold several remarks, one a line.
-    for (const char* line = note; *line;) {
-        const char* end = std::strchr(line, '\n');
-        int length = static_cast<int>(end ? end - line : std::strlen(line));
-        std::fprintf(stderr, "%s: %.*s\n", how.name, length, line);
-        line += length + (end ? 1 : 0);
-    }
+    PrintNote(how, note);
     return 0;
 }
 

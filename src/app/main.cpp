@@ -1,14 +1,18 @@
 // The entry point. The shell itself takes no arguments; --help and
 // --version answer without taking the screen, anything else is refused.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "app/app.h"
+#include "version_notice.h"
 
 namespace {
 
+// The edition's own name: bivert-full is installed beside bivert.
+const char* const Program_name = Full_edition ? "bivert-full" : "bivert";
+
 constexpr const char* Usage_text =
-    "Usage: bivert [--help | --version]\n"
     "A two-panel shell that converts files between Apple ][ programs (AppleWorks\n"
     "word processor, data base and spreadsheet, generic word processor text) and\n"
     "MS-DOS programs (dBase III, delimited ASCII, ASCII text, Lotus 1-2-3,\n"
@@ -21,19 +25,36 @@ constexpr const char* Usage_text =
     "monochrome.\n"
     "See bivert(1) for the keys.\n";
 
+const char* const Edition_text =
+    Full_edition ? "This is the full edition: it converts every pair of formats it lists.\n"
+                 : "This is the demonstration edition: it converts AppleWorks word processor\n"
+                   "files to ASCII text and back, and refuses the other pairs it lists;\n"
+                   "bivert-full is the full edition.\n";
+
+// What was printed must have reached standard output (a full disk, a
+// closed pipe): otherwise say so and fail.
+int FinishStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "%s: write error on standard output: %s\n", Program_name,
+                 std::strerror(errno));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            std::fputs(Usage_text, stdout);
-            return 0;
+            std::printf("Usage: %s [--help | --version]\n%s", Program_name, Usage_text);
+            std::fputs(Edition_text, stdout);
+            return FinishStandardOutput();
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::puts("bivert " BIVERT_VERSION);
-            return 0;
+            std::printf("%s %s (%s edition)\n%s", Program_name, BIVERT_VERSION,
+                        Full_edition ? "full" : "demonstration", BIVERT_NOTICE);
+            return FinishStandardOutput();
         }
-        std::fprintf(stderr, "bivert: unexpected argument %s (try --help)\n", argv[1]);
+        std::fprintf(stderr, "%s: unexpected argument %s (try --help)\n", Program_name, argv[1]);
         return 2;
     }
     // A drive map that cannot be read must not quietly become another one:

@@ -402,7 +402,7 @@ TEST(Asp2wk1, CommandLine) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: asp2wk1 SOURCE TARGET\n", 0), 0u);
     EXPECT_NE(help.out.find("Lotus 1-2-3 release 2"), std::string::npos);
-    EXPECT_EQ(RunProgram(Asp2wk1, {"--version"}).out, "asp2wk1 (Bivert) 1.0\n");
+    EXPECT_EQ(RunProgram(Asp2wk1, {"--version"}).out.rfind("asp2wk1 (Bivert) 1.0\n", 0), 0u);
     EXPECT_EQ(RunProgram(Asp2wk1, {"one"}).status, 2);
     EXPECT_EQ(RunProgram(Asp2wk1, {"--bogus", "a", "b"}).status, 2);
 }

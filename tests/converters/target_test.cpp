@@ -124,6 +124,13 @@ TEST(ConverterTargets, RefuseAFileTheUserMayNotWrite) {
     WriteFile(dir / "theirs.awp", "not yours\r\n");
     ::chmod((dir / "in.txt").c_str(), 0644);
     ::chmod((dir / "theirs.awp").c_str(), 0644);
+    // The other user may not reach the build tree (a checkout in a private
+    // directory): the converter runs from a copy in a directory they may enter.
+    scratch_dir programs;
+    ::chmod(programs.path().c_str(), 0755);
+    const fs::path converter = programs / "txt2awp";
+    fs::copy_file(Txt2awp, converter);
+    ::chmod(converter.c_str(), 0755);
     scratch_dir logs;
     std::string err_path = (logs / "err").string();
     std::string in = (dir / "in.txt").string(), target = (dir / "theirs.awp").string();
@@ -133,13 +140,16 @@ TEST(ConverterTargets, RefuseAFileTheUserMayNotWrite) {
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
-        ::execl(Txt2awp, Txt2awp, in.c_str(), target.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ::execl(converter.c_str(), converter.c_str(), in.c_str(), target.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(125);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_NE(WEXITSTATUS(status), 126) << "cannot become another user here";
+    if (WEXITSTATUS(status) == 125)
+        GTEST_SKIP() << "another user cannot reach " << programs.path() << " (a private TMPDIR?)";
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(ReadFile(logs / "err").find("may not be written by you"), std::string::npos)
         << ReadFile(logs / "err");

@@ -220,7 +220,10 @@ def text_at(t_or_lines, col, row, length):
 # --- running ----------------------------------------------------------------
 def main():
     """unittest.main with a plain summary line at the end; exit status 0 = pass."""
-    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
+    module = sys.modules["__main__"]
+    names = sys.argv[1:]  # Class.test_name each, or every test of the file
+    loader = unittest.defaultTestLoader
+    suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
     passed = result.testsRun - failed - len(result.skipped) - len(result.expectedFailures)

@@ -52,7 +52,11 @@ class ConverterLife(unittest.TestCase):
         marker = tree.path("ran")
         tree.file("START/awp2txt", "#!/bin/sh\ntouch '%s'\n" % marker)
         os.chmod(tree.path("START/awp2txt"), 0o755)
-        self.start(tree, env={"PATH": "/usr/bin:/bin"})
+        # PATH holds the shell the terminal runs and nothing else, so no
+        # converter installed on this machine is found either.
+        os.makedirs(tree.path("TOOLS"))
+        os.symlink("/bin/sh", tree.path("TOOLS/sh"))
+        self.start(tree, env={"PATH": tree.path("TOOLS")})
         self.t.wait_for("Can't convert")
         self.assertFalse(os.path.exists(marker))
         self.assertEqual(sorted(os.listdir(tree.path("DOS"))), ["memo.txt"])

@@ -18,6 +18,7 @@ import fixtures  # noqa: E402
 from install_util import BUILD, SOURCE, converters, man_warnings, manual_pages  # noqa: E402
 
 PREFIX = "/opt/bivert-test"
+PROGRAMS = ["bivert", "bivert-full"]  # the demonstration and the full edition
 
 
 class Installed(unittest.TestCase):
@@ -42,37 +43,64 @@ class Installed(unittest.TestCase):
                               text=True, timeout=30)
 
     def test_files_in_place(self):
-        expected = ["bin/bivert", "share/doc/bivert/README.md", "share/doc/bivert/copyright",
-                    "share/doc/bivert/README.converters.md", "share/doc/bivert/demo/bivt.ini",
+        expected = ["bin/bivert", "bin/bivert-full", "share/doc/bivert/README.md",
+                    "share/doc/bivert/copyright",
+                    "share/doc/bivert/bvdemo.doc", "share/doc/bivert/README.converters.md",
+                    "share/doc/bivert/demo/bivt.ini", "share/doc/bivert/demo/bvdemo.doc",
                     "share/doc/bivert/credits/appleworks.md"]
         expected += ["bin/" + name for name in converters()]
-        expected += ["share/man/man1/%s.1.gz" % name for name in manual_pages()]
+        expected += ["share/man/man1/%s.1.gz" % name for name in manual_pages() + ["bivert-full"]]
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.root, rel)), rel)
-        for name in ["bivert"] + converters():
+        for name in PROGRAMS + converters():
             self.assertTrue(os.access(os.path.join(self.bin, name), os.X_OK), name)
-        # and every installed program has its manual page
-        self.assertEqual(sorted(os.listdir(self.bin)), sorted(["bivert"] + converters()))
+        # and every installed program has its manual page (bivert-full shares bivert's)
+        self.assertEqual(sorted(os.listdir(self.bin)), sorted(PROGRAMS + converters()))
         demo = sorted(os.listdir(os.path.join(SOURCE, "demo")))
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "share/doc/bivert/demo"))), demo)
 
     def test_every_program_answers(self):
-        r = self.run_here("bivert", "--version")
-        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "bivert 1.0\n", ""))
-        r = self.run_here("bivert", "--help")
-        self.assertEqual(r.returncode, 0)
-        self.assertTrue(r.stdout.startswith("Usage: bivert"), r.stdout)
-        for bad in (["--frobnicate"], ["somefile"], ["--help", "--version"]):
-            r = self.run_here("bivert", *bad)
-            self.assertEqual(r.returncode, 2, bad)
-            self.assertEqual(r.stdout, "")
-            self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
+        for name, edition in (("bivert", "demonstration"), ("bivert-full", "full")):
+            r = self.run_here(name, "--version")
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            self.assertEqual(r.stdout.splitlines()[0], "%s 1.0 (%s edition)" % (name, edition))
+            self.assert_licence(r.stdout)
+            r = self.run_here(name, "--help")
+            self.assertEqual(r.returncode, 0)
+            self.assertTrue(r.stdout.startswith("Usage: " + name), r.stdout)
+            self.assertIn("This is the %s edition" % edition, r.stdout)
+            for bad in (["--frobnicate"], ["somefile"], ["--help", "--version"]):
+                r = self.run_here(name, *bad)
+                self.assertEqual(r.returncode, 2, bad)
+                self.assertEqual(r.stdout, "")
+                self.assertEqual(len(r.stderr.splitlines()), 1, r.stderr)
         for name in converters():
             r = self.run_here(name, "--help")
             self.assertEqual(r.returncode, 0, name)
             self.assertTrue(r.stdout.startswith("Usage: %s" % name), r.stdout)
             r = self.run_here(name, "--version")
-            self.assertEqual(r.stdout, "%s (Bivert) 1.0\n" % name)
+            self.assertEqual(r.stdout.splitlines()[0], "%s (Bivert) 1.0" % name)
+            self.assert_licence(r.stdout)
+
+    def assert_licence(self, version):
+        self.assertRegex(version, r"\nCopyright \(C\) 20\d\d the Bivert developers\.\n")
+        self.assertIn("Licence MIT", version)
+        self.assertIn("NO WARRANTY", version)
+
+    def test_tests_that_expect_no_converter_pass_with_the_install_first_on_path(self):
+        # What the install puts on PATH must not be found by tests that
+        # take every converter away.
+        env = dict(os.environ, PATH=self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+        r = subprocess.run([os.path.join(BUILD, "shell_convert_tests"),
+                            "--gtest_filter=ConvertTest.AMissingConverterGivesCantConvert"],
+                           env=env, capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn("[  PASSED  ] 1 test", r.stdout)
+        life = os.path.join(SOURCE, "tests", "e2e", "test_converter_life.py")
+        r = subprocess.run([sys.executable, life,
+                            "ConverterLife.test_a_program_in_the_start_directory_is_never_run"],
+                           env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
     def test_manual_pages_render_cleanly(self):
         for name in manual_pages():

@@ -44,14 +44,37 @@ class Package(unittest.TestCase):
     def test_contents(self):
         listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True,
                                  check=True).stdout
-        paths = {line.split()[-1].lstrip(".") for line in listing.splitlines()}
-        for name in ["bivert"] + converters():
+        # "path" or, for a link, "path -> target"
+        paths = {line.split()[5].lstrip(".") for line in listing.splitlines()}
+        for name in ["bivert", "bivert-full"] + converters():
             self.assertIn("/usr/bin/" + name, paths)
-        for name in manual_pages():
+        for name in manual_pages() + ["bivert-full"]:
             self.assertIn("/usr/share/man/man1/%s.1.gz" % name, paths)
-        for rel in ("README.md", "copyright", "demo/bivt.ini", "credits/appleworks.md"):
+        for rel in ("README.md", "copyright", "bvdemo.doc", "demo/bivt.ini", "demo/bvdemo.doc",
+                    "credits/appleworks.md"):
             self.assertIn("/usr/share/doc/bivert/" + rel, paths)
         self.assertFalse([p for p in paths if "/usr/local" in p])
+
+    def test_both_editions_and_the_licence(self):
+        root = os.path.join(self.out, "root")
+        subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
+        with open(os.path.join(root, "usr/share/doc/bivert/copyright")) as f:
+            copyright = f.read()
+        self.assertIn("License: MIT\n", copyright)
+        self.assertIn("Permission is hereby granted", copyright)
+        for name in ["bivert", "bivert-full"] + converters():
+            r = subprocess.run([os.path.join(root, "usr/bin", name), "--version"],
+                               capture_output=True, text=True, timeout=30)
+            self.assertEqual(r.returncode, 0, name)
+            self.assertIn("Licence MIT", r.stdout, name)
+        editions = {name: subprocess.run([os.path.join(root, "usr/bin", name), "--version"],
+                                         capture_output=True, text=True).stdout.splitlines()[0]
+                    for name in ("bivert", "bivert-full")}
+        self.assertEqual(editions, {"bivert": "bivert 1.0 (demonstration edition)",
+                                    "bivert-full": "bivert-full 1.0 (full edition)"})
+        description = self.field("Description")
+        self.assertIn("bivert-full", description)
+        self.assertIn("demonstration edition", description)
 
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_reports_no_error(self):

@@ -3,12 +3,21 @@
 // read again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "convert/convert.h"
 #include "support/shell_fixture.h"
+#include "support/two_panels.h"
 
 using namespace testing_support;
 
@@ -20,24 +29,14 @@ class ConvertTest : public ::testing::Test {
 
     void SetUp() override {
         fresh_shell();
-        tree.mkdir("APPLE");
-        tree.mkdir("DOS");
+        two_panels(tree);
         tree.mkdir("APPLE/SUB");
-        dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-        Conversion.start_drive = 2;
-        std::strcpy(Conversion.start_path, "C:\\");
-        Panels.drive[0] = Panels.drive[1] = 2;
-        std::strcpy(Panels.path[0], "C:\\APPLE");
-        std::strcpy(Panels.path[1], "C:\\DOS");
-        std::strcpy(Panels.path_line[0], Panels.path[0]);
-        std::strcpy(Panels.path_line[1], Panels.path[1]);
         for (int i = 0; i < 4; ++i)
             Conversion.target_of[0][i] = L2R_default[i];
         for (int j = 0; j < 5; ++j)
             Conversion.target_of[1][j] = R2L_default[j];
         Conversion.target_of[0][2] = 2; // awp -> txt
         Conversion.target_of[1][2] = 2; // txt -> awp
-        Panels.error_drive = -1;
     }
 
     // Draws the screen and reads both panels, the left one active.
@@ -73,16 +72,45 @@ class ConvertTest : public ::testing::Test {
     }
 
     // Runs one test of this suite again in a copy of this program in a
-    // directory of its own, with no converter beside it, `env` set; it
-    // must pass there.
-    void RunInACopy(const char* test, const std::string& env) {
+    // directory of its own, with no converter beside it and `env` added to
+    // the environment (NAME=value each; a PATH given replaces ours); it
+    // must pass there. The copy is put in place whole, under its name only
+    // once written, and started without a shell.
+    void RunInACopy(const char* test, const std::vector<std::string>& env) {
         tree.mkdir("bin");
         const std::string copy = tree.path("bin/shell_convert_tests");
-        std::filesystem::copy_file("/proc/self/exe", copy);
-        std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-        const std::string command = env + " '" + copy + "' --gtest_filter=ConvertTest." + test +
-                                    " > '" + tree.path("log") + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << tree.read("log");
+        std::filesystem::copy_file("/proc/self/exe", copy + ".part");
+        std::filesystem::permissions(copy + ".part", std::filesystem::perms::owner_all);
+        std::filesystem::rename(copy + ".part", copy);
+        std::vector<std::string> vars = env;
+        const bool own_path = std::any_of(
+            env.begin(), env.end(), [](const std::string& v) { return v.rfind("PATH=", 0) == 0; });
+        for (char** e = environ; *e; ++e)
+            if (!own_path || std::strncmp(*e, "PATH=", 5) != 0) vars.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& v : vars)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string filter = "--gtest_filter=ConvertTest." + std::string(test);
+        char* argv[] = {const_cast<char*>(copy.c_str()), filter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, tree.path("log").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = -1;
+        int rc = 0;
+        // A program file just written may be busy for a moment elsewhere.
+        for (int tries = 0; tries < 50; ++tries) {
+            rc = posix_spawn(&pid, copy.c_str(), &actions, nullptr, argv, envp.data());
+            if (rc != ETXTBSY) break;
+            ::usleep(100 * 1000);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(rc, 0) << std::strerror(rc);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tree.read("log");
         EXPECT_NE(tree.read("log").find("[  PASSED  ] 1 test"), std::string::npos)
             << tree.read("log");
     }
@@ -486,7 +514,10 @@ TEST_F(ConvertTest, AnEmptiedNameIsPassedOnAsItIs) {
 // its own runs the conversion.
 TEST_F(ConvertTest, AMissingConverterGivesCantConvert) {
     if (!std::getenv("BIVERT_TEST_WITHOUT_CONVERTERS")) {
-        RunInACopy("AMissingConverterGivesCantConvert", "BIVERT_TEST_WITHOUT_CONVERTERS=1");
+        // PATH names only an empty directory, so an installed awp2txt is not found.
+        tree.mkdir("nowhere");
+        RunInACopy("AMissingConverterGivesCantConvert",
+                   {"BIVERT_TEST_WITHOUT_CONVERTERS=1", "PATH=" + tree.path("nowhere")});
         return;
     }
     // The copy: no converter beside it, in the start directory or on PATH.
@@ -507,9 +538,10 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
     const char* const stand_ins = std::getenv("BIVERT_TEST_STAND_INS");
     if (!stand_ins) {
         tree.mkdir("fake");
+        const char* path = std::getenv("PATH");
         RunInACopy("AMoveKeepsItsSourceUnlessTheTargetWasWritten",
-                   "BIVERT_TEST_STAND_INS='" + tree.path("fake") + "' PATH='" + tree.path("fake") +
-                       "':\"$PATH\"");
+                   {"BIVERT_TEST_STAND_INS=" + tree.path("fake"),
+                    "PATH=" + tree.path("fake") + ":" + (path ? path : "/usr/bin:/bin")});
         return;
     }
     struct row {
