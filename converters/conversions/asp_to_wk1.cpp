@@ -111,11 +111,16 @@ class converter {
     unsigned char value_format(const asp_cell& c) const {
         unsigned kind = c.flags & asp::Format_mask;
         unsigned decimals = c.second & asp::Decimals_mask;
+        unsigned char base = protection(c);
         if (kind == asp::Value_standard || kind == 0) {
+            // 1-2-3's standard format is general, which a sheet whose
+            // standard is appropriate shows the same: the cell keeps
+            // "standard". Any other standard is written out.
+            if (value_standard_ == asp::Value_appropriate)
+                return base | wk1::Fmt_special | wk1::Special_default;
             kind = value_standard_;
             decimals = decimals_standard_ & asp::Decimals_mask;
         }
-        unsigned char base = protection(c);
         switch (kind) {
         case asp::Value_fixed:
             return base | wk1::Fmt_fixed | decimals;

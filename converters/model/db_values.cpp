@@ -13,12 +13,28 @@ std::string_view trim_blanks(std::string_view t) {
     return t;
 }
 
+namespace {
+
+// Into `text`, whose room is kept from value to value.
+void PlainText(std::string_view raw, std::string& text) {
+    raw = trim_blanks(raw);
+    text.resize(raw.size());
+    std::size_t n = 0;
+    for (char c : raw)
+        if (unsigned char plain = appleworks_to_ascii(static_cast<unsigned char>(c)))
+            text[n++] = static_cast<char>(plain);
+    text.resize(n);
+    // What became blanks (inverse ones) at either end goes too.
+    std::string_view kept = trim_blanks(text);
+    if (kept.size() != text.size()) text = std::string(kept);
+}
+
+} // namespace
+
 std::string appleworks_plain_text(std::string_view raw) {
     std::string text;
-    for (char c : trim_blanks(raw))
-        if (unsigned char plain = appleworks_to_ascii(static_cast<unsigned char>(c)))
-            text += static_cast<char>(plain);
-    return std::string(trim_blanks(text));
+    PlainText(raw, text);
+    return text;
 }
 
 void read_appleworks_value(std::string_view raw, db_value& v) {
@@ -38,7 +54,7 @@ void read_appleworks_value(std::string_view raw, db_value& v) {
         v.text = buf;
         return;
     }
-    v.text = appleworks_plain_text(raw);
+    PlainText(raw, v.text);
     v.kind = v.text.empty() ? value_kind::empty : value_kind::text;
 }
 

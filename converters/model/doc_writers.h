@@ -23,6 +23,7 @@ class awp_doc_writer final : public doc_sink {
   public:
     explicit awp_doc_writer(writer& out);
     void character(unsigned char c) override;
+    void characters(const unsigned char* text, std::size_t size) override;
     void tab() override;
     void hard_space() override;
     void paragraph_end() override;
@@ -50,6 +51,7 @@ class awp_doc_writer final : public doc_sink {
     bool started_ = false;     // the current paragraph has something
     alignment wanted_ = alignment::left, current_ = alignment::left;
     std::array<bool, Style_count> on_{}, written_{}; // as asked for; as in the file
+    bool styles_changed_ = false;                    // on_ may differ from written_
     std::uint64_t paragraphs_ = 0, records_ = 0;
 };
 
@@ -60,6 +62,7 @@ class wp_doc_writer final : public doc_sink {
   public:
     explicit wp_doc_writer(writer& out);
     void character(unsigned char c) override;
+    void characters(const unsigned char* text, std::size_t size) override;
     void tab() override;
     void hard_space() override;
     void paragraph_end() override;
@@ -91,6 +94,7 @@ class line_text_writer final : public doc_sink {
     enum class dialect { dos, apple };
     line_text_writer(writer& out, dialect d) : out_(out), dialect_(d) {}
     void character(unsigned char c) override;
+    void characters(const unsigned char* text, std::size_t size) override;
     void tab() override;
     void paragraph_end() override;
     void page_break() override;

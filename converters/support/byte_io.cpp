@@ -49,7 +49,7 @@ bool reader::refill() {
     }
     next_ = 0;
     end_ = static_cast<std::size_t>(got);
-    if (!high_bit_) look_for_bit_7(end_);
+    if (watching_ && !high_bit_) look_for_bit_7(end_);
     return true;
 }
 
@@ -70,7 +70,7 @@ void reader::look_for_bit_7(std::size_t size) {
 bool reader::lost_bit_7() {
     next_ = end_;
     while (refill()) {}
-    return !failed_ && !high_bit_ && seven_bit_marks_;
+    return watching_ && !failed_ && !high_bit_ && seven_bit_marks_;
 }
 
 bool reader::rewind() {

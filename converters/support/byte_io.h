@@ -3,11 +3,14 @@
 // any size is converted in bounded memory.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace conv {
 
@@ -96,6 +99,31 @@ class reader {
         ++offset_;
         return buf_[next_++];
     }
+    // Up to `size` bytes into `out`, fewer only at the end or after a read
+    // error: how many.
+    std::size_t read(unsigned char* out, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            if (next_ == end_ && !refill()) break;
+            std::size_t n = std::min(size - done, end_ - next_);
+            std::memcpy(out + done, buf_.data() + next_, n);
+            next_ += n;
+            offset_ += n;
+            done += n;
+        }
+        return done;
+    }
+    // The bytes read ahead and not yet taken (more are read when there are
+    // none; none at the end), for readers that take runs of them at once:
+    // take(n) then takes n of them.
+    std::pair<const unsigned char*, std::size_t> buffered() {
+        if (next_ == end_) refill();
+        return {buf_.data() + next_, end_ - next_};
+    }
+    void take(std::size_t n) {
+        next_ += n;
+        offset_ += n;
+    }
     // The next byte without taking it, or -1 at the end or after a read error.
     int peek() {
         if (next_ == end_ && !refill()) return -1;
@@ -106,10 +134,14 @@ class reader {
     // Back to the first byte of the source; false when it cannot go back.
     bool rewind();
 
-    // Reads the rest of the source and tells whether it looks like a binary
-    // file sent through a 7-bit text transfer: not one byte above $7F, and
-    // $7F $7F where the $FF $FF marks of the Apple ][ formats were. Meant for
-    // when a reader has found a fault: the bytes left are thrown away.
+    // For the readers of Apple ][ binary files: keep, from every buffer read
+    // until a byte above $7F shows up (in such files, at once), what tells a
+    // file sent through a 7-bit text transfer.
+    void watch_bit_7() { watching_ = true; }
+    // Reads the rest of the source and tells whether it looks like that: not
+    // one byte above $7F, and $7F $7F where the $FF $FF marks of the Apple ][
+    // formats were. Meant for when a reader has found a fault: the bytes left
+    // are thrown away. False unless watch_bit_7() was called first.
     bool lost_bit_7();
 
   private:
@@ -122,7 +154,7 @@ class reader {
     std::uint64_t offset_ = 0;
     bool failed_ = false, at_end_ = false;
     // Kept from every buffer read until a byte above $7F shows up.
-    bool high_bit_ = false, seven_bit_marks_ = false;
+    bool watching_ = false, high_bit_ = false, seven_bit_marks_ = false;
     unsigned char last_ = 0;
 };
 
@@ -136,12 +168,17 @@ class writer {
         buf_[used_++] = byte;
     }
     void put(std::string_view text) {
-        for (char c : text)
-            put(static_cast<unsigned char>(c));
+        put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     void put(const unsigned char* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i)
-            put(data[i]);
+        while (size > 0) {
+            if (used_ == buf_.size()) drain();
+            std::size_t n = std::min(size, buf_.size() - used_);
+            std::memcpy(buf_.data() + used_, data, n);
+            used_ += n;
+            data += n;
+            size -= n;
+        }
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
     void put_word(unsigned value) {
@@ -153,8 +190,13 @@ class writer {
         put_word(value >> 16);
     }
     void repeat(unsigned char byte, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            put(byte);
+        while (count > 0) {
+            if (used_ == buf_.size()) drain();
+            std::size_t n = std::min(count, buf_.size() - used_);
+            std::memset(buf_.data() + used_, byte, n);
+            used_ += n;
+            count -= n;
+        }
     }
     // Hands everything buffered to the sink; false if any write failed.
     bool flush() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/disk_image.h"
+#include "platform/core/prodos_bitmap.h"
 
 namespace disk {
 
@@ -77,15 +78,6 @@ class prodos_edit {
 
   private:
     struct slot;
-    write_result load_bitmap();
-    // Every block the volume's directories and files use, found by walking
-    // it, so that a bit map calling one of them free never gets it written
-    // over. A volume that cannot be walked whole is not written.
-    write_result mark_used();
-    write_result save_bitmap();
-    bool allocate(unsigned& block);
-    void release(unsigned block);
-    unsigned free_blocks() const;
     write_result find(unsigned dir, const std::string& name, slot& s);
     write_result free_slot(unsigned dir, slot& s);
     write_result adjust_count(unsigned dir, int by);
@@ -94,8 +86,7 @@ class prodos_edit {
     std::string path_;
     std::unique_ptr<working_copy> copy_;
     std::unique_ptr<image> im_;
-    std::vector<unsigned char> bitmap_;
-    std::vector<bool> used_;
+    block_map blocks_;
 };
 
 // A blank ProDOS volume of `blocks` blocks named `name`, written to `path`

@@ -127,8 +127,8 @@ TEST(Wk12asp, TheRealSpreadsheetComesBackWithTheSameData) {
         // A cell that takes no entry stays so; the quiz's answer cells, and
         // those open to labels or to values alone, are open.
         EXPECT_EQ((back.flags & 0x18) == 0x18, (cell.flags & 0x18) == 0x18) << int(cell.flags);
-        if (cell.kind == 'L' && (cell.flags & 7) == 1) {
-            EXPECT_EQ(back.flags & 7, 1) << "standard alignment stays standard";
+        if ((cell.kind == 'L' || cell.kind == 'N') && (cell.flags & 7) == 1) {
+            EXPECT_EQ(back.flags & 7, 1) << "standard alignment or format stays standard";
         }
     }
 }

@@ -72,6 +72,26 @@ const std::string Underline_on("\xC3\x0E\xC3"), Underline_off("\xC4\x0E\xC4");
 const std::string Centre_line("\xC1\xE0\x0A\x00\x61\x13\x17\x00\xC1", 9);
 const std::string Left_tab("\xC1\x00\x00\x00\xB0\x04\x00\x00\xC1", 9);
 
+// Readers hand on runs of characters found eight bytes at a time: every byte
+// value at every place of a word, and after a byte that borrows or carries.
+TEST(WordProcessorConverters, PrintableRunsEndAtTheFirstByteOutside) {
+    for (unsigned value = 0; value < 256; ++value)
+        for (std::size_t at = 0; at < 20; ++at)
+            for (unsigned char before : {'a', '\x7F', '\x00', '\xFF'}) {
+                std::string bytes(24, 'a');
+                bytes[at] = static_cast<char>(value);
+                if (at > 0) bytes[at - 1] = static_cast<char>(before);
+                std::size_t expected = 0;
+                while (expected < bytes.size() && bytes[expected] >= 0x20 &&
+                       bytes[expected] <= 0x7E)
+                    ++expected;
+                ASSERT_EQ(conv::printable_run(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              bytes.size()),
+                          expected)
+                    << value << " at " << at;
+            }
+}
+
 TEST(WordProcessorConverters, CommandLineConventions) {
     for (const char* program : {Awp2wp, Gwp2txt, Gwp2wp, Wp2awp, Txt2gwp, Wp2gwp})
         CheckCommandLineConventions(program);

@@ -1,5 +1,7 @@
 #include "formats/appleworks/adb_reader.h"
 
+#include <array>
+
 #include "formats/appleworks/adb_format.h"
 
 namespace conv {
@@ -89,11 +91,10 @@ result adb_reader::record(std::vector<std::string>* values, bool& got) {
         if (used + static_cast<unsigned>(control) >= length)
             return fault(status::adb_bad_length, start);
         std::string* into = values && category < values->size() ? &(*values)[category] : nullptr;
-        for (int i = 0; i < control; ++i) {
-            int c = in_.get();
-            if (c < 0) return cut();
-            if (into) *into += static_cast<char>(c);
-        }
+        std::array<unsigned char, adb::Skip_base> value;
+        auto n = static_cast<std::size_t>(control);
+        if (in_.read(value.data(), n) < n) return cut();
+        if (into) into->append(reinterpret_cast<const char*>(value.data()), n);
         used += static_cast<unsigned>(control);
         ++category;
     }

@@ -15,7 +15,7 @@ namespace conv {
 
 class adb_reader {
   public:
-    explicit adb_reader(byte_source& in) : in_(in) {}
+    explicit adb_reader(byte_source& in) : in_(in) { in_.watch_bit_7(); }
 
     // Reads the header, steps over the report formats and the
     // standard-values record.

@@ -37,24 +37,21 @@ bool Day(std::string_view two, unsigned& day) {
 
 } // namespace
 
-unsigned char appleworks_to_ascii(unsigned char c) {
-    if (c >= 0x20 && c <= 0x7E) return c;
-    if (c < 0x20) return 0;                      // formatting, date, time, page number
-    if (c <= 0x9F && c >= 0x80) return c - 0x40; // inverse upper case and @[\]^_
-    if (c <= 0xBF && c >= 0xA0) return c - 0x80; // inverse blank, symbols, digits
-    if (c <= 0xDF && c >= 0xC0) return Mousetext_stand_in;
-    if (c >= 0xE0 && c <= 0xFE) return c - 0x80; // inverse lower case
-    return Mousetext_stand_in;                   // $7F and $FF: no glyph of their own
-}
+static_assert(appleworks_to_ascii(0xC5) == Mousetext_stand_in);
 
 std::size_t append_seven_bit(std::string_view text, std::string& out) {
     std::size_t replaced = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c <= 0x7E) {
-            out += static_cast<char>(c);
+        // Printable runs go on whole.
+        std::size_t run = i;
+        while (run < text.size() && text[run] >= 0x20 && text[run] <= 0x7E)
+            ++run;
+        if (run > i) {
+            out.append(text.substr(i, run - i));
+            i = run - 1;
             continue;
         }
+        auto c = static_cast<unsigned char>(text[i]);
         ++replaced;
         out += static_cast<char>(Text_stand_in);
         // A whole UTF-8 sequence is one character.
@@ -112,12 +109,27 @@ std::string encode_time(unsigned hour, unsigned minute) {
     return buf;
 }
 
+namespace {
+
+// `value` in `width` decimal digits, leading zeros kept.
+char* Digits(unsigned value, int width, char* out) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+} // namespace
+
 void format_date(const aw_date& d, char out[9]) {
-    std::snprintf(out, 9, "%04u%02u%02u", d.year % 10000, d.month % 100, d.day % 100);
+    char* at = Digits(d.year % 10000, 4, out);
+    at = Digits(d.month % 100, 2, at);
+    *Digits(d.day % 100, 2, at) = '\0';
 }
 
 void format_time(unsigned hour, unsigned minute, char out[6]) {
-    std::snprintf(out, 6, "%02u:%02u", hour % 100, minute % 100);
+    char* at = Digits(hour % 100, 2, out);
+    *at++ = ':';
+    *Digits(minute % 100, 2, at) = '\0';
 }
 
 bool parse_date(std::string_view t, aw_date& d) {

@@ -3,16 +3,43 @@
 // coded dates and times, and UTF-8 sequences met in files from the PC side.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace conv {
 
+namespace detail {
+// Every AppleWorks byte as plain ASCII, looked up rather than worked out
+// byte by byte in files of any size.
+constexpr std::array<unsigned char, 256> Ascii_of = [] {
+    constexpr unsigned char Mousetext = '*'; // Mousetext_stand_in
+    std::array<unsigned char, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) {
+        unsigned plain = Mousetext; // MouseText glyphs; $7F and $FF have none of their own
+        if (c >= 0x20 && c <= 0x7E)
+            plain = c;
+        else if (c < 0x20)
+            plain = 0; // formatting, date, time, page number
+        else if (c >= 0x80 && c <= 0x9F)
+            plain = c - 0x40; // inverse upper case and @[\]^_
+        else if (c >= 0xA0 && c <= 0xBF)
+            plain = c - 0x80; // inverse blank, symbols, digits
+        else if (c >= 0xE0 && c <= 0xFE)
+            plain = c - 0x80; // inverse lower case
+        t[c] = static_cast<unsigned char>(plain);
+    }
+    return t;
+}();
+} // namespace detail
+
 // One AppleWorks byte as plain ASCII ($20-$7E); 0 for a code that shows
 // nothing (formatting). Inverse characters become plain ones, MouseText
 // glyphs Mousetext_stand_in.
-unsigned char appleworks_to_ascii(unsigned char c);
+constexpr unsigned char appleworks_to_ascii(unsigned char c) {
+    return detail::Ascii_of[c];
+}
 
 // The continuation bytes a UTF-8 lead byte announces; 0 if it is none.
 constexpr unsigned utf8_continuations(unsigned char lead) {

@@ -73,13 +73,9 @@ bool asp_reader::next_row(sheet_result& r) {
         return false;
     }
     body_offset_ = in_.offset();
-    for (std::size_t i = 0; i < length; ++i) {
-        int c = in_.get();
-        if (c < 0) {
-            r = fault(sheet_status::asp_cut, in_.offset());
-            return false;
-        }
-        body_[i] = static_cast<unsigned char>(c);
+    if (in_.read(body_.data(), length) < length) {
+        r = fault(sheet_status::asp_cut, in_.offset());
+        return false;
     }
     body_len_ = length;
     row_ = le::word(body_.data());

@@ -24,7 +24,7 @@ struct asp_cell {
 
 class asp_reader {
   public:
-    explicit asp_reader(byte_source& in) : in_(in) {}
+    explicit asp_reader(byte_source& in) : in_(in) { in_.watch_bit_7(); }
 
     // Reads and checks the header (and the 3.0 dummy word).
     sheet_result open();

@@ -1,5 +1,7 @@
 // Reading an AppleWorks word processor file as a document: the same text
 // awp2txt gives, with its styles, tabs, alignment and new pages kept.
+#include <array>
+
 #include "conversions/convert_wp.h"
 #include "formats/appleworks/appleworks_text.h"
 #include "formats/appleworks/awp_records.h"
@@ -44,6 +46,16 @@ class awp_document {
             r.length > 0 && r.text[0] != ' ')
             out_.character(' ');
         for (std::size_t i = 0; i < r.length; ++i) {
+            // Characters go on in runs, codes one by one.
+            std::array<unsigned char, 255> run;
+            std::size_t n = 0;
+            for (; i < r.length && r.text[i] >= 0x20; ++i)
+                run[n++] = awp_plain_char(r.text[i]);
+            if (n > 0) {
+                out_.characters(run.data(), n);
+                blank_ = run[n - 1] == ' ';
+                if (i == r.length) break;
+            }
             unsigned char c = r.text[i];
             if (StyleCode(c, out_)) continue;
             if (c == awp::Code_tab) {
@@ -59,11 +71,7 @@ class awp_document {
                 for (char d : c == awp::Code_print_date ? stamp_.date : stamp_.time)
                     out_.character(static_cast<unsigned char>(d));
                 blank_ = false;
-            } else if (c >= 0x20) { // below: mail-merge and special codes
-                unsigned char plain = awp_plain_char(c);
-                out_.character(plain);
-                blank_ = plain == ' ';
-            }
+            } // mail-merge and special codes show nothing
         }
         open_ = true;
         if (r.count & awp::Ends_paragraph) end_paragraph();

@@ -8,11 +8,6 @@
 
 namespace conv {
 
-unsigned char awp_plain_char(unsigned char c) {
-    if (c == awp::Code_sticky_space || c == awp::Code_tab || c == awp::Code_tab_fill) return ' ';
-    return appleworks_to_ascii(c);
-}
-
 namespace {
 
 enum class alignment { left, centre, right };

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/appleworks/appleworks_text.h"
 #include "formats/appleworks/awp_format.h"
 #include "formats/appleworks/convert_awp.h"
 #include "support/byte_io.h"
@@ -26,7 +27,7 @@ struct awp_record {
 // Reads records one by one after checking the header.
 class awp_record_reader {
   public:
-    explicit awp_record_reader(byte_source& in) : in_(in) {}
+    explicit awp_record_reader(byte_source& in) : in_(in) { in_.watch_bit_7(); }
 
     result open() {
         for (std::size_t i = 0; i < header_.size(); ++i) {
@@ -83,11 +84,7 @@ class awp_record_reader {
         r.column = static_cast<unsigned char>(column);
         r.count = static_cast<unsigned char>(count);
         r.length = static_cast<std::size_t>(a) - 2;
-        for (std::size_t i = 0; i < r.length; ++i) {
-            int c = in_.get();
-            if (c < 0) return eof_inside_record();
-            r.text[i] = static_cast<unsigned char>(c);
-        }
+        if (in_.read(r.text.data(), r.length) < r.length) return eof_inside_record();
         return {};
     }
 
@@ -113,6 +110,9 @@ class awp_record_reader {
 };
 
 // One byte of a text record as plain text; 0 means it shows nothing.
-unsigned char awp_plain_char(unsigned char c);
+inline unsigned char awp_plain_char(unsigned char c) {
+    if (c == awp::Code_sticky_space || c == awp::Code_tab || c == awp::Code_tab_fill) return ' ';
+    return appleworks_to_ascii(c);
+}
 
 } // namespace conv

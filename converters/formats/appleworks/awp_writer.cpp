@@ -53,6 +53,13 @@ void awp_doc_writer::character(unsigned char c) {
     put(c, true);
 }
 
+void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
+    if (size == 0) return;
+    write_styles(false);
+    for (std::size_t i = 0; i < size; ++i)
+        put(text[i], true);
+}
+
 void awp_doc_writer::tab() {
     write_styles(false);
     do
@@ -72,6 +79,7 @@ void awp_doc_writer::page_number() {
 
 void awp_doc_writer::set_style(style s, bool on) {
     on_[static_cast<std::size_t>(s)] = on;
+    styles_changed_ = true;
 }
 
 // Style codes are written just before the text they apply to (or, for a
@@ -79,11 +87,17 @@ void awp_doc_writer::set_style(style s, bool on) {
 // on and off again costs nothing, and a change after a paragraph's end goes
 // into the next paragraph, not into an empty one of its own.
 void awp_doc_writer::write_styles(bool ends_only) {
-    for (std::size_t i = 0; i < on_.size(); ++i)
-        if (on_[i] != written_[i] && !(ends_only && on_[i])) {
-            written_[i] = on_[i];
-            put(Style_codes[i][on_[i] ? 0 : 1], false);
+    if (!styles_changed_) return;
+    styles_changed_ = false;
+    for (std::size_t i = 0; i < on_.size(); ++i) {
+        if (on_[i] == written_[i]) continue;
+        if (ends_only && on_[i]) {
+            styles_changed_ = true; // still to be written, before the text it applies to
+            continue;
         }
+        written_[i] = on_[i];
+        put(Style_codes[i][on_[i] ? 0 : 1], false);
+    }
 }
 
 void awp_doc_writer::align(alignment a) {

@@ -194,11 +194,8 @@ result dbf_reader::next(bool& got, bool& deleted) {
         return {};
     }
     if (flag < 0) return fault(status::dbf_cut, start, read_ + 1);
-    for (char& c : record_) {
-        int b = in_.get();
-        if (b < 0) return fault(status::dbf_cut, start, read_ + 1);
-        c = static_cast<char>(b);
-    }
+    if (in_.read(reinterpret_cast<unsigned char*>(record_.data()), record_.size()) < record_.size())
+        return fault(status::dbf_cut, start, read_ + 1);
     ++read_;
     deleted = flag == Deleted;
     got = true;

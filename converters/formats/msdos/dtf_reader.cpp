@@ -1,5 +1,7 @@
 #include "formats/msdos/dtf_reader.h"
 
+#include <algorithm>
+
 #include "model/db_values.h"
 
 namespace conv {
@@ -74,6 +76,28 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         if (field.empty() && b == ' ') return; // trimmed anyway
         if (field.size() < longest_) field += static_cast<char>(b);
     };
+    // The bytes read ahead up to the next one of `stops`, kept whole; false
+    // when there were none.
+    auto keep_run = [&](auto stops) {
+        if (held_count_ > 0) return false;
+        auto [ahead, size] = in_.buffered();
+        std::size_t n = 0;
+        while (n < size && !stops(ahead[n]))
+            ++n;
+        if (n == 0) return false;
+        std::size_t i = 0;
+        if (field.empty())
+            while (i < n && ahead[i] == ' ')
+                ++i;
+        std::size_t room = longest_ > field.size() ? longest_ - field.size() : 0;
+        field.append(reinterpret_cast<const char*>(ahead + i), std::min(n - i, room));
+        in_.take(n);
+        return true;
+    };
+    auto quoted_stop = [](unsigned char b) { return b == Quote || b == '\r' || b == '\n'; };
+    auto bare_stop = [this](unsigned char b) {
+        return b == Quote || b == '\r' || b == '\n' || b == static_cast<unsigned char>(separator_);
+    };
     auto end_field = [&] {
         std::string_view value = trim_blanks(field);
         if (count < keep)
@@ -89,6 +113,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             field.clear();
             // A quoted field: up to a quote that is not doubled.
             for (;;) {
+                if (keep_run(quoted_stop)) continue;
                 int q = get();
                 if (q < 0) {
                     if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
@@ -129,10 +154,12 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             got = true;
             return {};
         }
-        if (c == separator_)
+        if (c == separator_) {
             end_field();
-        else
+        } else {
             keep_byte(c);
+            keep_run(bare_stop);
+        }
         c = get();
     }
 }

@@ -20,6 +20,8 @@ class wp42_document {
         if (result r = locked(); !r.ok()) return r;
         text_.begin();
         for (;;) {
+            // A raised or lowered character goes on by itself.
+            if (!script_ && text_.show_run(in_)) continue;
             std::uint64_t at = in_.offset();
             int c = in_.get();
             if (c < 0) break;

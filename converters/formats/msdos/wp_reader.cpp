@@ -19,6 +19,7 @@ class wp_document {
         if (result r = prefix(); !r.ok()) return r;
         text_.begin();
         for (;;) {
+            if (text_.show_run(in_)) continue;
             std::uint64_t at = in_.offset();
             int c = in_.get();
             if (c < 0) break;

@@ -20,6 +20,17 @@ class wp_text {
         out_.character(c);
         line_start_ = false;
     }
+    // Runs of characters the reader finds in its buffer go on whole: true
+    // when there was one, taken from `in`.
+    bool show_run(reader& in) {
+        auto [ahead, size] = in.buffered();
+        std::size_t run = printable_run(ahead, size);
+        if (run == 0) return false;
+        out_.characters(ahead, run);
+        in.take(run);
+        line_start_ = false;
+        return true;
+    }
     void replaced() {
         out_.replaced();
         line_start_ = false;

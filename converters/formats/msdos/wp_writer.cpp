@@ -51,6 +51,13 @@ void wp_doc_writer::character(unsigned char c) {
     ++column_;
 }
 
+void wp_doc_writer::characters(const unsigned char* text, std::size_t size) {
+    if (size == 0) return;
+    begin_paragraph();
+    out_.put(text, size);
+    column_ += size;
+}
+
 void wp_doc_writer::hard_space() {
     begin_paragraph();
     out_.put(wp::Hard_space);

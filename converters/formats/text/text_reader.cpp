@@ -1,6 +1,8 @@
 // Reading plain text: the MS-DOS kind and the Apple ][ kind.
 #include "formats/text/text_reader.h"
 
+#include <array>
+
 #include "formats/appleworks/appleworks_text.h"
 
 namespace conv {
@@ -17,8 +19,20 @@ result read_plain_text(byte_source& in, doc_sink& out) {
     reader rd(in);
     bool after_cr = false; // a LF right after a CR ends no second line
     unsigned awaited = 0;  // continuation bytes still due in a UTF-8 sequence
-    for (int c; (c = rd.get()) >= 0;) {
-        auto byte = static_cast<unsigned char>(c);
+    for (;;) {
+        // Runs of printable characters go on whole.
+        auto [ahead, size] = rd.buffered();
+        if (size == 0) break;
+        if (awaited == 0) {
+            std::size_t run = printable_run(ahead, size);
+            if (run > 0) {
+                after_cr = false;
+                out.characters(ahead, run);
+                rd.take(run);
+                continue;
+            }
+        }
+        auto byte = static_cast<unsigned char>(rd.get());
         if (awaited > 0) {
             if (byte >= 0x80 && byte <= 0xBF) {
                 if (--awaited == 0) out.replaced();
@@ -57,8 +71,27 @@ result read_apple_text(byte_source& in, doc_sink& out, apple_text_census* census
     // random-access text file, after its CR; elsewhere they are no text.
     std::uint64_t nuls = 0;
     bool padding = false;
-    for (int got; (got = rd.get()) >= 0;) {
-        auto byte = static_cast<unsigned char>(got & 0x7F);
+    std::array<unsigned char, 4096> run{};
+    for (;;) {
+        // Runs of printable characters (bit 7 cleared) go on whole.
+        auto [ahead, size] = rd.buffered();
+        if (size == 0) break;
+        std::size_t n = 0;
+        for (; n < size && n < run.size(); ++n) {
+            unsigned char plain = ahead[n] & 0x7F;
+            if (plain < 0x20 || plain > 0x7E) break;
+            run[n] = plain;
+        }
+        if (n > 0) {
+            if (!padding) c.controls += nuls;
+            nuls = 0;
+            after_cr = false;
+            c.bytes += n;
+            out.characters(run.data(), n);
+            rd.take(n);
+            continue;
+        }
+        auto byte = static_cast<unsigned char>(rd.get() & 0x7F);
         ++c.bytes;
         if (byte == 0) {
             if (nuls++ == 0) padding = after_cr;

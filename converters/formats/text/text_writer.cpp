@@ -15,6 +15,12 @@ void line_text_writer::character(unsigned char c) {
     started_ = true;
 }
 
+void line_text_writer::characters(const unsigned char* text, std::size_t size) {
+    out_.put(text, size);
+    column_ += size;
+    started_ = started_ || size > 0;
+}
+
 void line_text_writer::tab() {
     started_ = true;
     if (dialect_ == dialect::dos) {

@@ -473,8 +473,9 @@ TEST_F(DosImage, AnImageSavedByAnotherProgramMeanwhileLosesNothing) {
         saved = slurp(image_path);
         std::ofstream(image_path, std::ios::binary | std::ios::trunc) << before;
     }
-    static int saves = 0;
-    static int max_saves = 1;
+    static int saves, max_saves; // set afresh each run: the hook below cannot capture
+    saves = 0;
+    max_saves = 1;
     disk::Before_rename = [](const std::string& path) {
         if (saves++ >= max_saves) return;
         const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);

@@ -14,12 +14,16 @@ namespace {
 
 using testing_support::temp_tree;
 
+// How often the drive bar asked a user who never gives up (reset for each case).
+int never_ready_calls = 0;
+
 class PanelDirs : public ::testing::Test {
   protected:
     temp_tree tree;
 
     void SetUp() override {
         testing_support::fresh_shell();
+        never_ready_calls = 0;
         tree.mkdir("AW/OLD.DIR");
         tree.mkdir("AW/NEW");
         tree.write("AW/letter.awp", "text");
@@ -210,8 +214,6 @@ TEST_F(PanelDirs, PanelReadOfATypedLetterThatIsNoDriveEndsOnTheDriveNamedNext) {
     EXPECT_EQ(Panels.drive[1], 2);
     EXPECT_STREQ(Panels.path[1], "C:\\");
 }
-
-int never_ready_calls = 0;
 
 // A user who presses Enter on the same letter for ever.
 int SameDriveAgain() {

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "support/shell_fixture.h"
+#include "support/two_panels.h"
 
 using namespace testing_support;
 
@@ -47,20 +48,9 @@ class MenuBarTest : public ::testing::Test {
 
     void SetUp() override {
         testing_support::fresh_shell();
-        tree.mkdir("APPLE");
-        tree.mkdir("DOS");
+        two_panels(tree);
         tree.write("APPLE/letter.awp", "x");
         tree.write("DOS/notes.txt", "y");
-        dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-        Conversion.start_drive = 2;
-        std::strcpy(Conversion.start_path, "C:\\");
-        Panels.drive[0] = Panels.drive[1] = 2;
-        std::strcpy(Panels.path[0], "C:\\APPLE");
-        std::strcpy(Panels.path[1], "C:\\DOS");
-        std::strcpy(Panels.path_line[0], Panels.path[0]);
-        std::strcpy(Panels.path_line[1], Panels.path[1]);
-        Panels.error_drive = -1;
-        std::memset(Fileops.drive_in_use, 0, sizeof Fileops.drive_in_use);
         Fileops.drive_in_use[2] = 1;
         Fileops.drive_count = 1;
         Start();

@@ -17,6 +17,7 @@
 
 #include "convert/convert.h"
 #include "support/shell_fixture.h"
+#include "support/two_panels.h"
 
 using namespace testing_support;
 
@@ -28,24 +29,14 @@ class ConvertTest : public ::testing::Test {
 
     void SetUp() override {
         fresh_shell();
-        tree.mkdir("APPLE");
-        tree.mkdir("DOS");
+        two_panels(tree);
         tree.mkdir("APPLE/SUB");
-        dos::init(("C=" + tree.root()).c_str(), tree.root().c_str());
-        Conversion.start_drive = 2;
-        std::strcpy(Conversion.start_path, "C:\\");
-        Panels.drive[0] = Panels.drive[1] = 2;
-        std::strcpy(Panels.path[0], "C:\\APPLE");
-        std::strcpy(Panels.path[1], "C:\\DOS");
-        std::strcpy(Panels.path_line[0], Panels.path[0]);
-        std::strcpy(Panels.path_line[1], Panels.path[1]);
         for (int i = 0; i < 4; ++i)
             Conversion.target_of[0][i] = L2R_default[i];
         for (int j = 0; j < 5; ++j)
             Conversion.target_of[1][j] = R2L_default[j];
         Conversion.target_of[0][2] = 2; // awp -> txt
         Conversion.target_of[1][2] = 2; // txt -> awp
-        Panels.error_drive = -1;
     }
 
     // Draws the screen and reads both panels, the left one active.

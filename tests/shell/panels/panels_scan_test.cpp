@@ -15,12 +15,18 @@ using testing_support::temp_tree;
 
 namespace {
 
+// What the stand-in for the critical-error dialog saw (reset for each case).
+int fault_calls = 0;
+int fault_drive = -2;
+
 class PanelScan : public ::testing::Test {
   protected:
     temp_tree tree;
 
     void SetUp() override {
         testing_support::fresh_shell();
+        fault_calls = 0;
+        fault_drive = -2;
         Map("C=" + tree.root());
     }
     void Map(const std::string& drives) {
@@ -235,9 +241,6 @@ TEST_F(PanelScan, AFullListKeepsWhatPutToListWould) {
 }
 
 namespace {
-
-int fault_calls = 0;
-int fault_drive = -2;
 
 // Stands in for the critical-error dialog: the user answers C.
 int AnswerDriveC() {

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Every converter beside cat of the same input, in one run: for each size
+(10 and 100 MB unless others are given) the inputs are made here, then each
+of the 14 converters and `cat SOURCE > FILE` run three times; the best wall
+time of each, their ratio and the converter's peak memory are printed.
+A format that cannot hold the size (an AppleWorks spreadsheet has 999 rows
+of 127 cells; a data base written for AppleWorks at most 32,767 records) is
+said so instead.
+Usage: bench/converters_vs_cat.py BUILD_DIR [MEGABYTES...]"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RUNS = 3
+
+# converter: the kind of input it reads
+CONVERTERS = [("awp2txt", "awp"), ("txt2awp", "txt"), ("awp2wp", "awp"), ("gwp2txt", "gwp"),
+              ("gwp2wp", "gwp"), ("wp2awp", "wp"), ("txt2gwp", "txt"), ("wp2gwp", "wp"),
+              ("asp2wk1", "asp"), ("wk12asp", "wk1"), ("adb2dbf", "adb"), ("adb2dtf", "adb"),
+              ("dbf2adb", "dbf"), ("dtf2adb", "dtf")]
+
+
+def make_inputs(build, megabytes, work):
+    paths = {}
+    for kind in ("txt", "gwp", "wp"):
+        paths[kind] = os.path.join(work, "in." + kind)
+        subprocess.run([sys.executable, os.path.join(HERE, "doc_gen.py"), kind, str(megabytes),
+                        paths[kind]], check=True)
+    paths["awp"] = os.path.join(work, "in.awp")
+    subprocess.run([os.path.join(build, "txt2awp"), paths["txt"], paths["awp"]], check=True)
+    for kind in ("asp", "wk1"):
+        paths[kind] = os.path.join(work, "in." + kind)
+        subprocess.run([sys.executable, os.path.join(HERE, "sheet_gen.py"), kind, str(megabytes),
+                        paths[kind]], check=True)
+    for kind in ("adb", "dbf", "dtf"):
+        paths[kind] = os.path.join(work, "in." + kind)
+        subprocess.run([sys.executable, os.path.join(HERE, "db_generate.py"), kind,
+                        str(megabytes), paths[kind]], check=True)
+    return paths
+
+
+def run(argv, stdout=None):
+    """(seconds, exit status, stderr) of one run."""
+    start = time.perf_counter()
+    p = subprocess.run(argv, stdout=stdout, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    return time.perf_counter() - start, p.returncode, p.stderr.decode(errors="replace")
+
+
+def peak_kb(argv, work):
+    """The peak resident memory of one more run, as GNU time sees it (a child
+    forked from this Python would count Python's pages too)."""
+    report = os.path.join(work, "time")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(report) as f:
+        return int(f.read().split()[-1])
+
+
+def best(argv, stdout_path=None):
+    """The least seconds of RUNS runs, or None and the message of a refusal."""
+    times = []
+    for _ in range(RUNS):
+        if stdout_path:
+            with open(stdout_path, "wb") as out:
+                seconds, status, err = run(argv, out)
+        else:
+            seconds, status, err = run(argv)
+        if status != 0:
+            return None, err.strip()
+        times.append(seconds)
+    return min(times), ""
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = sys.argv[1]
+    sizes = [float(a) for a in sys.argv[2:]] or [10, 100]
+    for program, _ in CONVERTERS:
+        if not os.access(os.path.join(build, program), os.X_OK):
+            sys.exit("%s/%s is missing: build first" % (build, program))
+    work = tempfile.mkdtemp(prefix="convbench.")
+    try:
+        for megabytes in sizes:
+            paths = make_inputs(build, megabytes, work)
+            os.sync()
+            print("%g MB inputs (best of %d runs; the converters also flush their target to "
+                  "the disk)" % (megabytes, RUNS))
+            print("%-8s %-6s %8s %9s %9s %7s %9s" % ("program", "input", "MB", "cat s",
+                                                    "conv s", "x cat", "peak MB"))
+            for program, kind in CONVERTERS:
+                source = paths[kind]
+                size = os.path.getsize(source) / 1048576
+                if size < megabytes / 2:
+                    print("%-8s %-6s %8.1f   the format holds no more" % (program, kind, size))
+                    continue
+                cat, _ = best(["cat", source], os.path.join(work, "copy"))
+                target = os.path.join(work, "out." + program)
+                argv = [os.path.join(build, program), source, target]
+                seconds, err = best(argv)
+                if seconds is None:
+                    print("%-8s %-6s %8.1f   refused: %s" % (program, kind, size,
+                                                            err.split(": ")[-1]))
+                    continue
+                print("%-8s %-6s %8.1f %9.3f %9.3f %7.1f %9.1f" % (
+                    program, kind, size, cat, seconds, seconds / cat, peak_kb(argv, work) / 1024))
+            for name in os.listdir(work):
+                os.unlink(os.path.join(work, name))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
