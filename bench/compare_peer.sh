@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # compare_peer.sh - bivert beside the peer two-panel shell (Debian's mc),
-# measured with the shared harness (../shared/bench: run_peer.sh, suite.py,
-# ptybench.py) in the same pty, the same clean environment and the same
-# fixtures, and printed side by side.
+# measured with a benchmark harness that is not part of this tree, in the
+# same pty, the same clean environment and the same fixtures, and printed
+# side by side.
+#
+# What it needs from outside the tree:
+#   - the harness folder, named by SHARED: run_peer.sh, suite.py,
+#     ptybench.py and make_fixture.sh (it makes the small, big10k and
+#     big100k fixtures);
+#   - mc on PATH (Debian's mc package), python3, and a C++ compiler for
+#     bench/startup_cpu.cpp;
+#   - a built bivert (make build).
 #
 #   1. run_peer.sh on the small fixture: start-up, 20 Down keys, quit, and
 #      start-and-quit, REPS times each, interleaved.
@@ -33,11 +41,11 @@
 #         REPS     repetitions (default 3)
 #         FIXROOT  fixtures (default /tmp/bench-fixtures, made if missing)
 #         BIVERT   the program measured (default <checkout>/build/bivert)
-#         SHARED   the shared bench folder (default <checkout>/../shared/bench)
+#         SHARED   the harness folder (required; see above)
 #         SKIP_SUITE=1  only steps 3 and 4 (reuses step 1-2 results in OUT)
 set -euo pipefail
 CHECKOUT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-SHARED=${SHARED:-$CHECKOUT/../shared/bench}
+SHARED=${SHARED:-}
 OUT=${OUT:-/tmp/bench-both}
 REPS=${REPS:-3}
 FIXROOT=${FIXROOT:-/tmp/bench-fixtures}
@@ -45,6 +53,16 @@ BIVERT=${BIVERT:-$CHECKOUT/build/bivert}
 export OUT REPS FIXROOT BIVERT SHARED
 
 [ -x "$BIVERT" ] || { echo "compare_peer.sh: $BIVERT is not built" >&2; exit 2; }
+if [ -z "$SHARED" ]; then
+    echo "compare_peer.sh: set SHARED to the benchmark harness folder (run_peer.sh, suite.py, ptybench.py, make_fixture.sh)" >&2
+    exit 2
+fi
+for f in run_peer.sh suite.py ptybench.py make_fixture.sh; do
+    [ -f "$SHARED/$f" ] || { echo "compare_peer.sh: $SHARED/$f is missing" >&2; exit 2; }
+done
+for tool in mc python3; do
+    command -v "$tool" >/dev/null || { echo "compare_peer.sh: $tool is not installed" >&2; exit 2; }
+done
 mkdir -p "$OUT"
 
 # bivert's scripts: Esc cuts the greeting; on the big fixtures the two

@@ -10,19 +10,22 @@
 #                continuation bytes, overlong forms, 0xFF), a tenth of them
 #                with a known extension, and 8.3 names among them.
 # A fixture whose stamp file ROOT/.NAME.stamp is current is left alone.
-# Needs: bash, sed, awk, xargs, truncate, touch, python3.
+# Needs: bash, sed, awk, xargs, truncate, touch, python3; for big1m also
+# the benchmark harness's make_fixture.sh, in the folder SHARED names (it
+# is not part of this tree; compare_peer.sh passes it on).
 set -euo pipefail
 ROOT=${1:?usage: make_big_fixtures.sh ROOT [big1m] [bad1m]}
 shift
 WANT=("$@")
 [ ${#WANT[@]} -eq 0 ] && WANT=(big1m bad1m)
-HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-SHARED=${SHARED:-$HERE/../../shared/bench}
+SHARED=${SHARED:-}
 mkdir -p "$ROOT"
 
 for w in "${WANT[@]}"; do
     case "$w" in
     big1m)
+        [ -f "${SHARED}/make_fixture.sh" ] ||
+            { echo "make_big_fixtures.sh: big1m needs SHARED, the harness folder with make_fixture.sh" >&2; exit 2; }
         # The shared script with one more case in its list of sizes.
         script=$(mktemp)
         sed 's/^\( *\)big100k) make_big big100k 100000 ;;/&\n\1big1m) make_big big1m 1000000 ;;/' \

@@ -7,7 +7,8 @@
 // --- conversion's state (convert/state.cpp) ------------------------------------
 struct convert_state {
     // The drive and directory the program was started in, set at start-up:
-    // the configuration file and the converters are there.
+    // the configuration file is there, each converter runs there, and the
+    // program goes back there at the end.
     int start_drive = 0;
     char start_path[Path_len]{};
     // The target chosen for each source format of each side, an index into
