@@ -1,9 +1,10 @@
 """Terminals without colour and terminals too small. With NO_COLOR and on
 a VT100 the cursor bar is reverse video among the panel's bright entries
-and moves with the cursor, and the menu bar's choice stands apart from its
-neighbours; a missing TERM is named as such; in a terminal smaller than
-80x25 Ctrl-C asks whether to leave, any other key takes the question back,
-Enter or y ends the program, and no file is touched."""
+and moves with the cursor, a selected file is underlined, and the choice of
+a menu or of a dialog's buttons stands apart from its neighbours; a missing
+TERM is named as such; in a terminal smaller than 80x25 Ctrl-C asks whether
+to leave, any other key takes the question back, Enter or y ends the
+program, and no file is touched."""
 
 import os
 import sys
@@ -61,6 +62,20 @@ class Monochrome(unittest.TestCase):
         t.send_keys("Down")
         t.wait_until(lambda: reverse_rows(t, 42, 78, entries) == [bar[0] + 1],
                      what="the bar one row lower")
+        # A selected file is underlined among the bright entries; Ins again
+        # takes the selection and the underline back.
+        marked = bar[0] + 1
+
+        def underlined():
+            grid = fixtures.cells(t)
+            return [y for y in entries if grid[y - 1][44].underline and grid[y - 1][44].ch != " "]
+        t.send_keys("IC")
+        t.wait_until(lambda: underlined() == [marked], what="the selected file underlined")
+        if reverse_rows(t, 42, 78, entries) != [marked]:
+            t.send_keys("Up")
+            t.wait_until(lambda: reverse_rows(t, 42, 78, entries) == [marked], what="the bar back")
+        t.send_keys("IC")
+        t.wait_until(lambda: underlined() == [], what="no file selected")
         # The menus are reverse video and their choice is not: the menu bar
         # opens on the active panel's item, its pull-down on the first entry.
         t.send_keys("F9")
@@ -77,6 +92,21 @@ class Monochrome(unittest.TestCase):
         t.wait_until(lambda: [y for y in range(3, 8)
                               if y not in reverse_rows(t, 60, 70, range(3, 8))] == [chosen[0] + 1],
                      what="the choice one row lower")
+        # In a grey dialog, itself reverse video, the chosen button is plain.
+        t.send_keys("Escape", "Escape")
+        t.wait_until(lambda: fixtures.cells(t)[0][69].reverse, what="the menus closed")
+        t.send_keys("F8")
+        t.wait_for("Do you wish to delete")
+
+        def plain_button():
+            row = fixtures.cells(t)[9]
+            return [first for first, last in ((32, 39), (41, 48))
+                    if not any(row[x - 1].reverse for x in range(first, last + 1))]
+        t.wait_until(lambda: plain_button() == [32], what="Delete chosen")
+        t.send_keys("Right")
+        t.wait_until(lambda: plain_button() == [41], what="Cancel chosen")
+        t.send_keys("Enter")
+        t.wait_gone("Do you wish to delete")
 
     def test_no_color(self):
         self.check_bar("xterm-256color", {"NO_COLOR": "1"})
