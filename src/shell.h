@@ -65,10 +65,10 @@ extern const char* const Config_name; // "bivt.ini"
 // --- screen layout (screen/layout.cpp) -----------------------------------------
 extern const char* const Left_title;  // "  Apple ]["
 extern const char* const Right_title; // "  MS DOS"
-extern const char* Up_items[4];
-extern std::int16_t Up_line[4];
-extern std::int16_t Up_start[4];
-extern std::int16_t Up_end[4];
+extern const char* const Up_items[4];
+extern const std::int16_t Up_line[4];
+extern const std::int16_t Up_start[4];
+extern const std::int16_t Up_end[4];
 extern const char* const Down_items[2][10];
 extern const int Pane_left[2];  // 1, 41
 extern const int Pane_right[2]; // 40, 80

@@ -24,10 +24,12 @@ struct text_file {
     int fd = -1;
     bool text = true;
     bool failed = false;
-    bool skip_lf = false; // a CR was just read: a LF right after it belongs to it
-    bool at_end = false;  // Ctrl-Z seen
-    std::string temp;     // "w": the temporary being written
-    std::string target;   // "w": the file it replaces at close
+    bool skip_lf = false;         // a CR was just read: a LF right after it belongs to it
+    bool at_end = false;          // Ctrl-Z seen
+    std::string temp;             // "w": the temporary being written
+    std::string target;           // "w": the file it replaces at close
+    alias_table* names = nullptr; // "w": the name it is written under
+    name_id id = No_name;
     char raw[4096];
     std::size_t raw_pos = 0, raw_len = 0;
 };
@@ -106,6 +108,8 @@ int tf_close(void* cookie) {
         if (!ok) {
             ::unlink(f->temp.c_str());
             result = -1;
+        } else if (f->names && f->id != No_name) {
+            f->names->note_seen(f->id, file_key{}); // the name's file is the one written now
         }
         forget_listing(parent_of(f->target));
     }
@@ -160,6 +164,8 @@ std::FILE* fopen(const char* path, const char* mode) {
         forget_listing(parent_of(host));
     } else {
         f->target = replaced_file(host);
+        f->names = r.names;
+        f->id = r.id;
         const std::size_t slash = f->target.rfind('/');
         f->temp = f->target.substr(0, slash + 1) + "." + f->target.substr(slash + 1) + ".XXXXXX";
         f->fd = ::mkostemp(f->temp.data(), O_CLOEXEC);

@@ -80,14 +80,15 @@ const char* const help_text[2] = {control_text, Full_edition ? full_text : demo_
 const char* const htitle[3] = {" Control help ",
                                Full_edition ? " This is Bivert 1.0 " : " This is Bivert demo ",
                                " Files' formats "};
-int hl[3] = {3, 13, 4};
-int ht[3] = {3, 6, 5};
-int hr[3] = {76, 68, 75};
-int hb[3] = {23, 20, 19};
+// A page's window, in absolute screen positions.
+struct page_rect {
+    int left, top, right, bottom;
+};
+constexpr page_rect fixed_pages[2] = {{3, 3, 76, 23}, {13, 6, 68, 20}};
 
 // Page 2's rectangle from its text: the widest line that ends with a line
 // feed, not counting highlight bytes, and the number of lines.
-void SizeFormatsPage() {
+page_rect FormatsPageRect() {
     int max = 0, width = 0, lines = 1;
     for (const char* p = Help_text; *p; ++p) {
         if (*p == '\n') {
@@ -98,10 +99,8 @@ void SizeFormatsPage() {
             ++width;
         }
     }
-    hl[2] = (80 - max) / 2 - 4;
-    hr[2] = hl[2] + max + 8;
-    ht[2] = (25 - lines) / 2 - 2;
-    hb[2] = ht[2] + lines + 4;
+    const int left = (80 - max) / 2 - 4, top = (25 - lines) / 2 - 2;
+    return {left, top, left + max + 8, top + lines + 4};
 }
 
 // --- the index ----------------------------------------------------------------
@@ -154,21 +153,21 @@ int HelpPage(int page) {
     std::int16_t button_line[2];
     menu_info buttons{2, 0,  button_items, button_line, button_start, button_end,
                       3, 15, 15,           0,           15,           0};
-    if (page == 2) SizeFormatsPage();
+    const page_rect r = page == 2 ? FormatsPageRect() : fixed_pages[page];
 
     const saved_console saved = SaveConsole();
-    SaveRect(hl[page], ht[page], hr[page] + 2, hb[page] + 1);
-    MakeTellWindow(hl[page], ht[page], hr[page], hb[page], palette::Cyan_window_bg,
+    SaveRect(r.left, r.top, r.right + 2, r.bottom + 1);
+    MakeTellWindow(r.left, r.top, r.right, r.bottom, palette::Cyan_window_bg,
                    palette::Cyan_window_fg, htitle[page]);
     pc::text_info frame;
     pc::gettextinfo(&frame);
-    HLine(hb[page] - ht[page] - 3, 1, frame.winright - frame.winleft + 1);
+    HLine(r.bottom - r.top - 3, 1, frame.winright - frame.winleft + 1);
     WriteHelp(3, 2, page);
 
-    button_line[0] = button_line[1] = static_cast<std::int16_t>(hb[page] - 2);
+    button_line[0] = button_line[1] = static_cast<std::int16_t>(r.bottom - 2);
     const int chosen = ServeMenu(&buttons, 0);
 
-    RestoreRect(hl[page], ht[page], hr[page] + 2, hb[page] + 1);
+    RestoreRect(r.left, r.top, r.right + 2, r.bottom + 1);
     RestoreConsole(saved);
     return chosen == Cancel_button ? -1 : 0;
 }

@@ -1,19 +1,22 @@
 // The fixed screen: menu bar on row 1, the two panel frames on rows 2-23,
 // the function-key bar on row 25 (row 24 belongs to the running line).
-#include <cstring>
-
 #include "screen/cells.h"
 #include "screen/screen.h"
 
-extern const char* const Left_title = "  Apple ][";
-extern const char* const Right_title = "  MS DOS";
+namespace {
+constexpr char left_title[] = "  Apple ][";
+constexpr char right_title[] = "  MS DOS";
+} // namespace
 
-// The bar's items; the ends that depend on the titles are completed by
-// MakeUpMenu and given here already so the bar can be served before it.
-const char* Up_items[4] = {"  Apple ][", "  File ", "  Options ", "  MS DOS"};
-std::int16_t Up_line[4] = {1, 1, 1, 1};
-std::int16_t Up_start[4] = {5, 30, 45, 67};
-std::int16_t Up_end[4] = {16, 37, 55, 76};
+extern const char* const Left_title = left_title;
+extern const char* const Right_title = right_title;
+
+// The bar's items: the left title from column 5, the right one ending at
+// column 76, each with one cell of highlight past its text.
+extern const char* const Up_items[4] = {left_title, "  File ", "  Options ", right_title};
+extern const std::int16_t Up_line[4] = {1, 1, 1, 1};
+extern const std::int16_t Up_start[4] = {5, 30, 45, 76 - (sizeof right_title - 1) - 1};
+extern const std::int16_t Up_end[4] = {5 + (sizeof left_title - 1) + 1, 37, 55, 76};
 
 extern const char* const Down_items[2][10] = {
     {"Help", "Info", "Auto", "German", "Convrt", "Move", "Mkdir", "Delete", "PullDn", "Quit"},
@@ -35,10 +38,6 @@ void MakeScreen() {
 }
 
 void MakeUpMenu() {
-    Up_items[0] = Left_title;
-    Up_items[3] = Right_title;
-    Up_end[0] = static_cast<std::int16_t>(Up_start[0] + std::strlen(Left_title) + 1);
-    Up_start[3] = static_cast<std::int16_t>(Up_end[3] - std::strlen(Right_title) - 1);
     pc::gotoxy(1, 1);
     pc::textattr(palette::Menu_bar);
     pc::clreol();

@@ -7,6 +7,4 @@ screen_state Screen;
 
 void ResetScreenState() {
     Screen = {};
-    // Up_items, Up_start and Up_end need nothing: MakeUpMenu only ever
-    // writes the values they start with.
 }

@@ -5,7 +5,9 @@ delete of the source is refused with the move's notice, the image left as
 it was; in a plain ProDOS image a text goes in as AppleWorks and comes back
 out equal, and F6 out of the image deletes its source there; a DiskCopy
 image takes a text in with its header and tags kept and its checksum made
-anew. No private copy is ever left behind.
+anew; two shells moving a file each into one image at the same moment
+both get their file in. No private copy or working copy is ever left
+behind.
 """
 
 import gzip
@@ -48,6 +50,29 @@ def diskcopy_image(volume, tags):
     header += struct.pack(">IIII", len(volume), len(tags), diskcopy_sum(volume), 0)
     header += bytes([1, 0x24, 1, 0])
     return header + volume + tags
+
+
+def prodos_names(image, path):
+    """The names in the ProDOS directory at `path` (names split by '/') of
+    the volume in the file `image`."""
+    with open(image, "rb") as f:
+        data = f.read()
+    key, names = 2, []
+    for part in path.split("/") + [None]:
+        names, found, block, first = [], None, key, True
+        while block:
+            b = data[block * 512:(block + 1) * 512]
+            for i in range(1 if first else 0, 13):
+                e = b[4 + i * 39:4 + (i + 1) * 39]
+                if e[0] >> 4:
+                    name = e[1:1 + (e[0] & 15)].decode()
+                    names.append(name)
+                    if name == part:
+                        found = e[0x11] | e[0x12] << 8
+            block, first = b[2] | b[3] << 8, False
+        if part is not None:
+            key = found
+    return sorted(names)
 
 
 class Images(unittest.TestCase):
@@ -188,6 +213,50 @@ class Images(unittest.TestCase):
         self.assertEqual(stored, diskcopy_sum(after[84:84 + size]))
         self.assertEqual(os.listdir(self.tree.path("tmp")), [])
 
+
+    def test_two_shells_moving_into_one_image_at_once_both_get_their_file_in(self):
+        self.tree.file("START2/bivt.ini", BIVT_INI)
+        self.image = self.tree.path("samples.po")
+        with gzip.open(IMAGE, "rb") as f, open(self.image, "wb") as out:
+            out.write(f.read())
+        env = {"BIVERT_DRIVES": "A=%s;C=%s" % (self.image, self.tree.root), "TZ": "UTC",
+               "TMPDIR": self.tree.path("tmp")}
+        for round in range(3):
+            for n in ("one%d" % round, "two%d" % round):
+                self.tree.file("DOS/%s.txt" % n, MEMO)
+        for start in ("START", "START2"):
+            t = TmuxTerm(env=env, cwd=self.tree.path(start))
+            t.start()
+            self.addCleanup(t.kill)
+            fixtures.start_bivert(t, " A:\\DOCS ", ready_row=2)
+            if start == "START":
+                first = t
+            else:
+                second = t
+        for round in range(3):
+            names = ["one%d" % round, "two%d" % round]
+            for t, n in zip((first, second), names):
+                self.t = t
+                t.send_keys("Home")
+                self.current("%-8s txt" % n, col=42)
+                t.send_keys("F6")
+                t.wait_for('Move "%s.txt" to' % n, row=9)
+            first.send_keys("Enter")
+            second.send_keys("Enter")
+            for t, n in zip((first, second), names):
+                t.wait_gone('Move "%s.txt"' % n)
+                t.wait_gone("Moving")
+            for n in names:
+                # moved: in the image and gone from C:\DOS; never one without the other
+                inside = n.upper() in prodos_names(self.image, "DOCS")
+                self.assertTrue(inside, n)
+                self.assertNotEqual(inside, os.path.exists(self.tree.path("DOS", n + ".txt")), n)
+        left = [n for n in os.listdir(self.tree.root) if ".bivert-" in n]
+        self.assertEqual(left, [])
+        self.assertEqual(os.listdir(self.tree.path("tmp")), [])
+        for t in (first, second):
+            fixtures.quit_bivert(t)
+            self.assertEqual(fixtures.sanitizer_report(t), "")
 
 if __name__ == "__main__":
     fixtures.main()

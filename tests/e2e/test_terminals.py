@@ -1,7 +1,7 @@
 """Terminals without colour and terminals too small. With NO_COLOR and on
 a VT100 the cursor bar is reverse video among the panel's bright entries
 and moves with the cursor, and the menu bar's choice stands apart from its
-neighbours; a missing TERM is named as such; in a terminal smaller than
+neighbours, as the chosen button of a dialog does; a missing TERM is named as such; in a terminal smaller than
 80x25 Ctrl-C asks whether to leave, any other key takes the question back,
 Enter or y ends the program, and no file is touched."""
 
@@ -77,6 +77,21 @@ class Monochrome(unittest.TestCase):
         t.wait_until(lambda: [y for y in range(3, 8)
                               if y not in reverse_rows(t, 60, 70, range(3, 8))] == [chosen[0] + 1],
                      what="the choice one row lower")
+        # In a grey dialog, itself reverse video, the chosen button is plain.
+        t.send_keys("Escape", "Escape")
+        t.wait_until(lambda: fixtures.cells(t)[0][69].reverse, what="the menus closed")
+        t.send_keys("F8")
+        t.wait_for("Do you wish to delete")
+
+        def plain_button():
+            row = fixtures.cells(t)[9]
+            return [first for first, last in ((32, 39), (41, 48))
+                    if not any(row[x - 1].reverse for x in range(first, last + 1))]
+        t.wait_until(lambda: plain_button() == [32], what="Delete chosen")
+        t.send_keys("Right")
+        t.wait_until(lambda: plain_button() == [41], what="Cancel chosen")
+        t.send_keys("Enter")
+        t.wait_gone("Do you wish to delete")
 
     def test_no_color(self):
         self.check_bar("xterm-256color", {"NO_COLOR": "1"})

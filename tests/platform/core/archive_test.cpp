@@ -152,6 +152,8 @@ TEST(Archive, ArchivesMadeByOthers) {
     bytes got;
     EXPECT_TRUE(read(*bxy, aw, got));
     EXPECT_TRUE(got == slurp(data_path("appleworks/aw30test.awp")));
+    // Names in Mac OS Roman read as UTF-8.
+    EXPECT_TRUE(samples.count("Teach Sample\u2122"));
     bool slash_kept = false;
     for (const auto& [path, e] : samples)
         slash_kept = slash_kept || (path.find(" / ") != std::string::npos && !e.directory);

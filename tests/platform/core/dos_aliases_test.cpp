@@ -106,6 +106,15 @@ TEST_F(DosAliases, APlainNameWhoseFileWasReplacedIsNotActedOn) {
     (void)names("*.AWP", 0);
     EXPECT_EQ(dos::unlink("REPORT.AWP"), 0);
     EXPECT_EQ(host_names(), strings{});
+
+    // A file this program saves is replaced too, and still its name's.
+    tree.write("BIVT.INI", "old");
+    ASSERT_EQ(names("*.INI", 0), strings{"BIVT.INI"});
+    std::FILE* f = dos::fopen("BIVT.INI", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    ASSERT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(dos::unlink("BIVT.INI"), 0);
 }
 
 // A plain name whose file has gone does not reach the file's case twin.

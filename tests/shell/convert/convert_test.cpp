@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "platform/core/disk_write.h"
+#include "platform/core/image_working_copy.h"
 #include "support/shell_fixture.h"
 #include "support/two_panels.h"
 
@@ -677,6 +679,60 @@ TEST_F(ConvertTest, ShellMetacharactersInNamesReachTheConverterLiterally) {
     EXPECT_FALSE(tree.exists("pwned"));
     EXPECT_FALSE(tree.exists("APPLE/pwned"));
     EXPECT_EQ(Panels.file_count[1] - Panels.dir_count[1], 1); // one text file made from it
+}
+
+// A move into a disk image that an emulator saves meanwhile: saved once,
+// the change is made again on what it saved and the source goes; saved
+// every time, the move fails with its notice and the source stays. Never
+// a source deleted without its file in the image.
+TEST_F(ConvertTest, AMoveIntoAnImageAnotherProgramSavesMeanwhileLosesNothing) {
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    static std::string emulated; // the emulator's save: the volume with a file of its own
+    {
+        const std::string other = tree.path("other.po");
+        ASSERT_EQ(disk::format_prodos(other, 280, "WORK"), disk::write_result::ok);
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(other), disk::write_result::ok);
+        ASSERT_EQ(ed.add_file(2, {"EMULATED", 0x1A, 0}, std::vector<unsigned char>(300, 'e')),
+                  disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+        emulated = tree.read("other.po");
+    }
+    static int saves_left;
+    disk::Before_rename = [](const std::string& path) {
+        if (saves_left-- <= 0) return;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        [[maybe_unused]] ssize_t n = ::write(fd, emulated.data(), emulated.size());
+        ::close(fd);
+    };
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    for (const int saves : {1, 1000}) {
+        SCOPED_TRACE(saves);
+        tree.write("DOS/memo.txt", "Dear reader,\r\n");
+        saves_left = saves;
+        Start();
+        Panels.active = 1;
+        file_info* entry = &Panels.files[1][FindFile(1, 1, "memo.txt")];
+        if (saves == 1) {
+            EXPECT_EQ(DoConvert(entry, 0, 1), 1);
+            EXPECT_FALSE(tree.exists("DOS/memo.txt"));
+            UpdatePane(0);
+            EXPECT_GE(FindFile(0, 1, "memo.awp"), 0);
+            EXPECT_GE(FindFile(0, 1, "emulated.awp"), 0);
+            std::filesystem::remove(image);
+            std::filesystem::copy_file(tree.path("other.po"), image); // without memo again
+        } else {
+            EXPECT_THROW(DoConvert(entry, 0, 1), pc::test::script_exhausted);
+            ExpectNotice(" Move ", {"Can't move", "\"memo.txt\"", "to", "\"memo.awp\""});
+            EXPECT_EQ(tree.read("DOS/memo.txt"), "Dear reader,\r\n");
+            EXPECT_EQ(tree.read("apple.po"), emulated);
+        }
+    }
+    disk::Before_rename = nullptr;
 }
 
 TEST(Cat2Path, AddsOneBackslashOnly) {
