@@ -2,12 +2,18 @@
 """Every converter beside cat of the same input, in one run: for each size
 (10 and 100 MB unless others are given) the inputs are made here, then each
 of the 14 converters and `cat SOURCE > FILE` run three times; the best wall
-time of each, their ratio and the converter's peak memory are printed.
+time of each, their ratio, the same for the CPU time (user and system, which
+other work on the machine disturbs less) and the converter's peak memory
+are printed. A converter makes its target durable before it puts it in
+place (flushed to the disk, linked, renamed over the old one), which cat
+does not: `dd ... conv=fsync` of the same input shows what flushing alone
+costs.
 A format that cannot hold the size (an AppleWorks spreadsheet has 999 rows
 of 127 cells; a data base written for AppleWorks at most 32,767 records) is
 said so instead.
 Usage: bench/converters_vs_cat.py BUILD_DIR [MEGABYTES...]"""
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -44,10 +50,14 @@ def make_inputs(build, megabytes, work):
 
 
 def run(argv, stdout=None):
-    """(seconds, exit status, stderr) of one run."""
+    """(wall seconds, CPU seconds, exit status, stderr) of one run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     p = subprocess.run(argv, stdout=stdout, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
-    return time.perf_counter() - start, p.returncode, p.stderr.decode(errors="replace")
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu, p.returncode, p.stderr.decode(errors="replace")
 
 
 def peak_kb(argv, work):
@@ -61,18 +71,20 @@ def peak_kb(argv, work):
 
 
 def best(argv, stdout_path=None):
-    """The least seconds of RUNS runs, or None and the message of a refusal."""
-    times = []
+    """The least wall and CPU seconds of RUNS runs, or None and the message
+    of a refusal."""
+    walls, cpus = [], []
     for _ in range(RUNS):
         if stdout_path:
             with open(stdout_path, "wb") as out:
-                seconds, status, err = run(argv, out)
+                wall, cpu, status, err = run(argv, out)
         else:
-            seconds, status, err = run(argv)
+            wall, cpu, status, err = run(argv)
         if status != 0:
             return None, err.strip()
-        times.append(seconds)
-    return min(times), ""
+        walls.append(wall)
+        cpus.append(cpu)
+    return (min(walls), max(min(cpus), 0.001)), ""
 
 
 def main():
@@ -90,24 +102,28 @@ def main():
             os.sync()
             print("%g MB inputs (best of %d runs; the converters also flush their target to "
                   "the disk)" % (megabytes, RUNS))
-            print("%-8s %-6s %8s %9s %9s %7s %9s" % ("program", "input", "MB", "cat s",
-                                                    "conv s", "x cat", "peak MB"))
+            print("%-8s %-5s %6s %7s %7s %7s %6s %7s %7s %6s %7s" % (
+                "program", "input", "MB", "cat s", "fsync s", "conv s", "x cat", "cat cpu",
+                "cnv cpu", "x cpu", "peak MB"))
             for program, kind in CONVERTERS:
                 source = paths[kind]
                 size = os.path.getsize(source) / 1048576
                 if size < megabytes / 2:
-                    print("%-8s %-6s %8.1f   the format holds no more" % (program, kind, size))
+                    print("%-8s %-5s %6.1f   the format holds no more" % (program, kind, size))
                     continue
                 cat, _ = best(["cat", source], os.path.join(work, "copy"))
+                flushed, _ = best(["dd", "if=" + source, "of=" + os.path.join(work, "copy"),
+                                   "bs=64k", "conv=fsync", "status=none"])
                 target = os.path.join(work, "out." + program)
                 argv = [os.path.join(build, program), source, target]
                 seconds, err = best(argv)
                 if seconds is None:
-                    print("%-8s %-6s %8.1f   refused: %s" % (program, kind, size,
+                    print("%-8s %-5s %6.1f   refused: %s" % (program, kind, size,
                                                             err.split(": ")[-1]))
                     continue
-                print("%-8s %-6s %8.1f %9.3f %9.3f %7.1f %9.1f" % (
-                    program, kind, size, cat, seconds, seconds / cat, peak_kb(argv, work) / 1024))
+                print("%-8s %-5s %6.1f %7.3f %7.3f %7.3f %6.1f %7.3f %7.3f %6.1f %7.1f" % (
+                    program, kind, size, cat[0], flushed[0], seconds[0], seconds[0] / cat[0],
+                    cat[1], seconds[1], seconds[1] / cat[1], peak_kb(argv, work) / 1024))
             for name in os.listdir(work):
                 os.unlink(os.path.join(work, name))
     finally:

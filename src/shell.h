@@ -73,9 +73,6 @@ extern const char* const Down_items[2][10];
 extern const int Pane_left[2];  // 1, 41
 extern const int Pane_right[2]; // 40, 80
 
-// --- menu bar (app/menubar.cpp) ----------------------------------------------
-extern menu_info Main_menu;
-
 // --- the extensions each side lists (panels/extensions.cpp) ---------------------
 extern const char* const Left_ext[5];  // "adb", "asp", "awp", "gwp", nullptr
 extern const char* const Right_ext[6]; // "dbf", "dtf", "txt", "wk1", "wp", nullptr

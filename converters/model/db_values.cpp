@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/byte_io.h"
+
 namespace conv {
 
 std::string_view trim_blanks(std::string_view t) {
@@ -18,6 +20,11 @@ namespace {
 // Into `text`, whose room is kept from value to value.
 void PlainText(std::string_view raw, std::string& text) {
     raw = trim_blanks(raw);
+    auto bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    if (printable_run(bytes, raw.size()) == raw.size()) {
+        text.assign(raw); // plain already, as most values are
+        return;
+    }
     text.resize(raw.size());
     std::size_t n = 0;
     for (char c : raw)

@@ -5,10 +5,10 @@
 // of formats shares both halves.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "support/byte_io.h"
 
 namespace conv {
 
@@ -16,27 +16,6 @@ enum class style { bold, underline, superscript, subscript };
 constexpr int Style_count = 4;
 
 enum class alignment { left, justified, centred, right };
-
-// How many of the bytes, from the first, are characters of a document,
-// printable ASCII ($20-$7E).
-// Eight bytes at a time: a byte below $20 borrows, $7F carries into bit 7,
-// and one of $80 and above has it already. Borrows and carries only move
-// towards later bytes, so the first byte marked is the first one outside.
-inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
-    std::size_t n = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
-        for (; n + 8 <= size; n += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + n, 8);
-            std::uint64_t outside = (((w - 0x20 * Ones) & ~w) | (w + Ones) | w) & Highs;
-            if (outside) return n + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
-        }
-    }
-    while (n < size && bytes[n] >= 0x20 && bytes[n] <= 0x7E)
-        ++n;
-    return n;
-}
 
 class doc_sink {
   public:

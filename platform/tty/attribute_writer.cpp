@@ -20,16 +20,16 @@ sgr_state sgr_for(unsigned char a, int colours, bool monochrome) {
         // black shows nothing, blue foreground is underlined, bit 3 is bright.
         // Backgrounds it has no use for are shown by how light they are: a
         // light one (green, cyan, brown) is reverse video too, so that a
-        // cursor bar or a chosen item stands out among bright text.
-        if ((bg == 7 && fg == 0) || bg == 2 || bg == 3 || bg == 6) {
-            s.reverse = true;
-        } else if (fg == 0 && bg == 0) {
+        // cursor bar or a chosen item stands out among bright text. Yellow
+        // (and brown) is underlined as well: it is what marks a selected
+        // file, a header and a hot letter where there are colours.
+        if (fg == 0 && bg == 0) {
             s.hidden = true;
             s.blink = false;
             return s;
-        } else {
-            s.underline = fg == 1;
         }
+        s.reverse = (bg == 7 && fg == 0) || bg == 2 || bg == 3 || bg == 6;
+        s.underline = fg == 1 || fg == 6;
         s.bold = (a & 8) != 0;
         return s;
     }

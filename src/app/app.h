@@ -18,9 +18,12 @@ struct running_line_state {
     int colour = palette::Running_line;     // the attribute it is written in
     int passes_left = Passes_before_replay; // complete passes before the pages replay
 };
+constexpr std::int16_t Main_menu_first = 3; // the right-hand panel's title
 struct menu_bar_state {
-    std::int16_t bar_item = 3;  // the bar item highlighted (the right-hand panel's title)
-    std::int16_t file_item = 0; // the last highlighted item of each pull-down
+    // The bar item highlighted; each pull-down's and each panel menu's last
+    // highlighted item.
+    std::int16_t bar_item = Main_menu_first;
+    std::int16_t file_item = 0;
     std::int16_t options_item = 0;
     std::int16_t pane_item[2]{};
 };

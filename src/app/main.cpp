@@ -45,7 +45,7 @@ int FinishStandardOutput() {
 int main(int argc, char** argv) {
     if (argc > 1) {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            std::printf("Usage: %s [--help | --version]\n%s", Program_name, Usage_text);
+            std::printf("Usage: %s [-h | --help | --version]\n%s", Program_name, Usage_text);
             std::fputs(Edition_text, stdout);
             return FinishStandardOutput();
         }

@@ -13,7 +13,6 @@ using namespace palette;
 constexpr std::int16_t Pull_bg = Cyan, Pull_fg = White, Pull_hot = Yellow, Pull_hi_bg = Black,
                        Pull_hi_fg = White;
 constexpr std::int16_t Vertical = 1;
-constexpr std::int16_t Main_menu_first = 3; // the right-hand panel's title
 constexpr int Sheet_colour = Cyan;
 constexpr int Text_attr = Pulldown_sheet;
 constexpr unsigned char Rule = 196;
@@ -99,6 +98,12 @@ void QuitFromMenu() {
 constexpr slaveptr file_actions[8] = {Convert, Move,   SelectGroup, UnselectGroup,
                                       Rename,  Delete, MakeDir,     QuitFromMenu};
 
+// The bar: black on cyan with black hot letters, highlighted white on black;
+// the item it opens on is App.menus.bar_item (the right-hand panel's title
+// at the first F9).
+menu_info Main_menu{4,    Main_menu_first, Up_items, Up_line, Up_start, Up_end,
+                    Cyan, Black,           Black,    Black,   White,    0};
+
 // Paints bar item i in its normal colours.
 void BarNormal(int i) {
     PrintNormal(Up_line[i], Up_start[i], Up_end[i], Up_items[i], Main_menu.norm_bg,
@@ -123,11 +128,6 @@ int OpenPulldown(int bar_item) {
 }
 
 } // namespace
-
-// The bar: black on cyan with black hot letters, highlighted white on black;
-// the right-hand panel's title is highlighted at the first F9.
-menu_info Main_menu{4,    Main_menu_first, Up_items, Up_line, Up_start, Up_end,
-                    Cyan, Black,           Black,    Black,   White,    0};
 
 int PaneMenu(int pane) {
     const pulldown_frame frame{pane_left[pane], 2, pane_right[pane], 7, {4, 0}, 26};

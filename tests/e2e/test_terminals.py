@@ -1,9 +1,10 @@
 """Terminals without colour and terminals too small. With NO_COLOR and on
 a VT100 the cursor bar is reverse video among the panel's bright entries
-and moves with the cursor, and the menu bar's choice stands apart from its
-neighbours, as the chosen button of a dialog does; a missing TERM is named as such; in a terminal smaller than
-80x25 Ctrl-C asks whether to leave, any other key takes the question back,
-Enter or y ends the program, and no file is touched."""
+and moves with the cursor, a selected file is underlined, and the choice of
+a menu or of a dialog's buttons stands apart from its neighbours; a missing
+TERM is named as such; in a terminal smaller than 80x25 Ctrl-C asks whether
+to leave, any other key takes the question back, Enter or y ends the
+program, and no file is touched."""
 
 import os
 import sys
@@ -61,6 +62,20 @@ class Monochrome(unittest.TestCase):
         t.send_keys("Down")
         t.wait_until(lambda: reverse_rows(t, 42, 78, entries) == [bar[0] + 1],
                      what="the bar one row lower")
+        # A selected file is underlined among the bright entries; Ins again
+        # takes the selection and the underline back.
+        marked = bar[0] + 1
+
+        def underlined():
+            grid = fixtures.cells(t)
+            return [y for y in entries if grid[y - 1][44].underline and grid[y - 1][44].ch != " "]
+        t.send_keys("IC")
+        t.wait_until(lambda: underlined() == [marked], what="the selected file underlined")
+        if reverse_rows(t, 42, 78, entries) != [marked]:
+            t.send_keys("Up")
+            t.wait_until(lambda: reverse_rows(t, 42, 78, entries) == [marked], what="the bar back")
+        t.send_keys("IC")
+        t.wait_until(lambda: underlined() == [], what="no file selected")
         # The menus are reverse video and their choice is not: the menu bar
         # opens on the active panel's item, its pull-down on the first entry.
         t.send_keys("F9")

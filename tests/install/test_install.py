@@ -69,6 +69,13 @@ class Installed(unittest.TestCase):
             self.assertEqual(r.returncode, 0)
             self.assertTrue(r.stdout.startswith("Usage: " + name), r.stdout)
             self.assertIn("This is the %s edition" % edition, r.stdout)
+            for option in ("--help", "--version"):
+                with open("/dev/full", "w") as full:
+                    r = subprocess.run([name, option], cwd=self.away, env=self.env, stdout=full,
+                                       stderr=subprocess.PIPE, text=True, timeout=30)
+                self.assertEqual(r.returncode, 1, option)
+                self.assertEqual(r.stderr, "%s: write error on standard output: No space left on "
+                                 "device\n" % name)
             for bad in (["--frobnicate"], ["somefile"], ["--help", "--version"]):
                 r = self.run_here(name, *bad)
                 self.assertEqual(r.returncode, 2, bad)

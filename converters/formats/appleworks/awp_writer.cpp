@@ -1,5 +1,8 @@
 // Writing AppleWorks word processor files in the plainest form every
 // AppleWorks version opens: no 3.0 features, default margins.
+#include <algorithm>
+#include <cstring>
+
 #include "formats/appleworks/awp_format.h"
 #include "formats/appleworks/convert_awp.h"
 #include "formats/text/text_reader.h"
@@ -53,11 +56,20 @@ void awp_doc_writer::character(unsigned char c) {
     put(c, true);
 }
 
+// As many characters as the held line has room for at once.
 void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
     if (size == 0) return;
     write_styles(false);
-    for (std::size_t i = 0; i < size; ++i)
-        put(text[i], true);
+    begin_paragraph();
+    while (size > 0) {
+        if (held_ == awp::Line_width) wrap();
+        std::size_t n = std::min(size, awp::Line_width - held_);
+        std::memcpy(line_.data() + held_, text, n);
+        held_ += n;
+        column_ += n;
+        text += n;
+        size -= n;
+    }
 }
 
 void awp_doc_writer::tab() {

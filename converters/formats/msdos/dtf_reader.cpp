@@ -1,6 +1,8 @@
 #include "formats/msdos/dtf_reader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "model/db_values.h"
 
@@ -76,14 +78,15 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         if (field.empty() && b == ' ') return; // trimmed anyway
         if (field.size() < longest_) field += static_cast<char>(b);
     };
-    // The bytes read ahead up to the next one of `stops`, kept whole; false
-    // when there were none.
-    auto keep_run = [&](auto stops) {
+    // The bytes read ahead up to the next of the `stops`, kept whole; false
+    // when there were none. Each stop is looked for with memchr.
+    auto keep_run = [&](std::string_view stops) {
         if (held_count_ > 0) return false;
         auto [ahead, size] = in_.buffered();
-        std::size_t n = 0;
-        while (n < size && !stops(ahead[n]))
-            ++n;
+        std::size_t n = size;
+        for (char stop : stops)
+            if (const void* at = std::memchr(ahead, stop, n))
+                n = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - ahead);
         if (n == 0) return false;
         std::size_t i = 0;
         if (field.empty())
@@ -94,10 +97,8 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         in_.take(n);
         return true;
     };
-    auto quoted_stop = [](unsigned char b) { return b == Quote || b == '\r' || b == '\n'; };
-    auto bare_stop = [this](unsigned char b) {
-        return b == Quote || b == '\r' || b == '\n' || b == static_cast<unsigned char>(separator_);
-    };
+    const char quoted_stops[] = {Quote, '\r', '\n'};
+    const char bare_stops[] = {Quote, '\r', '\n', separator_};
     auto end_field = [&] {
         std::string_view value = trim_blanks(field);
         if (count < keep)
@@ -113,7 +114,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             field.clear();
             // A quoted field: up to a quote that is not doubled.
             for (;;) {
-                if (keep_run(quoted_stop)) continue;
+                if (keep_run({quoted_stops, sizeof quoted_stops})) continue;
                 int q = get();
                 if (q < 0) {
                     if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
@@ -158,7 +159,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             end_field();
         } else {
             keep_byte(c);
-            keep_run(bare_stop);
+            keep_run({bare_stops, sizeof bare_stops});
         }
         c = get();
     }

@@ -152,12 +152,13 @@ TEST(Sgr, PcAttributesToTerminalAttributes) {
         {0x87, 0, false, mono(false, false, true, false)},
         // light backgrounds the adapter lacks: reverse video, bright kept
         {0x30, 0, true, mono(false, false, false, true)},
-        {0x3E, 0, false, mono(true, false, false, true)},
+        {0x3E, 0, false, mono(true, true, false, true)}, // yellow: underlined too
         {0x2F, 0, true, mono(true, false, false, true)},
         {0x60, 0, true, mono(false, false, false, true)},
         // dark ones are not: a blue panel, a red notice
         {0x1B, 0, true, mono(true, false, false, false)},
         {0x4F, 0, true, mono(true, false, false, false)},
+        {0x1E, 0, true, mono(true, true, false, false)}, // a selected file among 0x1B
     };
     for (const sgr_case& c : cases)
         EXPECT_EQ(pc::tty::sgr_for(c.attr, c.colours, c.mono), c.want)
