@@ -187,6 +187,9 @@ std::unique_ptr<image> finish_memory(std::unique_ptr<image> im, open_result& res
         (result = detail::decode_tracks(*im)) != open_result::ok)
         return nullptr;
     result = detect(*im, im->inflated.data(), im->inflated.size());
+    // Tracks kept only as flux may be the ones that hold the catalog: say so
+    // rather than call the image no disk at all.
+    if (result == open_result::not_image && im->flux_tracks) result = open_result::flux_only;
     if (result == open_result::not_image && archives) return detail::open_disk_archive(*im, result);
     if (result != open_result::ok) return nullptr;
     return im;

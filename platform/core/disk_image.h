@@ -74,6 +74,7 @@ struct image {
     bool locked = false;            // not to be written: a 2IMG header's flag, or a track image
     bool diskcopy = false;          // a DiskCopy 4.2 image: its data checksum kept on writes
     bool track_image = false;       // decoded from a .nib, .nb2 or .woz image
+    bool flux_tracks = false;       // a WOZ image some of whose tracks are only flux timings
     bool checksum_mismatch = false; // a DiskCopy or WOZ checksum disagrees: read all the same
     std::vector<bool> unreadable;   // a track image's 256-byte sectors that did not decode
     file_system fs = file_system::prodos;

@@ -180,6 +180,7 @@ open_result decode_woz(image& im) {
     if (found == 0) return flux_tracks ? open_result::flux_only : open_result::not_image;
     im.inflated = std::move(volume);
     im.dos_order = flat;
+    im.flux_tracks = flux_tracks;
     return open_result::ok;
 }
 

@@ -191,6 +191,8 @@ TEST(Archive, AgreesWithNulib2) {
         {"old-archive.shk", "-p", "nulib.doc", "nulib.doc"},
         {"old-archive.shk", "-p", "ChangeLog", "ChangeLog"},
         {"aw.bqy", "-pb", "DOCS/PRESIDNT.QQ", "DOCS/PRESIDNT"},
+        {"aw.bny", "-pb", "MATHQUIZ", "MATHQUIZ"},
+        {"Samples.BXY", "-p", "AppleWorks Test", "AppleWorks Test"},
         {"test-files.sdk", "-p", "NEW.DISK", ""},
         {"SIMPLE.DOS.SDK", "-p", "NEW.DISK", ""},
     };

@@ -1,10 +1,11 @@
 // DiskCopy 4.2 images, made here from the real 800K volume: read block for
-// block, a wrong checksum read all the same and flagged, headers that lie
-// taken for no DiskCopy header, and a change written through the drive
-// keeps the tags and stores the new data checksum, checked by a reader we
-// did not write (a few lines of Python).
+// block (gzip'd too), a wrong checksum read all the same and flagged,
+// headers that lie taken for no DiskCopy header, and a change written
+// through the drive keeps the tags and stores the new data checksum,
+// checked by a reader we did not write (a few lines of Python).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,6 +100,36 @@ TEST(DiskCopy, ReadBlockForBlockWithOrWithoutTags) {
             ASSERT_TRUE(disk::read_block(*im, k, b)) << k;
             ASSERT_EQ(std::memcmp(b, volume.data() + k * 512, 512), 0) << k;
         }
+    }
+}
+
+// Gzip'd, as such images often travel: read in memory like any gzip'd
+// image, the checksum still checked, and not opened for writing.
+TEST(DiskCopy, AGzippedImageReads) {
+    const bytes volume = samples_volume();
+    testing_support::temp_tree tree;
+    for (const bool spoilt : {false, true}) {
+        bytes image = diskcopy(volume, some_tags(1600));
+        if (spoilt) image[0x4B] ^= 0x10;
+        const std::string path = tree.path("disk.image.gz");
+        gzFile gz = gzopen(path.c_str(), "wb");
+        ASSERT_NE(gz, nullptr);
+        ASSERT_EQ(gzwrite(gz, image.data(), static_cast<unsigned>(image.size())),
+                  static_cast<int>(image.size()));
+        ASSERT_EQ(gzclose(gz), Z_OK);
+        disk::open_result r;
+        auto im = disk::open(path, r);
+        ASSERT_TRUE(im) << static_cast<int>(r);
+        EXPECT_TRUE(im->gzipped && im->diskcopy);
+        EXPECT_EQ(im->checksum_mismatch, spoilt);
+        EXPECT_EQ(im->volume, "SAMPLES");
+        ASSERT_EQ(im->total_blocks, 1600u);
+        unsigned char b[512];
+        for (unsigned k = 0; k < 1600; ++k) {
+            ASSERT_TRUE(disk::read_block(*im, k, b)) << k;
+            ASSERT_EQ(std::memcmp(b, volume.data() + k * 512, 512), 0) << k;
+        }
+        EXPECT_FALSE(disk::open(path, r, true));
     }
 }
 

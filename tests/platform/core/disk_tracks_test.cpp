@@ -1,6 +1,7 @@
 // Track images (.nib, .nb2, WOZ 1 and 2): volumes encoded into tracks by
 // the tests' own encoder come back sector for sector, the real WOZ of a
-// freshly formatted 3.5" disk reads, a sector that does not decode is a
+// freshly formatted 3.5" disk reads, real WOZ images of 5.25" DOS 3.3 and
+// ProDOS disks read file for file, a sector that does not decode is a
 // damaged file and nothing worse, images that lie are refused, and a
 // track image mapped as a drive is a write-protected disk.
 #include <gtest/gtest.h>
@@ -161,6 +162,66 @@ TEST(TrackImages, TheRealWozOfAFreshDisk) {
     EXPECT_TRUE(im->checksum_mismatch);
 }
 
+// Two 5.25" disks written by an emulator, one DOS 3.3 and one ProDOS, with
+// the same files: every sector decodes, and each file holds exactly what
+// the BASIC program that made it wrote (text records at 2000 and 4000 of
+// sparse random-access files, and a binary file of the bytes 0..255 over
+// and over). A fault in the data field's layout or in the sector order
+// would spoil most sectors, so the bytes and the catalogs are a check on
+// both made apart from the tests' own encoder.
+TEST(TrackImages, RealFiveInchDisksReadFileForFile) {
+    auto text_file = [](std::size_t record_length, std::initializer_list<std::size_t> records,
+                        char which) {
+        const std::string line = std::string("HELLO FROM TREE ") + which + "\r";
+        bytes b(record_length * *std::prev(records.end()) + line.size(), 0);
+        for (std::size_t r : records)
+            std::memcpy(b.data() + record_length * r, line.data(), line.size());
+        return b;
+    };
+    bytes sapling(16384);
+    for (std::size_t k = 0; k < sapling.size(); ++k)
+        sapling[k] = static_cast<unsigned char>(k);
+    const std::pair<std::string, bytes> files[] = {
+        {"TREE1", text_file(128, {2000}, '1')},
+        {"TREE2", text_file(127, {2000, 4000}, '2')},
+        {"SAPLING", sapling},
+    };
+    struct disk_row {
+        const char* file;
+        disk::file_system fs;
+        const char* volume;
+    };
+    const disk_row disks[] = {{"dos33-bigfiles.woz.gz", disk::file_system::dos33, "DOS33"},
+                              {"prodos-bigfiles.woz.gz", disk::file_system::prodos, "NEW.DISK"}};
+    for (const disk_row& d : disks) {
+        SCOPED_TRACE(d.file);
+        disk::open_result r;
+        auto im = disk::open(image_data(d.file), r);
+        ASSERT_TRUE(im) << static_cast<int>(r);
+        EXPECT_TRUE(im->track_image && im->gzipped);
+        EXPECT_FALSE(im->checksum_mismatch);
+        EXPECT_EQ(im->fs, d.fs);
+        EXPECT_EQ(im->volume, d.volume);
+        EXPECT_EQ(std::count(im->unreadable.begin(), im->unreadable.end(), true), 0);
+        std::vector<disk::entry> es;
+        bool damaged = true;
+        ASSERT_TRUE(disk::list(*im, disk::root_key(*im), es, damaged));
+        EXPECT_FALSE(damaged);
+        std::vector<std::string> names;
+        for (const disk::entry& e : es)
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"HELLO", "TREE1", "TREE2", "SAPLING"}));
+        for (const auto& [name, want] : files) {
+            const auto e = std::find_if(es.begin(), es.end(),
+                                        [&](const disk::entry& x) { return x.name == name; });
+            ASSERT_NE(e, es.end()) << name;
+            bytes got;
+            ASSERT_TRUE(disk::read_file(*im, *e, got)) << name;
+            EXPECT_TRUE(got == want) << name << ": " << got.size() << " bytes";
+        }
+    }
+}
+
 TEST(TrackImages, ASectorThatDoesNotDecodeIsADamagedFile) {
     const bytes dos_order = volume_of("simple-sparse.do");
     disk::open_result r;
@@ -244,6 +305,13 @@ TEST(TrackImages, ImagesThatLieAreRefused) {
              bytes flux(160, 0xFF);
              for (unsigned i = 0; i < 35; ++i)
                  flux[i * 4] = static_cast<unsigned char>(i);
+             enc::chunk(b, "FLUX", flux);
+         }),
+         disk::open_result::flux_only},
+        {"the volume's first track only flux, the rest bits", with([](bytes& b) {
+             b[Tmap] = 0xFF;
+             bytes flux(160, 0xFF);
+             flux[0] = 0;
              enc::chunk(b, "FLUX", flux);
          }),
          disk::open_result::flux_only},
