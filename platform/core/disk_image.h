@@ -61,6 +61,13 @@ struct entry {
     unsigned char dos_type = 0; // DOS 3.3 type byte, lock bit cleared
 };
 
+// The name AppleWorks shows for an entry of one of its files ($19 to $1B)
+// whose stored name is a plain ProDOS name: the letters its aux type flags
+// in lower case and a flagged period a blank ('APPLEWORKS.TEST' with $EE7B
+// is "AppleWorks Test"). Any other entry's name, one a IIgs stored in its
+// own letter case among them, is the name as stored.
+std::string appleworks_name(const entry& e);
+
 struct image {
     int fd = -1;                         // the image file; -1 for an inflated gzip image
     std::vector<unsigned char> inflated; // a gzip image, whole

@@ -57,9 +57,9 @@ class drive {
     virtual bool host_file(const resolved& r, std::string& host) const = 0;
     // What the existing entry `r` names, with out.host_name filled in already.
     virtual bool examine(const resolved& r, file_facts& out) const = 0;
-    // The host name under which a file made here as the host name `host`
-    // is listed; empty when no such file can be made.
-    virtual std::string name_made_for(std::string_view host) const = 0;
+    // The host name under which a file made in the directory `dir` as the
+    // host name `host` is listed; empty when no such file can be made.
+    virtual std::string name_made_for(const resolved& dir, std::string_view host) const = 0;
 
     // The changes, on paths resolved and checked by the DOS services: 0, or
     // -1 with errno as the host calls they stand for. `rename` is within

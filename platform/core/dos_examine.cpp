@@ -56,7 +56,7 @@ bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen
     auto l = d.get_listing(r.host_path);
     if (!l) return false;
     // The DOS name is that of the host name the file will be listed under.
-    const std::string made = d.name_made_for(host);
+    const std::string made = d.name_made_for(r, host);
     if (made.empty()) {
         errno = EINVAL;
         return false;

@@ -1,9 +1,10 @@
 // Disk images as drives. A letter mapped to an image file shows the
 // volume's directories through the same listings as a host directory.
 // Below such a root, a path names entries by their host-like names (the
-// image's name, made safe, with an extension from the file type), so path
-// resolution and directory search need nothing of their own. Images are
-// opened read-only and kept while their size and modification time stay.
+// image's name in the letter case AppleWorks gives it, made safe, with an
+// extension from the file type), so path resolution and directory search
+// need nothing of their own. Images are opened read-only and kept while
+// their size and modification time stay.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -86,7 +87,7 @@ std::vector<std::string> components_below(const std::string& root, const std::st
 
 std::string image_host_name(const disk::entry& e) {
     std::string n;
-    for (char c : e.name) {
+    for (char c : disk::appleworks_name(e)) {
         const auto u = static_cast<unsigned char>(c);
         n += (u < 0x20 || u == 0x7F || c == '/' || c == '\\') ? '_' : c;
     }

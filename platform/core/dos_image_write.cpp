@@ -117,20 +117,23 @@ disk::new_entry entry_for_host(std::string_view host) {
     return disk::prodos_name_for(token, false);
 }
 
-// The ProDOS name and type of a file made under the path `r`. Given as an
-// alias (one handed out for a host name, or another file's in the image),
-// the file is made under the host name the alias stands for, so that the
-// alias finds it afterwards; else as typed, case kept.
+// The ProDOS name and type of a file made under the path `r`. A name the
+// directory knows (an alias handed out for a host name, another file's in
+// the image, or a plain name given for a host name in its own letters) is
+// made under the host name it stands for, so that it lists as that name
+// and the name finds it afterwards; else as typed, case kept.
 disk::new_entry entry_for_new_file(const resolved& r) {
-    const bool alias = r.id != No_name && !ci_equal{}(r.last_token, r.host.back());
-    return alias ? entry_for_host(r.host.back()) : disk::prodos_name_for(r.last_token, false);
+    return r.id != No_name ? entry_for_host(r.host.back())
+                           : disk::prodos_name_for(r.last_token, false);
 }
 
-// The host name a panel reads for a file made as `n`.
-std::string listed_name(const disk::new_entry& n) {
+// The host name a panel reads for an entry made as `n`.
+std::string listed_name(const disk::new_entry& n, bool directory = false) {
     disk::entry e;
     e.name = n.name;
     e.file_type = n.file_type;
+    e.aux_type = n.aux_type;
+    e.directory = directory;
     return image_host_name(e);
 }
 
@@ -167,11 +170,23 @@ bool reads_back(const resolved& r, const std::string& name,
 
 } // namespace
 
-std::string image_host_name_for(std::string_view host) {
-    std::string made = listed_name(entry_for_host(host));
+std::string image_host_name_for(const resolved& dir, std::string_view host) {
+    const disk::new_entry n = entry_for_host(host);
+    const std::string made = listed_name(n);
     // Only the Apple kinds keep an extension a panel lists (a BIN file's
     // is hidden, or cut off with a long name): no such file can be made.
-    if (!ci_equal{}(extension_of(made), extension_of(host))) made.clear();
+    if (!ci_equal{}(extension_of(made), extension_of(host))) return {};
+    // Host names that differ only in letter case are one ProDOS name: the
+    // file already there is the one written.
+    std::shared_ptr<const disk::volume> im;
+    disk::entry d;
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    if (image_entry(dir.drive, dir.host, im, d) && d.directory &&
+        disk::list(*im, d.key, es, damaged))
+        for (const disk::entry& e : es)
+            if (!e.directory && e.file_type == n.file_type && ci_equal{}(e.name, n.name))
+                return image_host_name(e);
     return made;
 }
 
@@ -202,7 +217,7 @@ int image_remove(const resolved& r) {
     });
 }
 
-int image_rename(const resolved& from, const resolved& to) {
+int image_rename(const resolved& from, const resolved& to, bool recase) {
     if (std::vector<std::string>(from.host.begin(), from.host.end() - 1) !=
         std::vector<std::string>(to.host.begin(), to.host.end() - 1)) {
         errno = EXDEV; // only within its directory
@@ -211,7 +226,10 @@ int image_rename(const resolved& from, const resolved& to) {
     unsigned dir = 0;
     disk::entry e;
     if (!parent_key(from, dir) || !own_entry(from, e)) return -1;
-    disk::new_entry n = disk::prodos_name_for(to.last_token, e.directory);
+    // A file is named as one made under `to` would be (a name the directory
+    // knows keeps its host name's letters), unless only its case changes.
+    disk::new_entry n = e.directory || recase ? disk::prodos_name_for(to.last_token, e.directory)
+                                              : entry_for_new_file(to);
     // A type none of our extensions names stays what it was.
     const bool ours =
         e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B || e.file_type == 0x04;
@@ -219,12 +237,16 @@ int image_rename(const resolved& from, const resolved& to) {
         n.file_type = e.file_type;
         n.aux_type = e.aux_type;
     }
-    return edit_image(from.drive, [&](disk::prodos_edit& ed) {
+    const int done = edit_image(from.drive, [&](disk::prodos_edit& ed) {
         disk::entry now;
         disk::write_result found = parent_in(ed.volume(), from, dir);
         if (found == disk::write_result::ok) found = own_in(ed.volume(), from, e, now);
         return found == disk::write_result::ok ? ed.rename(dir, now.name, n) : found;
     });
+    // A change of letter case keeps the file's DOS name (an AppleWorks
+    // file's lists in its new letters; any other's stays as it was).
+    if (done == 0 && recase && from.names) from.names->recase(from.id, listed_name(n, e.directory));
+    return done;
 }
 
 int image_add_file(const resolved& r, const std::string& host_file, bool replace) {

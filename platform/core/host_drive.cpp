@@ -87,7 +87,9 @@ class host_drive final : public drive {
         return true;
     }
 
-    std::string name_made_for(std::string_view host) const override { return std::string(host); }
+    std::string name_made_for(const resolved&, std::string_view host) const override {
+        return std::string(host);
+    }
 
     int make_dir(const resolved& r) override {
         const int result = ::mkdir(r.host_path.c_str(), 0777);

@@ -48,15 +48,15 @@ class image_drive final : public drive {
 
     // A file made in a disk image gets a ProDOS name, and with it another
     // host-like name.
-    std::string name_made_for(std::string_view host) const override {
-        return image_host_name_for(host);
+    std::string name_made_for(const resolved& dir, std::string_view host) const override {
+        return image_host_name_for(dir, host);
     }
 
     int make_dir(const resolved& r) override { return writable() ? image_mkdir(r) : -1; }
     int remove_dir(const resolved& r) override { return writable() ? image_remove(r) : -1; }
     int remove_file(const resolved& r) override { return writable() ? image_remove(r) : -1; }
-    int rename(const resolved& from, const resolved& to, bool) override {
-        return writable() ? image_rename(from, to) : -1;
+    int rename(const resolved& from, const resolved& to, bool recase) override {
+        return writable() ? image_rename(from, to, recase) : -1;
     }
 
     // A file to be made in a volume never written is refused before the

@@ -1,12 +1,28 @@
 // ProDOS names for DOS names: the file type an extension gives, the
 // characters a ProDOS name may hold, and the lower-case flags AppleWorks
-// keeps in the aux type.
+// keeps in the aux type, made on writing and applied on reading.
 #include <algorithm>
 
 #include "platform/ascii.h"
 #include "platform/core/disk_write.h"
 
 namespace disk {
+
+namespace {
+
+bool is_appleworks(unsigned char file_type) {
+    return file_type == 0x19 || file_type == 0x1A || file_type == 0x1B;
+}
+
+// AppleWorks keeps the name's lower-case letters (and its blanks, which are
+// periods in the ProDOS name) as flags in the aux type, read as stored: bit
+// 7 of the low byte is the first character, bit 0 of it the eighth, bit 7
+// of the high byte the ninth.
+constexpr unsigned short case_flag(std::size_t i) {
+    return static_cast<unsigned short>(i < 8 ? 0x80 >> i : 0x8000 >> (i - 8));
+}
+
+} // namespace
 
 // The ProDOS name and file type a DOS name typed as `typed` stands for: the
 // AppleWorks and text extensions give the type, anything else is BIN with
@@ -43,16 +59,19 @@ new_entry prodos_name_for(std::string_view typed, bool directory) {
     }
     name.resize(std::min<std::size_t>(name.size(), 15));
     e.name = name;
-    // AppleWorks keeps the name's lower-case letters (and its blanks, which
-    // are periods in the ProDOS name) as flags in the aux type, read as
-    // stored: bit 7 of the low byte is the first character, bit 0 of it
-    // the eighth, bit 7 of the high byte the ninth.
-    if (e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B)
+    if (is_appleworks(e.file_type))
         for (std::size_t i = 0; i < name.size(); ++i)
             if (ascii::is_lower(source[i]) || source[i] == ' ')
-                e.aux_type = static_cast<unsigned short>(e.aux_type |
-                                                         (i < 8 ? 0x80 >> i : 0x8000 >> (i - 8)));
+                e.aux_type = static_cast<unsigned short>(e.aux_type | case_flag(i));
     return e;
+}
+
+std::string appleworks_name(const entry& e) {
+    if (e.directory || !is_appleworks(e.file_type) || !valid_prodos_name(e.name)) return e.name;
+    std::string n = e.name;
+    for (std::size_t i = 0; i < n.size(); ++i)
+        if (e.aux_type & case_flag(i)) n[i] = n[i] == '.' ? ' ' : ascii::lower(n[i]);
+    return n;
 }
 
 bool valid_prodos_name(const std::string& name) {

@@ -93,8 +93,8 @@ class Archives(unittest.TestCase):
         self.start("test-files.sdk")
         self.convert("applew~1 awp", "applew~1.awp")
         self.t.wait_for("applew~1 txt", col=42)
-        self.assertEqual(self.made(), ["appleworks.test.txt"])
-        self.assertIn(LINE, self.read_made("appleworks.test.txt"))
+        self.assertEqual(os.listdir(self.tree.path("DOS")), ["AppleWorks Test.txt"])
+        self.assertIn(LINE, self.read_made("appleworks test.txt"))
         self.finish()
 
     def test_out_of_a_file_archive(self):

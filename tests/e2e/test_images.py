@@ -118,7 +118,7 @@ class Images(unittest.TestCase):
         t = self.t
         t.send_keys("Tab")
         t.wait_for("applew~1 awp")
-        t.wait_for("aw51_t~1 awp")
+        t.wait_for("aw51te~1 awp")
         self.current("applew~1 awp")
 
         t.send_keys("F5")
@@ -126,22 +126,23 @@ class Images(unittest.TestCase):
         t.send_keys("Enter")
         t.wait_gone("Convert")
         t.wait_for("applew~1 txt", col=42)
-        # the target keeps the file's own name from the image, with .txt
+        # the target keeps the file's own name from the image (in the letter
+        # case AppleWorks shows it in), with .txt
         made = sorted(set(os.listdir(self.tree.path("DOS"))) - {"memo.txt"})
-        self.assertEqual(made, ["APPLEWORKS.TEST.txt"])
+        self.assertEqual(made, ["AppleWorks Test.txt"])
         with open(self.tree.path("DOS", made[0]), "rb") as f:
             self.assertIn(LINE, f.read())
 
         # F6: converted, then the source inside the image cannot be deleted
-        self.current("aw51_t~1 awp")
+        self.current("aw51te~1 awp")
         t.send_keys("F6")
-        t.wait_for('Move "aw51_t~1.awp" to', row=9)
+        t.wait_for('Move "aw51te~1.awp" to', row=9)
         t.send_keys("Enter")
         t.wait_for("Can't delete")
         t.send_keys("Enter")
         t.wait_gone("Can't delete")
-        t.wait_for("aw51_t~1 txt", col=42)
-        t.wait_for("aw51_t~1 awp", col=2)
+        t.wait_for("aw51te~1 txt", col=42)
+        t.wait_for("aw51te~1 awp", col=2)
 
         with open(self.image, "rb") as f:
             self.assertEqual(f.read(), self.before)

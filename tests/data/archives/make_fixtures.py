@@ -176,6 +176,16 @@ def main():
             if os.path.exists(target):
                 os.remove(target)
             run("nulib2", "-aer" + flag, target, "DOCS", "MATHQUIZ#1b0000", cwd=os.path.join(tmp, "in"))
+        # An AppleWorks file whose aux type keeps its name's lower-case
+        # letters, as AppleWorks writes them ("AppleWorks Test").
+        os.makedirs(os.path.join(tmp, "case"))
+        host = os.path.join(tmp, "case", "APPLEWORKS.TEST#1aee7b")
+        shutil.copy(os.path.join(DATA, "appleworks", "aw30test.awp"), host)
+        run("touch", "-d", STAMP, host)
+        target = os.path.join(HERE, "aw-case.shk")
+        if os.path.exists(target):
+            os.remove(target)
+        run("nulib2", "-ae", target, "APPLEWORKS.TEST#1aee7b", cwd=os.path.join(tmp, "case"))
         disk = os.path.join(tmp, "DIRTEST")
         shutil.copy(os.path.join(DATA, "images", "simple-dir-test.po"), disk)
         run("touch", "-d", STAMP, disk)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "dos_test_util.h"
@@ -78,9 +79,38 @@ TEST_F(DosArchive, FilesOfAnArchiveAreListedAndCopiedOut) {
 TEST_F(DosArchive, ADiskArchiveIsItsVolume) {
     map("test-files.sdk");
     EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"CODE", "DOCS", "GRAPHICS"}));
-    EXPECT_EQ(names("A:\\DOCS\\*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51_T~1.AWP"}));
+    EXPECT_EQ(names("A:\\DOCS\\*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51TE~1.AWP"}));
+    EXPECT_EQ(dos_test::host_name("A:\\DOCS\\APPLEW~1.AWP"), "AppleWorks Test.AWP");
     ASSERT_EQ(copy_out("A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"), 0);
     EXPECT_EQ(tree.read("c/OUT.TXT"), slurp(data("appleworks/aw30test.awp")));
+}
+
+// An AppleWorks record stored under an upper-case ProDOS name lists in the
+// letter case its aux type gives. Two records whose names differ only in
+// those flags are two files, each found under its own name.
+TEST_F(DosArchive, AppleWorksNamesTakeTheirLowerCaseFlags) {
+    map("aw-case.shk");
+    EXPECT_EQ(names("A:\\*.AWP", 0), strings{"APPLEW~1.AWP"});
+    EXPECT_EQ(dos_test::host_name("A:\\APPLEW~1.AWP"), "AppleWorks Test.AWP");
+
+    // DOCS/PRESIDNT made a twin of DOCS/AW30TEST: "aw30" flagged.
+    std::string bytes = slurp(data("archives/aw.bny"));
+    constexpr std::size_t twin = 2560; // the header of DOCS/PRESIDNT
+    ASSERT_EQ(bytes.compare(twin + 24, 13, "DOCS/PRESIDNT"), 0);
+    bytes.replace(twin + 24, 13, "DOCS/AW30TEST");
+    bytes[twin + 4] = 0x1A;
+    bytes[twin + 5] = static_cast<char>(0xF0);
+    map("twins.bny", bytes);
+    std::map<std::string, std::string> got;
+    for (const std::string& n : names("A:\\DOCS\\*.AWP", 0)) {
+        const std::string dos = "A:\\DOCS\\" + n;
+        ASSERT_EQ(copy_out(dos.c_str(), "C:\\OUT"), 0) << n;
+        got[dos_test::host_name(dos.c_str())] = tree.read("c/OUT");
+        ::unlink(tree.path("c/OUT").c_str());
+    }
+    EXPECT_EQ(got, (std::map<std::string, std::string>{
+                       {"AW30TEST.AWP", slurp(data("appleworks/aw30test.awp"))},
+                       {"aw30TEST.AWP", slurp(data("appleworks/presidnt.adb"))}}));
 }
 
 TEST_F(DosArchive, ARecordThatDoesNotCheckIsNotCopiedOut) {

@@ -84,9 +84,16 @@ TEST_F(DosImage, ListingNamesSizesDatesAndDirectories) {
     EXPECT_EQ(dos_test::cwd(), "A:\\DOCS");
     // The AppleWorks kinds and text by their types; other types keep names
     // without a panel's extension.
-    EXPECT_EQ(names("*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51_T~1.AWP"}));
+    EXPECT_EQ(names("*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51TE~1.AWP"}));
     EXPECT_EQ(names("*.ADB", 0), (strings{"PRESID~1.ADB"}));
-    EXPECT_EQ(names("*.ASP", 0), (strings{"MATH_Q~1.ASP"}));
+    EXPECT_EQ(names("*.ASP", 0), (strings{"MATHQU~1.ASP"}));
+    // AppleWorks files in the letter case their aux types give.
+    for (auto [dos, host] : {std::pair{"APPLEW~1.AWP", "AppleWorks Test.AWP"}, // $EE7B
+                             {"AW51TE~1.AWP", "AW51 Test.AWP"},                // $800B
+                             {"PRESID~1.ADB", "Presidents.ADB"},               // $C07F
+                             {"MATHQU~1.ASP", "Math Quiz.ASP"},                // $807B
+                             {"SAMPLE~1.GWP", "SAMPLE.TEXT.GWP"}})             // text: as stored
+        EXPECT_EQ(dos_test::host_name(dos), host) << dos;
     EXPECT_EQ(names("*.GWP", 0), (strings{"RANDOM~1.GWP", "SAMPLE~1.GWP"}));
     EXPECT_EQ(names("*.TXT", 0), strings{});
     const auto all = search("*.*", dos::FA_DIREC);
@@ -105,7 +112,7 @@ TEST_F(DosImage, ListingNamesSizesDatesAndDirectories) {
     EXPECT_TRUE(seen);
     // Aliases stay what they were on every later read.
     EXPECT_EQ(names("A:\\DOCS\\APPLEW~1.AWP", 0), (strings{"APPLEW~1.AWP"}));
-    EXPECT_EQ(names("A:\\DOCS\\*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51_T~1.AWP"}));
+    EXPECT_EQ(names("A:\\DOCS\\*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51TE~1.AWP"}));
 
     // A locked file is read-only; an undated one 1-01-80 0:00.
     ASSERT_EQ(dos::chdir("A:\\GRAPHICS\\PRINTSHOP"), 0);
@@ -367,6 +374,53 @@ TEST_F(DosImage, ATargetNamedAfterAHostNameIsFoundUnderItsName) {
     EXPECT_TRUE(prodos_check::check(*im).empty());
 }
 
+// A file converted into an image under the DOS name given for a host name
+// (as the shell names targets, in lower case) lists under the host name's
+// own letters, AppleWorks' flags made from them; a host name differing
+// only in letter case names the file already there.
+TEST_F(DosImage, AFileMadeForAHostNameListsInItsLetters) {
+    map("simple-dir-test.po");
+    tree.write("c/note.txt", "hello\n");
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    struct row {
+        const char* host;
+        const char* listed;
+        const char* prodos;
+        unsigned short aux;
+    };
+    const row rows[] = {
+        {"AppleWorks Test.awp", "AppleWorks Test.AWP", "APPLEWORKS.TEST", 0xEE7B},
+        {"Memo.awp", "Memo.AWP", "MEMO", 0x0070},
+        {"opf-test50.adb", "opf.test50.ADB", "OPF.TEST50", 0x00EF},
+    };
+    for (const row& r : rows) {
+        char name[13];
+        ASSERT_TRUE(dos::name_for_host("A:\\", r.host, name, sizeof name)) << r.host;
+        const std::string target = std::string("A:\\") + dos::strlwr(name);
+        const char* const args[2] = {"C:\\NOTE.TXT", target.c_str()};
+        ASSERT_EQ(dos::run("copyin", args, 2), 0) << r.host;
+        EXPECT_EQ(dos_test::host_name(target.c_str()), r.listed) << r.host;
+        std::string twin = r.host;
+        std::transform(twin.begin(), twin.end(), twin.begin(), ::toupper);
+        char again[13];
+        ASSERT_TRUE(dos::name_for_host("A:\\", twin.c_str(), again, sizeof again)) << twin;
+        EXPECT_STREQ(dos::strlwr(again), name) << twin;
+    }
+    disk::open_result opened;
+    auto im = disk::open(image_path, opened);
+    ASSERT_TRUE(im);
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    ASSERT_TRUE(disk::list(*im, disk::root_key(*im), es, damaged));
+    for (const row& r : rows) {
+        const auto e =
+            std::find_if(es.begin(), es.end(), [&](auto& x) { return x.name == r.prodos; });
+        ASSERT_NE(e, es.end()) << r.prodos;
+        EXPECT_EQ(e->aux_type, r.aux) << r.prodos;
+    }
+    EXPECT_TRUE(prodos_check::check(*im).empty());
+}
+
 // Every change rewrites the image file (a new inode); the aliases stay.
 TEST_F(DosImage, AliasesOutliveChangesToTheImage) {
     map("simple-dir-test.po");
@@ -544,8 +598,9 @@ TEST_F(DosImage, TwoShellsConvertingIntoOneImageAtOnceBothGetTheirFileIn) {
 }
 
 // The lower-case flags a conversion and a rename give an AppleWorks file
-// in an image are the ones AppleWorks reads: the first character's flag is
-// bit 7 of the aux type's first byte.
+// in an image are the ones AppleWorks reads (the first character's flag is
+// bit 7 of the aux type's first byte), and the file lists in those letters.
+// A rename that changes only the letter case keeps the DOS name.
 TEST_F(DosImage, ConversionsAndRenamesGiveTheLowerCaseFlagsAppleWorksReads) {
     map("simple-dir-test.po");
     tree.write("c/memo.txt", "memo\n");
@@ -563,10 +618,18 @@ TEST_F(DosImage, ConversionsAndRenamesGiveTheLowerCaseFlagsAppleWorksReads) {
     const char* const args[2] = {"C:\\MEMO.TXT", "A:\\memo.awp"};
     ASSERT_EQ(dos::run("copyin", args, 2), 0);
     EXPECT_EQ(aux_of("MEMO"), 0x00F0);
+    EXPECT_EQ(dos_test::host_name("A:\\MEMO.AWP"), "memo.AWP");
     ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\Memo.awp"), 0);
     EXPECT_EQ(aux_of("MEMO"), 0x0070);
+    EXPECT_EQ(names("A:\\*.AWP", 0), strings{"MEMO.AWP"});
+    EXPECT_EQ(dos_test::host_name("A:\\MEMO.AWP"), "Memo.AWP");
     ASSERT_EQ(dos::rename("A:\\MEMO.AWP", "A:\\LETTER.AWP"), 0);
     EXPECT_EQ(aux_of("LETTER"), 0x0000);
+    EXPECT_EQ(dos_test::host_name("A:\\LETTER.AWP"), "LETTER.AWP");
+    // Named again as it was, it takes that name's letters and DOS name back.
+    ASSERT_EQ(dos::rename("A:\\LETTER.AWP", "A:\\MEMO.AWP"), 0);
+    EXPECT_EQ(names("A:\\*.AWP", 0), strings{"MEMO.AWP"});
+    EXPECT_EQ(aux_of("MEMO"), 0x0070);
 }
 
 // An entry of an image that an emulator replaced (removed and made again

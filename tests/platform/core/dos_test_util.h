@@ -40,6 +40,12 @@ inline std::vector<std::string> names(const char* pattern, int attrib) {
     return out;
 }
 
+// The host name the file at the DOS path `path` is known by.
+inline std::string host_name(const char* path) {
+    dos::file_facts f{};
+    return dos::examine(path, f, false) ? f.host_name : "(none)";
+}
+
 inline std::string cwd() {
     char buf[dos::Max_path];
     return dos::getcwd(buf, sizeof buf) ? buf : "(failed)";

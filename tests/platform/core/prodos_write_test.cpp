@@ -373,32 +373,34 @@ TEST_F(ProdosWrite, AFormattedVolumeIsSoundAndTakesFiles) {
 namespace {
 
 TEST(ProdosNames, DosNamesBecomeProdosNamesAndTypes) {
+    // `shown`: the name as read back, in the letter case AppleWorks shows.
     struct row {
         const char* typed;
         bool directory;
         const char* name;
         unsigned char type;
         unsigned short aux;
+        const char* shown;
     };
     const row rows[] = {
-        {"LETTER.AWP", false, "LETTER", 0x1A, 0x0000},
-        {"Letter.awp", false, "LETTER", 0x1A, 0x007C}, // e, t, t, e, r in lower case
-        {"memo.awp", false, "MEMO", 0x1A, 0x00F0},
-        {"people.adb", false, "PEOPLE", 0x19, 0x00FC},
-        {"SUMS.ASP", false, "SUMS", 0x1B, 0x0000},
-        {"notes.gwp", false, "NOTES", 0x04, 0x0000}, // text has no case flags
-        {"README.DOC", false, "README.DOC", 0x06, 0x0000},
-        {"report.txt", false, "REPORT.TXT", 0x06, 0x0000},
-        {"NOEXT", false, "NOEXT", 0x06, 0x0000},
-        {"1999.AWP", false, "A1999", 0x1A, 0x0000}, // a letter first
-        {"my-file.awp", false, "MY.FILE", 0x1A, 0x00DE},
+        {"LETTER.AWP", false, "LETTER", 0x1A, 0x0000, "LETTER"},
+        {"Letter.awp", false, "LETTER", 0x1A, 0x007C, "Letter"}, // e, t, t, e, r in lower case
+        {"memo.awp", false, "MEMO", 0x1A, 0x00F0, "memo"},
+        {"people.adb", false, "PEOPLE", 0x19, 0x00FC, "people"},
+        {"SUMS.ASP", false, "SUMS", 0x1B, 0x0000, "SUMS"},
+        {"notes.gwp", false, "NOTES", 0x04, 0x0000, "NOTES"}, // text has no case flags
+        {"README.DOC", false, "README.DOC", 0x06, 0x0000, "README.DOC"},
+        {"report.txt", false, "REPORT.TXT", 0x06, 0x0000, "REPORT.TXT"},
+        {"NOEXT", false, "NOEXT", 0x06, 0x0000, "NOEXT"},
+        {"1999.AWP", false, "A1999", 0x1A, 0x0000, "A1999"}, // a letter first
+        {"my-file.awp", false, "MY.FILE", 0x1A, 0x00DE, "my.file"},
         // Past the eighth character the flags go on in the high byte; a
         // blank is a period with its flag set, as AppleWorks writes it.
-        {"AppleWorks Test.AWP", false, "APPLEWORKS.TEST", 0x1A, 0xEE7B},
-        {"ninth letter.asp", false, "NINTH.LETTER", 0x1B, 0xF0FF},
-        {"longerthanfifteen.adb", false, "LONGERTHANFIFTE", 0x19, 0xFEFF},
-        {"APPLEW~1.AWP", false, "APPLEW.1", 0x1A, 0x0000},
-        {"Old.Work", true, "OLD.WORK", 0x0F, 0x0000},
+        {"AppleWorks Test.AWP", false, "APPLEWORKS.TEST", 0x1A, 0xEE7B, "AppleWorks Test"},
+        {"ninth letter.asp", false, "NINTH.LETTER", 0x1B, 0xF0FF, "ninth letter"},
+        {"longerthanfifteen.adb", false, "LONGERTHANFIFTE", 0x19, 0xFEFF, "longerthanfifte"},
+        {"APPLEW~1.AWP", false, "APPLEW.1", 0x1A, 0x0000, "APPLEW.1"},
+        {"Old.Work", true, "OLD.WORK", 0x0F, 0x0000, "OLD.WORK"},
     };
     // The flags of a real AppleWorks file are read the same way.
     disk::open_result opened;
@@ -415,12 +417,46 @@ TEST(ProdosNames, DosNamesBecomeProdosNamesAndTypes) {
         std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "APPLEWORKS.TEST"; });
     ASSERT_NE(real, es.end());
     EXPECT_EQ(real->aux_type, 0xEE7B);
+    EXPECT_EQ(disk::appleworks_name(*real), "AppleWorks Test");
     for (const row& r : rows) {
         const disk::new_entry e = disk::prodos_name_for(r.typed, r.directory);
         EXPECT_EQ(e.name, r.name) << r.typed;
         EXPECT_EQ(e.file_type, r.type) << r.typed;
         EXPECT_EQ(e.aux_type, r.aux) << r.typed;
         EXPECT_TRUE(disk::valid_prodos_name(e.name)) << r.typed;
+        disk::entry back;
+        back.name = e.name;
+        back.file_type = e.file_type;
+        back.aux_type = e.aux_type;
+        back.directory = r.directory;
+        EXPECT_EQ(disk::appleworks_name(back), r.shown) << r.typed;
+    }
+}
+
+// Only an AppleWorks file's plain ProDOS name takes the flags: other types
+// use the aux type for other things, and a name stored in its own letters
+// (by a IIgs) or with characters ProDOS does not hold is shown as stored.
+TEST(ProdosNames, OnlyAppleWorksNamesTakeTheCaseFlags) {
+    struct row {
+        const char* stored;
+        unsigned char type;
+        unsigned short aux;
+        const char* shown;
+    };
+    const row rows[] = {
+        {"MEMO.2", 0x1A, 0xFFFF, "memo 2"}, // digits have no letter case
+        {"TEXT.FILE", 0x04, 0xFFFF, "TEXT.FILE"},
+        {"PROGRAM", 0x06, 0x2000, "PROGRAM"},
+        {"Memo", 0x1A, 0xFFFF, "Memo"},
+        {"MEMO NOTES", 0x1A, 0xFFFF, "MEMO NOTES"},
+        {"ALONGERNAMETHANPRODOS", 0x1A, 0xFFFF, "ALONGERNAMETHANPRODOS"},
+    };
+    for (const row& r : rows) {
+        disk::entry e;
+        e.name = r.stored;
+        e.file_type = r.type;
+        e.aux_type = r.aux;
+        EXPECT_EQ(disk::appleworks_name(e), r.shown) << r.stored;
     }
 }
 
