@@ -193,12 +193,15 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
 
 namespace {
 
+// In double quotes, a quote inside doubled: the text between quotes goes at once.
 void PutQuoted(writer& w, std::string_view text) {
     w.put('"');
-    for (char c : text) {
-        if (c == '"') w.put('"');
-        w.put(static_cast<unsigned char>(c));
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+        w.put(text.substr(0, quote + 1));
+        w.put('"');
+        text.remove_prefix(quote + 1);
     }
+    w.put(text);
     w.put('"');
 }
 

@@ -19,32 +19,27 @@ class text_maker {
 
     void text(const awp_record& r) {
         if (r.column == awp::Ruler) return;
-        // Room for every byte to be a date: what printing it now would show.
-        std::array<unsigned char, 255 * Longest_stamp> line;
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < r.length; ++i) {
-            unsigned char code = r.text[i];
-            if (code == awp::Code_print_date || code == awp::Code_print_time) {
-                for (char c : code == awp::Code_print_date ? stamp_.date : stamp_.time)
-                    if (n < line.size()) line[n++] = static_cast<unsigned char>(c);
-            } else if (unsigned char c = awp_plain_char(code)) {
-                line[n++] = c;
-            }
+        // Most lines are plain text as they stand; the others are made so.
+        const unsigned char* shown = r.text.data();
+        std::size_t n = r.length;
+        if (printable_run(r.text.data(), r.length) < r.length) {
+            n = plain_line(r);
+            shown = line_.data();
         }
         if (align_ == alignment::left) {
-            out_.put(line.data(), n);
+            out_.put(shown, n);
             open_ = true;
             if (r.count & awp::Ends_paragraph) end_line();
             return;
         }
         // A centred or right-justified line keeps its place by leading
         // blanks, measured from the left margin, and stands on its own.
-        while (n > 0 && line[n - 1] == ' ')
+        while (n > 0 && shown[n - 1] == ' ')
             --n;
         unsigned column = r.column & ~awp::Has_tabs;
         unsigned base = margin_ > min_margin_ ? margin_ - min_margin_ : 0;
         if (column > base) out_.repeat(' ', column - base);
-        out_.put(line.data(), n);
+        out_.put(shown, n);
         open_ = true;
         end_line();
     }
@@ -95,8 +90,26 @@ class text_maker {
         ++lines_;
     }
 
+    // The line as plain text into line_: codes that show nothing left out,
+    // the print date and time as printing it now would show.
+    std::size_t plain_line(const awp_record& r) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < r.length; ++i) {
+            unsigned char code = r.text[i];
+            if (code == awp::Code_print_date || code == awp::Code_print_time) {
+                for (char c : code == awp::Code_print_date ? stamp_.date : stamp_.time)
+                    if (n < line_.size()) line_[n++] = static_cast<unsigned char>(c);
+            } else if (unsigned char c = awp_plain_char(code)) {
+                line_[n++] = c;
+            }
+        }
+        return n;
+    }
+
     static constexpr std::size_t Longest_stamp = 24; // "September 30, 2026" and more
 
+    // Room for every byte to be a date.
+    std::array<unsigned char, 255 * Longest_stamp> line_{};
     writer& out_;
     unsigned min_margin_;
     print_stamp stamp_;
