@@ -133,9 +133,12 @@ bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen
 // standard input, output and error on /dev/null. Waits for it, throwing
 // away the keys typed meanwhile; Esc stops it (terminated, killed a second
 // later), removes a target it was creating and its work files, and gives
-// Run_stopped. Otherwise 0 only when it exited 0.
+// Run_stopped. Otherwise 0 only when it exited 0. When a file in a disk
+// image or an archive cannot be read out for it (damaged, or packed in a
+// way not read), -1 with a sentence saying so in `why`.
 constexpr int Run_stopped = -2;
-int run(const char* program, const char* const* args, int nargs);
+int run(const char* program, const char* const* args, int nargs, char* why = nullptr,
+        int why_size = 0);
 
 // How run waits for its converter: the back end installs its busy wait
 // (pc::wait_busy: up to `timeout_ms` for `fd`, the keys typed meanwhile

@@ -6,6 +6,7 @@
 // of rows, a pass over the file for each band, so memory stays bounded.
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,20 @@ char PlainChar(char c, std::uint64_t& replaced) {
     if (c >= 0x20 && c <= 0x7E) return c;
     ++replaced;
     return '?';
+}
+
+// `text` into `out` as PlainChar makes each byte, printable runs at once.
+void CopyPlain(std::string_view text, unsigned char* out, std::uint64_t& replaced) {
+    auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t run = printable_run(bytes + i, text.size() - i);
+        std::memcpy(out + i, bytes + i, run);
+        i += run;
+        if (i < text.size()) {
+            out[i] = static_cast<unsigned char>(PlainChar(text[i], replaced));
+            ++i;
+        }
+    }
 }
 
 // What the first pass learns.
@@ -124,8 +139,7 @@ class cell_maker {
         p.entry[0] = asp::Is_value | asp::Label_standard | protection_;
         p.entry[1] = asp::Second_always | asp::Text_result;
         p.entry[2] = static_cast<unsigned char>(n);
-        for (std::size_t i = 0; i < n; ++i)
-            p.entry[3 + i] = static_cast<unsigned char>(PlainChar(text[i], replaced));
+        CopyPlain(text.substr(0, n), p.entry.data() + 3, replaced);
         std::copy_n(tokens_.begin(), tokens_len_, p.entry.begin() + 3 + n);
         p.length = static_cast<unsigned char>(3 + n + tokens_len_);
         needs_30 = true;
@@ -192,8 +206,7 @@ class cell_maker {
             text = text.substr(0, Max_label);
         }
         p.entry[0] = justify | protection_;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            p.entry[1 + i] = static_cast<unsigned char>(PlainChar(text[i], replaced));
+        CopyPlain(text, p.entry.data() + 1, replaced);
         p.length = static_cast<unsigned char>(1 + text.size());
         ++s_.labels;
     }

@@ -114,6 +114,25 @@ bool archive_volume::read_file(const entry& e, const sink_fn& sink) const {
                                             : detail::binary2_read(src_, n, sink);
 }
 
+const char* archive_volume::why_unreadable(const entry& e) const {
+    if (e.key == 0 || e.key >= tree_.nodes.size()) return "The record is damaged.";
+    const archive_node& n = tree_.nodes[e.key];
+    // A readable record whose data did not unpack or check is damaged too.
+    if (n.readable || std::strcmp(n.refusal, "damaged record") == 0)
+        return "The record is damaged.";
+    if (std::strcmp(n.refusal, "too large") == 0) return "The record is too large.";
+    switch (n.how) {
+    case packing::lzc12:
+        return "12-bit LZC compression is not supported.";
+    case packing::lzc16:
+        return "16-bit LZC compression is not supported.";
+    case packing::bzip2:
+        return "bzip2 compression is not supported.";
+    default:
+        return "The record is damaged.";
+    }
+}
+
 std::unique_ptr<volume> open_archive_volume(const std::string& path, open_result& result) {
     result = open_result::unreadable;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

@@ -100,6 +100,7 @@ class archive_volume final : public volume {
     unsigned root_key() const override { return 0; }
     bool list(unsigned key, std::vector<entry>& out, bool& damaged) const override;
     bool read_file(const entry& e, const sink_fn& sink) const override;
+    const char* why_unreadable(const entry& e) const override;
     const archive& tree() const { return tree_; }
 
   private:

@@ -43,6 +43,9 @@ class volume {
     // Feeds the data fork of file `e` (an entry list gave) to `sink` in
     // pieces. False when it is damaged or `sink` said stop.
     virtual bool read_file(const entry& e, const sink_fn& sink) const = 0;
+    // What the user is told when read_file of `e` failed: a sentence for a
+    // notice.
+    virtual const char* why_unreadable(const entry&) const { return "The file is damaged."; }
     // False for a kind that is never written (a write-protected disk).
     // The writable kinds are changed through prodos_edit (disk_write.h),
     // which may still refuse what one volume cannot take (DOS 3.3, gzip,

@@ -133,8 +133,11 @@ bool image_stage::stand_in(const resolved& r, std::string& host) {
         }
         const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) return false;
-        bool ok = disk::read_file(
-            *im, e, [&](const unsigned char* p, std::size_t n) { return write_all(fd, p, n); });
+        bool written = true;
+        bool ok = disk::read_file(*im, e, [&](const unsigned char* p, std::size_t n) {
+            return written = write_all(fd, p, n);
+        });
+        if (!ok && written) why_ = im->why_unreadable(e); // the image's fault, not ours
         ok = ::close(fd) == 0 && ok;
         if (!ok || ::stat(host.c_str(), &s.before) != 0) {
             errno = EIO; // a damaged file

@@ -241,8 +241,11 @@ class image_stage {
     ~image_stage();
     // The host path to give the program for `r` on an image drive: an
     // existing file copied out under its DOS name, or the place for a new
-    // one. False (errno set) when that cannot be had.
+    // one. False (errno set) when that cannot be had; when the file's bytes
+    // could not be read, why() says what is wrong with it.
     bool stand_in(const resolved& r, std::string& host);
+    // A sentence for the user, or empty.
+    const char* why() const { return why_; }
     // After a successful run: every file the program made or changed is
     // moved into its image. False (errno set) when one cannot be.
     bool commit();
@@ -257,6 +260,7 @@ class image_stage {
     bool make_dir();
     std::string dir_;
     std::vector<staged> files_;
+    const char* why_ = "";
 };
 // Removes what the stage of the run under way holds, from a signal handler
 // too (end_running_program), where the stage's own end never comes.

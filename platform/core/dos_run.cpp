@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -247,7 +248,8 @@ void end_running_program() {
     disk::remove_working_copy_now();
 }
 
-int run(const char* program, const char* const* args, int nargs) {
+int run(const char* program, const char* const* args, int nargs, char* why, int why_size) {
+    if (why && why_size > 0) why[0] = '\0';
     if (!program || !*program || std::strchr(program, '/') || nargs < 0 || (nargs > 0 && !args))
         return -1;
     const std::string path = find_program(program);
@@ -259,8 +261,11 @@ int run(const char* program, const char* const* args, int nargs) {
     for (int i = 0; i < nargs; ++i) {
         std::string host;
         if (!args[i] || !resolve(args[i], want::creatable, r) ||
-            !drive_of(r.drive).stand_in(r, stage, host))
+            !drive_of(r.drive).stand_in(r, stage, host)) {
+            if (why && why_size > 0)
+                std::snprintf(why, static_cast<std::size_t>(why_size), "%s", stage.why());
             return -1;
+        }
         hosts.push_back(std::move(host));
     }
     std::vector<char*> argv;

@@ -109,12 +109,13 @@ bool TargetFromHostName(const char* host, const char* dir, const char* ext, char
     return true;
 }
 
-// Shows the red notice of a failed step, naming both files.
+// Shows the red notice of a failed step, naming both files; `why`, when
+// given, is a last line saying what is wrong with the source.
 void SayFailed(const char* title, const char* first, const char* oldname, const char* middle,
-               const char* newname) {
-    char message[96];
-    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"", first, oldname, middle,
-                  newname);
+               const char* newname, const char* why = "") {
+    char message[160];
+    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"%s%s", first, oldname, middle,
+                  newname, *why ? "\n" : "", why);
     SayAlas(title, message, palette::Notice_bg, palette::Notice_fg);
 }
 
@@ -242,7 +243,8 @@ int DoConvert(file_info* view, int ask, int del) {
     pc::delay(0); // show the window before the converter runs
 
     const char* const args[2] = {source, target};
-    const int result = dos::run(program, args, 2);
+    char why[64]; // a source in an image or archive that cannot be read out
+    const int result = dos::run(program, args, 2, why, sizeof why);
     // An exit status of 0 is not enough: the target must be there.
     if (result != 0 || !TargetWritten(target, existed, before, from.size, del, after)) {
         // A target this run made and then refused (empty for a move, or
@@ -252,7 +254,7 @@ int DoConvert(file_info* view, int ask, int del) {
             after.regular)
             dos::unlink(target);
         CloseWindow(console, 25, 7, 57, 15);
-        SayFailed(LookOf(del).title, LookOf(del).failed, oldname, "to", newname);
+        SayFailed(LookOf(del).title, LookOf(del).failed, oldname, "to", newname, why);
         return result == dos::Run_stopped ? -1 : 0;
     }
     NoteWritten(after);

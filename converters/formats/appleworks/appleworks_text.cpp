@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "formats/appleworks/convert_awp.h"
+#include "support/byte_io.h"
 
 namespace conv {
 
@@ -43,12 +44,11 @@ std::size_t append_seven_bit(std::string_view text, std::string& out) {
     std::size_t replaced = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // Printable runs go on whole.
-        std::size_t run = i;
-        while (run < text.size() && text[run] >= 0x20 && text[run] <= 0x7E)
-            ++run;
-        if (run > i) {
-            out.append(text.substr(i, run - i));
-            i = run - 1;
+        std::size_t run =
+            printable_run(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i);
+        if (run > 0) {
+            out.append(text.substr(i, run));
+            i += run - 1;
             continue;
         }
         auto c = static_cast<unsigned char>(text[i]);

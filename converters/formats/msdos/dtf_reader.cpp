@@ -50,7 +50,6 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
     got = false;
     extra = false;
     count = 0;
-    fields.clear();
     if (!started_) skip_byte_order_mark();
     // Past empty lines, and the end-of-data mark at the very end.
     int c;
@@ -71,22 +70,25 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         else
             unget(after);
     }
-    if (c < 0) return in_.failed() ? result{status::read_failed, in_.offset(), 0} : result{};
+    if (c < 0) {
+        fields.clear();
+        return in_.failed() ? result{status::read_failed, in_.offset(), 0} : result{};
+    }
     line_ = lines_;
-    std::string field;
+    std::string& field = field_;
+    field.clear();
     auto keep_byte = [&](int b) {
         if (field.empty() && b == ' ') return; // trimmed anyway
         if (field.size() < longest_) field += static_cast<char>(b);
     };
-    // The bytes read ahead up to the next of the `stops`, kept whole; false
-    // when there were none. Each stop is looked for with memchr.
-    auto keep_run = [&](std::string_view stops) {
+    // The bytes read ahead up to the next byte marked in `stops`, kept
+    // whole; false when there were none.
+    auto keep_run = [&](const stop_table& stops) {
         if (held_count_ > 0) return false;
         auto [ahead, size] = in_.buffered();
-        std::size_t n = size;
-        for (char stop : stops)
-            if (const void* at = std::memchr(ahead, stop, n))
-                n = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - ahead);
+        std::size_t n = 0;
+        while (n < size && !stops[ahead[n]])
+            ++n;
         if (n == 0) return false;
         std::size_t i = 0;
         if (field.empty())
@@ -97,13 +99,15 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         in_.take(n);
         return true;
     };
-    const char quoted_stops[] = {Quote, '\r', '\n'};
-    const char bare_stops[] = {Quote, '\r', '\n', separator_};
     auto end_field = [&] {
         std::string_view value = trim_blanks(field);
-        if (count < keep)
-            fields.emplace_back(value);
-        else if (!value.empty()) {
+        if (count < keep) {
+            // The strings of the last line are reused: no allocation per value.
+            if (count < fields.size())
+                fields[count].assign(value);
+            else
+                fields.emplace_back(value);
+        } else if (!value.empty()) {
             extra = true;
         }
         ++count;
@@ -114,7 +118,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             field.clear();
             // A quoted field: up to a quote that is not doubled.
             for (;;) {
-                if (keep_run({quoted_stops, sizeof quoted_stops})) continue;
+                if (keep_run(quoted_stops_)) continue;
                 int q = get();
                 if (q < 0) {
                     if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
@@ -152,6 +156,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             }
             if (c >= 0) ++lines_;
             if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+            fields.resize(std::min(count, keep));
             got = true;
             return {};
         }
@@ -159,7 +164,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             end_field();
         } else {
             keep_byte(c);
-            keep_run({bare_stops, sizeof bare_stops});
+            keep_run(bare_stops_);
         }
         c = get();
     }

@@ -1,5 +1,7 @@
 #include "formats/msdos/wk1_reader.h"
 
+#include <cstring>
+
 #include "support/le_bytes.h"
 
 namespace conv {
@@ -16,24 +18,16 @@ sheet_result wk1_reader::fault(sheet_status code, std::uint64_t at, unsigned val
 bool wk1_reader::record(unsigned& type, sheet_result& r) {
     start_ = in_.offset();
     unsigned char head[4];
-    for (int i = 0; i < 4; ++i) {
-        int c = in_.get();
-        if (c < 0) {
-            r = fault(i == 0 ? sheet_status::wk1_no_end : sheet_status::wk1_cut,
-                      i == 0 ? start_ : in_.offset());
-            return false;
-        }
-        head[i] = static_cast<unsigned char>(c);
+    if (std::size_t got = in_.read(head, sizeof head); got < sizeof head) {
+        r = fault(got == 0 ? sheet_status::wk1_no_end : sheet_status::wk1_cut,
+                  got == 0 ? start_ : in_.offset());
+        return false;
     }
     type = le::word(head);
     length_ = le::word(head + 2);
-    for (std::size_t i = 0; i < length_; ++i) {
-        int c = in_.get();
-        if (c < 0) {
-            r = fault(sheet_status::wk1_cut, in_.offset());
-            return false;
-        }
-        body_[i] = static_cast<unsigned char>(c);
+    if (in_.read(body_.data(), length_) < length_) {
+        r = fault(sheet_status::wk1_cut, in_.offset());
+        return false;
     }
     r = {};
     return true;
@@ -64,9 +58,11 @@ bool wk1_reader::next(wk1_item& it, sheet_result& r) {
             return false;
         };
         auto text = [&](std::size_t from) {
-            std::size_t end = from;
-            while (end < length_ && b[end] != 0)
-                ++end;
+            if (from >= length_) return std::string_view();
+            const void* nul = std::memchr(b + from, 0, length_ - from);
+            std::size_t end =
+                nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - b)
+                    : length_;
             return std::string_view(reinterpret_cast<const char*>(b + from), end - from);
         };
         it = wk1_item{};

@@ -1,5 +1,6 @@
 // Reading WordPerfect documents as a stream of text and codes: 5.0 and 5.1
 // here, 4.2 (which has no prefix) in wp42_reader.cpp.
+#include <algorithm>
 #include <array>
 
 #include "conversions/convert_wp.h"
@@ -117,11 +118,7 @@ class wp_document {
     result fixed(unsigned char code, std::uint64_t at) {
         std::array<unsigned char, 16> body{};
         std::size_t length = wp::Fixed_length[code - wp::First_fixed];
-        for (std::size_t i = 1; i < length; ++i) {
-            int c = in_.get();
-            if (c < 0) return cut(code, at);
-            body[i] = static_cast<unsigned char>(c);
-        }
+        if (in_.read(body.data() + 1, length - 1) < length - 1) return cut(code, at);
         if (body[length - 1] != code) return result{status::wp_bad_code, at, code};
         switch (code) {
         case wp::Extended_character:
@@ -189,14 +186,17 @@ class wp_document {
         unsigned size = static_cast<unsigned>(low | high << 8);
         if (size < wp::Variable_tail) return result{status::wp_bad_code, at, code};
         std::array<unsigned char, 2> head{};
-        for (unsigned i = 0; i < size - wp::Variable_tail; ++i) {
-            int c = in_.get();
-            if (c < 0) return cut(code, at);
-            if (i < head.size()) head[i] = static_cast<unsigned char>(c);
+        std::size_t body = size - wp::Variable_tail, kept = std::min(body, head.size());
+        if (in_.read(head.data(), kept) < kept) return cut(code, at);
+        // The rest of the body is passed over a buffer at a time.
+        for (std::size_t left = body - kept; left > 0;) {
+            std::size_t ahead = in_.buffered().second;
+            if (ahead == 0) return cut(code, at);
+            in_.take(std::min(ahead, left));
+            left -= std::min(ahead, left);
         }
-        std::array<int, wp::Variable_tail> tail{};
-        for (int& t : tail)
-            if ((t = in_.get()) < 0) return cut(code, at);
+        std::array<unsigned char, wp::Variable_tail> tail{};
+        if (in_.read(tail.data(), tail.size()) < tail.size()) return cut(code, at);
         if ((tail[0] | tail[1] << 8) != static_cast<int>(size) || tail[2] != sub || tail[3] != code)
             return result{status::wp_bad_code, at, code};
         if (code == wp::Page_format_group && sub == wp::Justification &&

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -160,6 +162,20 @@ TEST_F(ConvertTest, TheNamePromptOffersTheNameAndTakesANewOne) {
     Convert();
     EXPECT_TRUE(tree.exists("DOS/memo.txt"));
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
+}
+
+// An offered name that fills the field is still replaced by the first
+// letter typed.
+TEST_F(ConvertTest, AFullLengthOfferedNameIsReplacedByTyping) {
+    tree.write("APPLE/abcdefgh.awp", sample("aw51test.awp"));
+    Start();
+    CursorOn("abcdefgh.awp");
+    pc::test::text("moved\r");
+    Move();
+    EXPECT_TRUE(tree.exists("DOS/moved.txt"));
+    EXPECT_FALSE(tree.exists("DOS/abcdefgh.txt"));
+    EXPECT_FALSE(tree.exists("APPLE/abcdefgh.awp"));
+    EXPECT_EQ(pc::test::bells(), 0);
 }
 
 TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
@@ -784,4 +800,88 @@ TEST(Cat2Path, AddsOneBackslashOnly) {
     char sub[32] = "D:\\DOCS";
     cat2path(sub, "letter.txt");
     EXPECT_STREQ(sub, "D:\\DOCS\\letter.txt");
+}
+
+// A record of an archive drive that cannot be read out (its header or its
+// data does not check, or it is packed in a way not read) is refused with
+// the normal notice and a last line saying what is wrong; nothing is made.
+TEST_F(ConvertTest, AnArchiveRecordThatCannotBeReadSaysWhy) {
+    const std::string dir = std::string(BIVERT_SOURCE_DIR) + "/tests/data/archives/";
+    const auto archive = [&](const char* name) {
+        std::ifstream in(dir + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The AppleWorks document's record with one bit of its access flags
+    // flipped (its header CRC fails), or one of its stored data bytes (only
+    // the data's CRC tells).
+    std::string bad_header = archive("aw-lzw2.shk");
+    const std::string record_id = "N\xF5\x46\xD8"; // how every record starts
+    const std::size_t record = bad_header.rfind(record_id, bad_header.find("AW30TEST"));
+    ASSERT_NE(record, std::string::npos);
+    bad_header[record + 18] ^= 0x01;
+    std::string bad_data = archive("aw-stored.shk");
+    const std::size_t data = bad_data.find(sample("aw30test.awp").substr(0, 200));
+    ASSERT_NE(data, std::string::npos);
+    bad_data[data + 100] ^= 0x20;
+    const std::string cases[][2] = {
+        {bad_header, "The record is damaged."},
+        {bad_data, "The record is damaged."},
+        {archive("aw-bzip2.shk"), "bzip2 compression is not supported."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string& why = c[1];
+        SCOPED_TRACE(why);
+        const std::string file = "in" + std::to_string(n++) + ".shk";
+        tree.write(file, c[0]);
+        dos::init(("A=" + tree.path(file) + ";C=" + tree.root()).c_str(), tree.root().c_str());
+        Panels.drive[0] = 0;
+        std::strcpy(Panels.path[0], "A:\\DOCS");
+        std::strcpy(Panels.path_line[0], "A:\\DOCS");
+        Start();
+        CursorOn("aw30test.awp");
+        pc::test::key(13);                                   // the offered name
+        EXPECT_THROW(Convert(), pc::test::script_exhausted); // the notice waits
+        int y = 1;
+        while (y < 25 && screen_row(y).find("Can't convert") == std::string::npos)
+            ++y;
+        ASSERT_LT(y, 21);
+        EXPECT_NE(screen_row(y + 1).find("\"aw30test.awp\""), std::string::npos);
+        EXPECT_NE(screen_row(y + 3).find("\"aw30test.txt\""), std::string::npos);
+        const std::size_t x = screen_row(y + 4).find(why);
+        ASSERT_NE(x, std::string::npos) << screen_row(y + 4);
+        EXPECT_EQ(pc::test::attr(static_cast<int>(x) + 1, y + 4), palette::Notice);
+        EXPECT_TRUE(std::filesystem::is_empty(tree.path("DOS")));
+    }
+}
+
+// A file on a disk image whose block lies outside the volume: the notice
+// says the file is damaged.
+TEST_F(ConvertTest, ADamagedFileOnAnImageSaysSo) {
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(image), disk::write_result::ok);
+        const std::string text = sample("aw30test.awp");
+        ASSERT_EQ(ed.add_file(2, {"LETTER", 0x1A, 0}, {text.begin(), text.end()}),
+                  disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    std::string bytes = tree.read("apple.po");
+    const std::size_t entry = 2 * 512 + 4 + 39; // the first file's entry in the volume directory
+    ASSERT_EQ(bytes.compare(entry + 1, 6, "LETTER"), 0);
+    bytes[entry + 0x11] = bytes[entry + 0x12] = '\xFF'; // its key block: far past the end
+    tree.write("apple.po", bytes);
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    Start();
+    CursorOn("letter.awp");
+    pc::test::key(13);
+    EXPECT_THROW(Convert(), pc::test::script_exhausted);
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""});
+    EXPECT_TRUE(on_screen("The file is damaged."));
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path("DOS")));
 }
