@@ -131,7 +131,8 @@ result Reopen(byte_source& in, adb_reader& rd) {
 
 result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
     std::vector<column> cols;
-    std::vector<std::string> raw, given;
+    std::vector<std::string_view> raw;
+    std::vector<std::string> given;
     db_value v;
     std::uint64_t records = 0;
     std::string names_block;
@@ -217,7 +218,7 @@ result adb_to_dtf(byte_source& in, byte_sink& out, db_census* census) {
         PutQuoted(w, appleworks_plain_text(rd.names()[i]));
     }
     w.put("\r\n");
-    std::vector<std::string> raw;
+    std::vector<std::string_view> raw;
     std::uint64_t records = 0;
     for (bool got;;) {
         if (result r = rd.next(raw, got); !r.ok()) return r;

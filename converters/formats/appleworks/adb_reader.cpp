@@ -53,49 +53,50 @@ result adb_reader::open() {
     return {};
 }
 
-result adb_reader::next(std::vector<std::string>& values, bool& got) {
+result adb_reader::next(std::vector<std::string_view>& values, bool& got) {
     values.resize(names_.size());
     return record(&values, got);
 }
 
 // A record is a length word and that many bytes of control bytes and values,
-// the last of them $FF; the word $FFFF in its place ends the file.
-result adb_reader::record(std::vector<std::string>* values, bool& got) {
+// the last of them $FF; the word $FFFF in its place ends the file. It is read
+// in one block and taken apart in memory.
+result adb_reader::record(std::vector<std::string_view>* values, bool& got) {
     got = false;
     std::uint64_t start = in_.offset();
-    int lo = in_.get(), hi = lo < 0 ? -1 : in_.get();
-    if (lo < 0) return fault(status::adb_no_end_mark, start);
-    if (hi < 0) return cut();
-    unsigned length = static_cast<unsigned>(lo) | static_cast<unsigned>(hi) << 8;
+    unsigned char word[2];
+    std::size_t have = in_.read(word, sizeof word);
+    if (have == 0) return fault(status::adb_no_end_mark, start);
+    if (have < sizeof word) return cut();
+    unsigned length = static_cast<unsigned>(word[0]) | static_cast<unsigned>(word[1]) << 8;
     if (length == adb::End_of_file) return {};
     if (values)
         for (auto& v : *values)
-            v.clear();
+            v = {};
+    have = in_.read(record_.data(), length);
+    const std::uint64_t body = start + sizeof word;
     std::size_t category = 0;
     for (unsigned used = 0;;) {
         if (used == length) return fault(status::adb_bad_length, start);
-        int control = in_.get();
-        if (control < 0) return cut();
-        ++used;
+        if (used == have) return cut();
+        unsigned control = record_[used++];
         if (control == adb::End_of_record) {
             if (used != length) return fault(status::adb_bad_length, start);
             got = true;
             return {};
         }
         if (control == 0 || control == adb::Skip_base)
-            return fault(status::adb_bad_control, in_.offset() - 1, static_cast<unsigned>(control));
+            return fault(status::adb_bad_control, body + used - 1, control);
         if (control > adb::Skip_base) {
-            category += static_cast<unsigned>(control) - adb::Skip_base;
+            category += control - adb::Skip_base;
             continue;
         }
-        if (used + static_cast<unsigned>(control) >= length)
-            return fault(status::adb_bad_length, start);
-        std::string* into = values && category < values->size() ? &(*values)[category] : nullptr;
-        std::array<unsigned char, adb::Skip_base> value;
-        auto n = static_cast<std::size_t>(control);
-        if (in_.read(value.data(), n) < n) return cut();
-        if (into) into->append(reinterpret_cast<const char*>(value.data()), n);
-        used += static_cast<unsigned>(control);
+        if (used + control >= length) return fault(status::adb_bad_length, start);
+        if (have < used + control) return cut();
+        if (values && category < values->size())
+            (*values)[category] =
+                std::string_view(reinterpret_cast<const char*>(record_.data() + used), control);
+        used += control;
         ++category;
     }
 }

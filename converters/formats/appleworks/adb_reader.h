@@ -4,8 +4,10 @@
 // records skip past $9E into hidden categories).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/byte_io.h"
@@ -27,17 +29,19 @@ class adb_reader {
 
     // The next record's values, one per named category (empty where the
     // record has none; values of hidden categories are not kept). `got` is
-    // false at the end mark.
-    result next(std::vector<std::string>& values, bool& got);
+    // false at the end mark. The values point into the reader and last
+    // until the next call.
+    result next(std::vector<std::string_view>& values, bool& got);
 
     std::uint64_t offset() const { return in_.offset(); }
 
   private:
     result fault(status code, std::uint64_t at, unsigned value = 0);
     result cut();
-    result record(std::vector<std::string>* values, bool& got);
+    result record(std::vector<std::string_view>* values, bool& got);
 
     reader in_;
+    std::array<unsigned char, 0xFFFF> record_{}; // the record being taken apart
     std::vector<std::string> names_;
     unsigned stated_records_ = 0, min_version_ = 0;
 };

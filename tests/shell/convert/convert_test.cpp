@@ -751,6 +751,48 @@ TEST_F(ConvertTest, AMoveIntoAnImageAnotherProgramSavesMeanwhileLosesNothing) {
     disk::Before_rename = nullptr;
 }
 
+// A move into a disk image whose converter leaves an empty target: the
+// empty file it made in the image goes again, and the source stays.
+TEST_F(ConvertTest, AnEmptyTargetOfARefusedMoveIntoAnImageIsNotLeftThere) {
+    const char* const stand_ins = std::getenv("BIVERT_TEST_STAND_INS");
+    if (!stand_ins) {
+        tree.mkdir("fake");
+        const char* path = std::getenv("PATH");
+        RunInACopy("AnEmptyTargetOfARefusedMoveIntoAnImageIsNotLeftThere",
+                   {"BIVERT_TEST_STAND_INS=" + tree.path("fake"),
+                    "PATH=" + tree.path("fake") + ":" + (path ? path : "/usr/bin:/bin")});
+        return;
+    }
+    const std::string script = std::string(stand_ins) + "/txt2awp";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\n: > \"$2\"\n", f);
+        std::fclose(f);
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    tree.write("DOS/readme.txt", "Read me.\r\n");
+    Start();
+    Panels.active = 1;
+    file_info* entry = &Panels.files[1][FindFile(1, 1, "readme.txt")];
+    EXPECT_THROW(DoConvert(entry, 0, 1), pc::test::script_exhausted);
+    ExpectNotice(" Move ", {"Can't move", "\"readme.txt\"", "to", "\"readme.awp\""});
+    EXPECT_EQ(tree.read("DOS/readme.txt"), "Read me.\r\n");
+    disk::open_result r;
+    auto im = disk::open(image, r);
+    ASSERT_TRUE(im);
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    ASSERT_TRUE(disk::list(*im, 2, es, damaged));
+    EXPECT_TRUE(es.empty()) << es.front().name;
+}
+
 TEST(Cat2Path, AddsOneBackslashOnly) {
     char root[32] = "C:\\";
     cat2path(root, "letter.awp");
