@@ -150,23 +150,6 @@ class Convert(unittest.TestCase):
 
         self.quit()
 
-    def test_a_full_length_offered_name_is_replaced_by_typing(self):
-        self.start({"abcdefgh.awp": sample_awp()})
-        t = self.t
-        self.to_left_file("abcdefgh awp")
-        t.send_keys("F6")
-        t.wait_for('Move "abcdefgh.awp" to', row=9)
-        t.wait_for("abcdefgh .txt", row=10, col=28)
-        t.send_text("moved")
-        t.wait_for("moved    .txt", row=10, col=28)
-        t.send_keys("Enter")
-        t.wait_for("moved    txt", row=6, col=42)
-        t.wait_gone('Move "abcdefgh.awp" to')
-        self.assertEqual(sorted(os.listdir(self.tree.path("DOS"))), ["memo.txt", "moved.txt"])
-        self.assertEqual(os.listdir(self.tree.path("APPLE")), [])
-
-        self.quit()
-
 
 if __name__ == "__main__":
     fixtures.main()

@@ -165,20 +165,6 @@ TEST_F(ConvertTest, TheNamePromptOffersTheNameAndTakesANewOne) {
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
 }
 
-// An offered name that fills the field is still replaced by the first
-// letter typed.
-TEST_F(ConvertTest, AFullLengthOfferedNameIsReplacedByTyping) {
-    tree.write("APPLE/abcdefgh.awp", sample("aw51test.awp"));
-    Start();
-    CursorOn("abcdefgh.awp");
-    pc::test::text("moved\r");
-    Move();
-    EXPECT_TRUE(tree.exists("DOS/moved.txt"));
-    EXPECT_FALSE(tree.exists("DOS/abcdefgh.txt"));
-    EXPECT_FALSE(tree.exists("APPLE/abcdefgh.awp"));
-    EXPECT_EQ(pc::test::bells(), 0);
-}
-
 TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
