@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -735,6 +736,33 @@ TEST_F(ConvertTest, AMoveIntoAnImageAnotherProgramSavesMeanwhileLosesNothing) {
         }
     }
     disk::Before_rename = nullptr;
+}
+
+// A file converted into a disk image keeps its source's letter case in
+// the flags AppleWorks reads: REPORT.TXT gives "REPORT", notes.txt "notes".
+TEST_F(ConvertTest, AFileConvertedIntoAnImageKeepsItsSourcesLetterCase) {
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    tree.write("DOS/REPORT.TXT", "Quarterly.\r\n");
+    tree.write("DOS/notes.txt", "Notes.\r\n");
+    Start();
+    Panels.active = 1;
+    for (const char* shown : {"report.txt", "notes.txt"})
+        EXPECT_EQ(DoConvert(&Panels.files[1][FindFile(1, 1, shown)], 0, 0), 1) << shown;
+    disk::open_result r;
+    auto im = disk::open(image, r);
+    ASSERT_TRUE(im);
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    ASSERT_TRUE(disk::list(*im, 2, es, damaged));
+    std::map<std::string, int> aux;
+    for (const disk::entry& e : es)
+        aux[e.name] = e.aux_type;
+    EXPECT_EQ(aux, (std::map<std::string, int>{{"NOTES", 0x00F8}, {"REPORT", 0x0000}}));
 }
 
 // A move into a disk image whose converter leaves an empty target: the
