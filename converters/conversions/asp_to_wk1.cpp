@@ -1,6 +1,7 @@
 // An AppleWorks spreadsheet to a Lotus 1-2-3 release 2 worksheet, a row
 // record at a time. The file is read twice when it can be, first to check
 // it and find the area the cells cover, which the worksheet gives first.
+#include <array>
 #include <memory>
 
 #include "formats/appleworks/asp_reader.h"
@@ -14,13 +15,21 @@ namespace {
 
 // A label byte as plain ASCII: AppleWorks 5 inverse characters become the
 // plain ones, MouseText and control codes '?'.
-char LabelChar(unsigned char c) {
+constexpr char LabelChar(unsigned char c) {
     if (c >= 0x20 && c <= 0x7E) return static_cast<char>(c);
     if (c >= 0x80 && c <= 0x9F) return static_cast<char>(c - 0x40);
     if (c >= 0xA0 && c <= 0xBF) return static_cast<char>(c - 0x80);
     if (c >= 0xE0 && c <= 0xFE) return static_cast<char>(c - 0x80);
     return '?';
 }
+
+// LabelChar of every byte, looked up rather than worked out per character.
+constexpr std::array<unsigned char, 256> Label_chars = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned c = 0; c < table.size(); ++c)
+        table[c] = static_cast<unsigned char>(LabelChar(static_cast<unsigned char>(c)));
+    return table;
+}();
 
 class wk1_out {
   public:
@@ -150,7 +159,7 @@ class converter {
             b_, protection(c) | wk1::Fmt_special | wk1::Special_default, c.col, c.row - 1);
         b_[n++] = static_cast<unsigned char>(lead);
         for (std::size_t i = 0; i < text.size() && i < wk1::Max_label; ++i)
-            b_[n++] = static_cast<unsigned char>(LabelChar(static_cast<unsigned char>(text[i])));
+            b_[n++] = Label_chars[static_cast<unsigned char>(text[i])];
         b_[n++] = 0;
         out_.record(wk1::Label, b_, n);
     }

@@ -45,23 +45,31 @@ std::string appleworks_plain_text(std::string_view raw) {
 }
 
 void read_appleworks_value(std::string_view raw, db_value& v) {
-    v.text.clear();
     unsigned hour, minute;
     if (decode_date(raw, v.date)) {
         char buf[9];
         format_date(v.date, buf);
         v.kind = value_kind::date;
-        v.text = buf;
+        v.room = buf;
+        v.text = v.room;
         return;
     }
     if (decode_time(raw, hour, minute)) {
         char buf[6];
         format_time(hour, minute, buf);
         v.kind = value_kind::time;
-        v.text = buf;
+        v.room = buf;
+        v.text = v.room;
         return;
     }
-    PlainText(raw, v.text);
+    std::string_view trimmed = trim_blanks(raw);
+    if (printable_run(reinterpret_cast<const unsigned char*>(trimmed.data()), trimmed.size()) ==
+        trimmed.size()) {
+        v.text = trimmed; // plain already, as most values are
+    } else {
+        PlainText(raw, v.room);
+        v.text = v.room;
+    }
     v.kind = v.text.empty() ? value_kind::empty : value_kind::text;
 }
 

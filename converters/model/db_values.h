@@ -15,8 +15,11 @@ enum class value_kind { empty, text, date, time };
 
 struct db_value {
     value_kind kind = value_kind::empty;
-    std::string text; // the text as the PC side writes it (dates YYYYMMDD, times HH:MM)
-    aw_date date;     // for dates
+    // The text as the PC side writes it (dates YYYYMMDD, times HH:MM): a view
+    // of the raw value when that is plain already, else of `room`.
+    std::string_view text;
+    aw_date date; // for dates
+    std::string room;
 };
 
 // AppleWorks text (a value or a category name) in plain ASCII, blanks trimmed.

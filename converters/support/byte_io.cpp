@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace conv {
@@ -27,7 +28,17 @@ bool fd_sink::write(const unsigned char* data, std::size_t size) {
         }
         data += put;
         size -= static_cast<std::size_t>(put);
+        written_ += static_cast<std::uint64_t>(put);
     }
+#ifdef __linux__
+    constexpr std::uint64_t Writeback_step = 4 << 20;
+    if (early_writeback_ && written_ - started_ >= Writeback_step) {
+        // Only a hint: the flush at the end still makes the file durable.
+        ::sync_file_range(fd_, static_cast<off_t>(started_),
+                          static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
+#endif
     return true;
 }
 

@@ -65,11 +65,17 @@ class fd_source final : public byte_source {
 
 class fd_sink final : public byte_sink {
   public:
-    explicit fd_sink(int fd) : fd_(fd) {}
+    // `early_writeback` for a new file that is flushed to the disk when
+    // complete: the kernel is asked to start writing every few megabytes, so
+    // that flush has only the last of them to wait for.
+    explicit fd_sink(int fd, bool early_writeback = false)
+        : fd_(fd), early_writeback_(early_writeback) {}
     bool write(const unsigned char* data, std::size_t size) override;
 
   private:
     int fd_;
+    bool early_writeback_;
+    std::uint64_t written_ = 0, started_ = 0; // bytes written; of those, sent to the disk
 };
 
 class memory_source final : public byte_source {

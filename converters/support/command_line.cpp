@@ -118,7 +118,7 @@ int run_converter(const converter& how, int argc, char** argv) {
     fd_source file_in(in);
     piped_source pipe_in(in);
     byte_source& from = from_stdin && !seekable(in) ? static_cast<byte_source&>(pipe_in) : file_in;
-    fd_sink to(to_stdout ? STDOUT_FILENO : out.fd());
+    fd_sink to(to_stdout ? STDOUT_FILENO : out.fd(), !to_stdout);
     char note[512] = "";
     result r = how.convert(from, to, note, sizeof note);
     int err = errno;

@@ -91,10 +91,13 @@ bool TargetWritten(const char* target, bool existed, const dos::file_facts& befo
 // extension ("my letter.awp" gives "my letter.txt", "LETTER.AWP"
 // "LETTER.txt") and gets that name's DOS name in `dir`: not one made from
 // an alias, which may be another file's there, nor from the name as the
-// panel shows it, which twins differing only in letter case share. False
-// when no such name can be made.
+// panel shows it, which twins differing only in letter case share. `name`
+// is that DOS name as the panels show it; `spelled` the one the target's
+// path is given, in the host name's own letter case when the two are the
+// same name (a disk image keeps that case: AppleWorks shows "REPORT" for
+// REPORT.TXT and "memo" for memo.txt). False when no such name can be made.
 bool TargetFromHostName(const char* host, const char* dir, const char* ext, char* name,
-                        std::size_t size) {
+                        char* spelled, std::size_t size) {
     const char* dot = std::strrchr(host, '.');
     const std::size_t stem =
         dot && dot != host ? static_cast<std::size_t>(dot - host) : std::strlen(host);
@@ -104,6 +107,9 @@ bool TargetFromHostName(const char* host, const char* dir, const char* ext, char
     if (n < 0 || n >= static_cast<int>(sizeof target_host)) return false;
     char dos_name[13];
     if (!dos::name_for_host(dir, target_host, dos_name, sizeof dos_name)) return false;
+    // An 8.3 name: never more than 12 characters.
+    std::snprintf(spelled, size, "%.12s",
+                  ascii::same_letters(dos_name, target_host) ? target_host : dos_name);
     dos::strlwr(dos_name); // as the panels show names
     std::snprintf(name, size, "%s", dos_name);
     return true;
@@ -198,6 +204,8 @@ int DoConvert(file_info* view, int ask, int del) {
     const bool offered = std::strcmp(name, view->name) == 0; // left as it was offered
     char newname[20];
     std::snprintf(newname, sizeof newname, "%.8s.%s", name, target_ext);
+    char spelled[sizeof newname]; // the target's name in its path
+    std::snprintf(spelled, sizeof spelled, "%s", newname);
 
     // The converter gets the two full paths as separate arguments and runs
     // without a shell, so no name can change what is run.
@@ -223,9 +231,9 @@ int DoConvert(file_info* view, int ask, int del) {
     bool ready = dos::examine(source, from) && from.regular;
     if (ready && offered)
         ready = TargetFromHostName(from.host_name, Panels.path[1 - pane], target_ext, newname,
-                                   sizeof newname);
+                                   spelled, sizeof newname);
     std::snprintf(target, sizeof target, "%s", Panels.path[1 - pane]);
-    cat2path(target, newname);
+    cat2path(target, spelled);
     const bool existed = ready && dos::examine(target, before, false);
     if (!ready || (existed && Run.active && WrittenThisRun(before))) {
         SayFailed(LookOf(del).title, LookOf(del).failed, oldname, "to", newname);

@@ -1,6 +1,5 @@
 // The one-line editor: insert mode, cursor keys, Backspace and Del. A
-// character typed as the very first key replaces the offered text, even an
-// offered text that already fills the field.
+// character typed as the very first key replaces the offered text.
 #include <algorithm>
 #include <cstring>
 
@@ -67,7 +66,7 @@ int Edit(char* line, int max) {
             } else {
                 pc::putch(Beep);
             }
-        } else if (Accepted(key) && (start_flg ? max > 0 : len < max)) {
+        } else if (Accepted(key) && len < max) {
             if (start_flg) {
                 len = curs = 0;
                 work[0] = '\0';

@@ -5,6 +5,7 @@
 // image whose checksum holds.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,12 @@ std::uint32_t checksum(const std::vector<unsigned char>& d) {
         sum = sum >> 1 | sum << 31;
     }
     return sum;
+}
+
+// True when `b` holds a ShrinkIt master header's signature ("NuFile").
+bool holds_nufx(const std::vector<unsigned char>& b) {
+    constexpr unsigned char id[6] = {0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5};
+    return std::search(b.begin(), b.end(), id, id + 6) != b.end();
 }
 
 } // namespace
@@ -59,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto im = disk::open_memory(image, r);
     if (!im) return 0;
+    // A volume no reader knows is searched for a ShrinkIt disk archive
+    // behind a header of some other program: the input may hold one.
+    if (!im->diskcopy && holds_nufx(volume)) return 0;
     if (!im->diskcopy || im->checksum_mismatch != wrong) std::abort();
     fuzz_support::walk(*im);
     if (im->fs != disk::file_system::prodos) return 0;

@@ -90,25 +90,6 @@ bool decode_time(std::string_view v, unsigned& hour, unsigned& minute) {
     return true;
 }
 
-std::string encode_date(const aw_date& d) {
-    char buf[10];
-    char month = static_cast<char>('A' + d.month - 1);
-    if (date_needs_four_digits(d))
-        std::snprintf(buf, sizeof buf, "%c%04u%c%2u", static_cast<char>(Long_date_mark),
-                      d.year % 10000, month, d.day % 100);
-    else
-        std::snprintf(buf, sizeof buf, "%c%02u%c%2u", static_cast<char>(Date_mark), d.year % 100,
-                      month, d.day % 100);
-    return buf;
-}
-
-std::string encode_time(unsigned hour, unsigned minute) {
-    char buf[6];
-    std::snprintf(buf, sizeof buf, "%c%c%02u", static_cast<char>(Time_mark),
-                  static_cast<char>('A' + hour % 24), minute % 60);
-    return buf;
-}
-
 namespace {
 
 // `value` in `width` decimal digits, leading zeros kept.
@@ -119,6 +100,25 @@ char* Digits(unsigned value, int width, char* out) {
 }
 
 } // namespace
+
+std::string encode_date(const aw_date& d) {
+    char buf[8];
+    bool four = date_needs_four_digits(d);
+    buf[0] = static_cast<char>(four ? Long_date_mark : Date_mark);
+    char* at = four ? Digits(d.year % 10000, 4, buf + 1) : Digits(d.year % 100, 2, buf + 1);
+    *at++ = static_cast<char>('A' + d.month - 1);
+    // The day as two characters, a blank before one digit.
+    unsigned day = d.day % 100;
+    *at++ = day < 10 ? ' ' : static_cast<char>('0' + day / 10);
+    *at++ = static_cast<char>('0' + day % 10);
+    return std::string(buf, static_cast<std::size_t>(at - buf));
+}
+
+std::string encode_time(unsigned hour, unsigned minute) {
+    char buf[4] = {static_cast<char>(Time_mark), static_cast<char>('A' + hour % 24)};
+    Digits(minute % 60, 2, buf + 2);
+    return std::string(buf, sizeof buf);
+}
 
 void format_date(const aw_date& d, char out[9]) {
     char* at = Digits(d.year % 10000, 4, out);

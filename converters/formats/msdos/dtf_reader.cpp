@@ -119,6 +119,14 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             // A quoted field: up to a quote that is not doubled.
             for (;;) {
                 if (keep_run(quoted_stops_)) continue;
+                // The usual end, a closing quote with the byte after it read ahead.
+                if (held_count_ == 0) {
+                    auto [ahead, size] = in_.buffered();
+                    if (size >= 2 && ahead[0] == Quote && ahead[1] != Quote) {
+                        in_.take(1);
+                        break;
+                    }
+                }
                 int q = get();
                 if (q < 0) {
                     if (in_.failed()) return result{status::read_failed, in_.offset(), 0};

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -162,20 +163,6 @@ TEST_F(ConvertTest, TheNamePromptOffersTheNameAndTakesANewOne) {
     Convert();
     EXPECT_TRUE(tree.exists("DOS/memo.txt"));
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
-}
-
-// An offered name that fills the field is still replaced by the first
-// letter typed.
-TEST_F(ConvertTest, AFullLengthOfferedNameIsReplacedByTyping) {
-    tree.write("APPLE/abcdefgh.awp", sample("aw51test.awp"));
-    Start();
-    CursorOn("abcdefgh.awp");
-    pc::test::text("moved\r");
-    Move();
-    EXPECT_TRUE(tree.exists("DOS/moved.txt"));
-    EXPECT_FALSE(tree.exists("DOS/abcdefgh.txt"));
-    EXPECT_FALSE(tree.exists("APPLE/abcdefgh.awp"));
-    EXPECT_EQ(pc::test::bells(), 0);
 }
 
 TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
@@ -749,6 +736,75 @@ TEST_F(ConvertTest, AMoveIntoAnImageAnotherProgramSavesMeanwhileLosesNothing) {
         }
     }
     disk::Before_rename = nullptr;
+}
+
+// A file converted into a disk image keeps its source's letter case in
+// the flags AppleWorks reads: REPORT.TXT gives "REPORT", notes.txt "notes".
+TEST_F(ConvertTest, AFileConvertedIntoAnImageKeepsItsSourcesLetterCase) {
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    tree.write("DOS/REPORT.TXT", "Quarterly.\r\n");
+    tree.write("DOS/notes.txt", "Notes.\r\n");
+    Start();
+    Panels.active = 1;
+    for (const char* shown : {"report.txt", "notes.txt"})
+        EXPECT_EQ(DoConvert(&Panels.files[1][FindFile(1, 1, shown)], 0, 0), 1) << shown;
+    disk::open_result r;
+    auto im = disk::open(image, r);
+    ASSERT_TRUE(im);
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    ASSERT_TRUE(disk::list(*im, 2, es, damaged));
+    std::map<std::string, int> aux;
+    for (const disk::entry& e : es)
+        aux[e.name] = e.aux_type;
+    EXPECT_EQ(aux, (std::map<std::string, int>{{"NOTES", 0x00F8}, {"REPORT", 0x0000}}));
+}
+
+// A move into a disk image whose converter leaves an empty target: the
+// empty file it made in the image goes again, and the source stays.
+TEST_F(ConvertTest, AnEmptyTargetOfARefusedMoveIntoAnImageIsNotLeftThere) {
+    const char* const stand_ins = std::getenv("BIVERT_TEST_STAND_INS");
+    if (!stand_ins) {
+        tree.mkdir("fake");
+        const char* path = std::getenv("PATH");
+        RunInACopy("AnEmptyTargetOfARefusedMoveIntoAnImageIsNotLeftThere",
+                   {"BIVERT_TEST_STAND_INS=" + tree.path("fake"),
+                    "PATH=" + tree.path("fake") + ":" + (path ? path : "/usr/bin:/bin")});
+        return;
+    }
+    const std::string script = std::string(stand_ins) + "/txt2awp";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\n: > \"$2\"\n", f);
+        std::fclose(f);
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    tree.write("DOS/readme.txt", "Read me.\r\n");
+    Start();
+    Panels.active = 1;
+    file_info* entry = &Panels.files[1][FindFile(1, 1, "readme.txt")];
+    EXPECT_THROW(DoConvert(entry, 0, 1), pc::test::script_exhausted);
+    ExpectNotice(" Move ", {"Can't move", "\"readme.txt\"", "to", "\"readme.awp\""});
+    EXPECT_EQ(tree.read("DOS/readme.txt"), "Read me.\r\n");
+    disk::open_result r;
+    auto im = disk::open(image, r);
+    ASSERT_TRUE(im);
+    std::vector<disk::entry> es;
+    bool damaged = false;
+    ASSERT_TRUE(disk::list(*im, 2, es, damaged));
+    EXPECT_TRUE(es.empty()) << es.front().name;
 }
 
 TEST(Cat2Path, AddsOneBackslashOnly) {

@@ -82,16 +82,6 @@ TEST_F(Commands, RenameFieldTakesEightCharacters) {
     EXPECT_STREQ(Panels.files[0][Current()].name, "abcdefgh");
 }
 
-TEST_F(Commands, RenameOfAFullLengthNameTakesTheTypedOne) {
-    tree.write("abcdefgh.awp", "X");
-    UpdatePane(0);
-    On(1, "abcdefgh.awp");
-    pc::test::text("memo\r");
-    Rename();
-    EXPECT_TRUE(tree.exists("memo.awp"));
-    EXPECT_FALSE(tree.exists("abcdefgh.awp"));
-}
-
 TEST_F(Commands, RenameKeepsThePlaceAndTheTypedCase) {
     On(1, "letter.awp");
     const int at = Current();

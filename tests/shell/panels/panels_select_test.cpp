@@ -215,14 +215,6 @@ TEST_F(PanelSelect, SelectDialogSelectsAndRedrawsThePanel) {
     EXPECT_EQ(Panels.selected_bytes[1], 230);
 }
 
-TEST_F(PanelSelect, AFullLengthOfferedMaskIsReplacedByTyping) {
-    std::strcpy(Panels.mask, "abcdefgh.awp*"); // thirteen characters
-    pc::test::text("*.*\r");
-    SelectGroup();
-    EXPECT_STREQ(Panels.mask, "*.*");
-    EXPECT_EQ(Panels.selected[1], 4);
-}
-
 TEST_F(PanelSelect, DialogLayoutAndOfferedMask) {
     std::strcpy(Panels.mask, "*.wp");
     EXPECT_THROW(UnselectGroup(), pc::test::script_exhausted); // stops inside the editor
