@@ -9,11 +9,13 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -77,17 +79,66 @@ void sweep_left_stages(const std::string& tmp) {
     ::closedir(d);
 }
 
+// Removes the regular files directly in the directory `path`: what a
+// converter killed outright left beside its target (its work file). A
+// link is never followed, and a directory or a link in it stays. Only
+// async-signal-safe calls, for a signal handler comes here.
+void remove_files_in(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    // The kernel's record: inode, offset, length, type, then the name.
+    struct record {
+        unsigned long long ino;
+        long long off;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(record) char buf[4096];
+    // Entries removed while the directory is read may move the rest: read
+    // it again until a pass removes nothing (a few passes at most).
+    bool removed = true;
+    for (int pass = 0; removed && pass < 4; ++pass) {
+        removed = false;
+        if (::lseek(fd, 0, SEEK_SET) != 0) break;
+        long n;
+        while ((n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+            for (long at = 0; at < n;) {
+                unsigned short length;
+                std::memcpy(&length, buf + at + offsetof(record, length), sizeof length);
+                if (length == 0) break;
+                const unsigned char type =
+                    static_cast<unsigned char>(buf[at + offsetof(record, type)]);
+                const char* name = buf + at + offsetof(record, name);
+                at += length;
+                struct stat sb;
+                const bool regular =
+                    type == DT_REG ||
+                    (type == DT_UNKNOWN && ::fstatat(fd, name, &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISREG(sb.st_mode));
+                if (regular && ::unlinkat(fd, name, 0) == 0) removed = true;
+            }
+        }
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 image_stage::~image_stage() {
-    noted_count = 0;
+    remove_stage_now();
+    // Anything else a converter made there (a directory of its own, say).
     if (!dir_.empty()) ::nftw(dir_.c_str(), remove_one, 8, FTW_DEPTH | FTW_PHYS);
 }
 
 void remove_stage_now() {
-    // Files and directories were noted in the order they were made.
-    for (int i = noted_count - 1; i >= 0; --i)
-        if (::unlink(noted[i]) != 0) ::rmdir(noted[i]);
+    // Files and directories were noted in the order they were made; a
+    // directory is emptied of the files a converter left in it first.
+    for (int i = noted_count - 1; i >= 0; --i) {
+        if (::unlink(noted[i]) == 0 || errno == ENOENT) continue;
+        remove_files_in(noted[i]);
+        ::rmdir(noted[i]);
+    }
     noted_count = 0;
 }
 

@@ -3,12 +3,14 @@
 // converter, writing into ProDOS images, and every change refused by the
 // images that are not written, left untouched.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "platform/core/disk_image.h"
 #include "platform/core/disk_write.h"
 #include "platform/core/image_working_copy.h"
+#include "platform/pc.h"
 #include "support/prodos_check.h"
 
 namespace {
@@ -510,6 +513,58 @@ TEST_F(DosImage, AStageLeftByAKilledShellIsRemovedByTheNext) {
     std::sort(expect.begin(), expect.end());
     EXPECT_EQ(left, expect);
     EXPECT_EQ(tree.read("elsewhere/keep"), "x");
+}
+
+// A converter that does not stop within the grace time is killed outright,
+// its work file still beside the target in the stage; the shell ending by
+// a fatal signal or by exit() mid-run takes the stage with it all the same.
+TEST_F(DosImage, AStageGoesWithAKilledConvertersWorkFileWhenTheShellEnds) {
+    map("simple-dir-test.po");
+    tree.mkdir("tmp");
+    tree.write("c/note.txt", "hello\n");
+    static std::string ready;
+    ready = tree.path("ready");
+    converter("stuck", "#!/bin/sh\ntrap '' TERM\n"
+                       ": > \"$(dirname \"$2\")/.$(basename \"$2\").a1b2c3\"\n"
+                       ": > \"" +
+                           ready + "\"\nexec sleep 30\n");
+    for (const int sig : {SIGTERM, 0}) {
+        SCOPED_TRACE(sig ? "a signal" : "exit()");
+        ::unlink(ready.c_str());
+        static int ending;
+        ending = sig;
+        const pid_t shell = ::fork();
+        ASSERT_GE(shell, 0);
+        if (shell == 0) {
+            ::setenv("TMPDIR", tree.path("tmp").c_str(), 1);
+            // What the terminal's handler does with a fatal signal.
+            ::signal(SIGTERM, [](int s) {
+                dos::end_running_program();
+                ::signal(s, SIG_DFL);
+                ::raise(s);
+            });
+            // The shell ends while the converter runs, once its work file is there.
+            dos::set_busy_wait([](int, int) {
+                if (::access(ready.c_str(), F_OK) == 0) {
+                    if (ending) ::raise(ending);
+                    std::exit(0);
+                }
+                ::poll(nullptr, 0, 10);
+                return pc::busy_result::timeout;
+            });
+            const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
+            dos::run("stuck", args, 2);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+        if (sig)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(tree.exists("ready"));
+        EXPECT_TRUE(std::filesystem::is_empty(tree.path("tmp")));
+    }
 }
 
 } // namespace
