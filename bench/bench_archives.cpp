@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShrinkIt archives as drives. An 800K disk archive (tests/data/archives/
 // test-files.sdk): opening it (its disk decompressed once) and listing its
 // volume's root and DOCS, beside `nulib2 -x` extracting the same disk into

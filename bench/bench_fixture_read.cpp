@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first panel read of an existing directory (the shared fixtures:
 // big100k, big1m), split into its parts: reading the names alone, naming
 // them in a fresh alias table, and the whole read through the DOS

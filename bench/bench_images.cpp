@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disk images as drives: the cost of a panel read of an 800K image and of a
 // 32 MB image with 5,000 entries in one directory, each beside a host
 // directory with the same entries; reading one 100 KB file out of the big

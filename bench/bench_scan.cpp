@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the searches of one panel read take in directories of 1,000,
 // 10,000 and 100,000 host entries: a change of directory, "*.*" with
 // directories, then one search per Apple ][ extension. The time per entry

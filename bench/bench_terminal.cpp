@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal output and idle cost. Prints:
 //  - bytes the renderer sends for a full first paint of a typical 80x25
 //    screen, for one row whose attributes change, and for one changed cell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The searches of one panel read, as the shell makes them: "*.*" with
 // directories, then one search per Apple ][ extension, in the current
 // directory of the current drive, names first and the details of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startup_cpu: a program's own CPU from its spawn to its settled first
 // screen, without a driver's overhead in the figure, and the floor of that
 // figure: what the same output costs when it is all a process does.

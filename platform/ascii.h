@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letter case as DOS has it: only the ASCII letters a-z and A-Z have a case,
 // and every other byte (a character of another set, a digit, a sign) is
 // itself. Names, drive letters and hot keys all compare by this rule.

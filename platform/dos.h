@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file services over the Linux file system: drive letters mapped to
 // host directories, a current directory per drive, 8.3 names over host
 // names, directory search, the critical-error hook, DOS text files and the

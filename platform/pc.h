@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC services the shell was written for: the text console (video memory,
 // windows, conio output), the video BIOS, the BIOS data area, the keyboard,
 // the timer and the speaker. Coordinates are 1-based, as in conio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test back end: a virtual terminal with scripted keys and virtual time.
 // Linked into the unit tests in place of the real terminal.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one shared header of the shell: its records, the handler types, the
 // constant tables and how each layer starts over. Each layer's state is one
 // struct in that layer's header (Screen, Panels, Fileops, Conversion,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mkimage: makes a blank ProDOS volume and puts host files into it, each
 // named and typed from its DOS name as the disk-image drives do
 // (letter.awp becomes LETTER, type AWP). The demo's apple.po is made so:

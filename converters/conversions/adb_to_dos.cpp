@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AppleWorks data bases to dBase III files and to delimited ASCII.
 #include <algorithm>
 #include <ctime>

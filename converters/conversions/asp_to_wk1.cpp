@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An AppleWorks spreadsheet to a Lotus 1-2-3 release 2 worksheet, a row
 // record at a time. The file is read twice when it can be, first to check
 // it and find the area the cells cover, which the worksheet gives first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AppleWorks data bases to dBase III and delimited ASCII files, and back.
 #pragma once
 

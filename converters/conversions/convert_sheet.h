@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AppleWorks spreadsheets to Lotus 1-2-3 worksheets and back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each word processor conversion: one reader, one writer.
 #include "conversions/convert_wp.h"
 

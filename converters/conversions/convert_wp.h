@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The word processor converters beyond awp2txt and txt2awp: AppleWorks,
 // Apple ][ text, MS-DOS text and WordPerfect 5.x, each read into the calls
 // of a doc_sink and written from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversions/db_notes.h"
 
 #include <cstdio>

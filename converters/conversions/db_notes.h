@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The remarks the converters to AppleWorks data bases make on standard error.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion step of a word processor converter program: runs one of
 // the document conversions and notes how many characters it replaced.
 #pragma once

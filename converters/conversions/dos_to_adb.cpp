@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dBase files and delimited ASCII files to AppleWorks data bases.
 #include <algorithm>
 #include <cstdio>

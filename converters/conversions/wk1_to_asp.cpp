@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Lotus 1-2-3 worksheet to an AppleWorks spreadsheet. The worksheet is
 // read a first time to check it and learn what the AppleWorks header must
 // say (widths, the last row, whether 3.0 is needed), then again to write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/db_values.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Values of data base records on their way between AppleWorks and the PC
 // formats: what an AppleWorks value holds, and how text, numbers, dates and
 // times are written in dBase and delimited files.

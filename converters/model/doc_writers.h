@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writers of documents: each takes the calls of a doc_sink and writes
 // one kind of file through a buffered writer.
 #pragma once

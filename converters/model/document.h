@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A word processor document as the converters pass it from a reader to a
 // writer: characters, tabs, paragraph ends, page breaks, a few character
 // styles and the alignment of paragraphs. Each reader turns its file into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared functions, the formula tree, and the AppleWorks side of it:
 // tokens as typed, worked out from left to right.
 #include "model/sheet_formula.h"

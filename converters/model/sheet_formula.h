@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A spreadsheet formula as a tree, between the two ways the files store it:
 // AppleWorks keeps the tokens as typed (infix, with its parentheses) and
 // Lotus 1-2-3 keeps reverse-Polish byte code. Each side is read into this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // adb2dbf SOURCE TARGET: an AppleWorks data base to a dBase III file.
 #include "conversions/convert_db.h"
 #include "support/command_line.h"

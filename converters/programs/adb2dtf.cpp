@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // adb2dtf SOURCE TARGET: an AppleWorks data base to a delimited ASCII file.
 #include "conversions/convert_db.h"
 #include "support/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // asp2wk1 SOURCE TARGET: an AppleWorks spreadsheet to a Lotus 1-2-3 worksheet.
 #include <cstdio>
 

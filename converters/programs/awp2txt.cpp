@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // awp2txt SOURCE TARGET: an AppleWorks word processor file to ASCII text.
 #include "formats/appleworks/convert_awp.h"
 #include "support/command_line.h"

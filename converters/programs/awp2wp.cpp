@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // awp2wp SOURCE TARGET: an AppleWorks word processor file to a WordPerfect 5.1 document.
 #include "conversions/doc_program.h"
 

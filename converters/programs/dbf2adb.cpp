@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dbf2adb SOURCE TARGET: a dBase file to an AppleWorks data base.
 #include "conversions/db_notes.h"
 #include "support/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dtf2adb SOURCE TARGET: a delimited ASCII file to an AppleWorks data base.
 #include "conversions/db_notes.h"
 #include "support/command_line.h"

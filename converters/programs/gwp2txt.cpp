@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gwp2txt SOURCE TARGET: an Apple ][ text file to ASCII text for MS-DOS.
 #include "conversions/doc_program.h"
 

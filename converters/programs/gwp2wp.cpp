@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gwp2wp SOURCE TARGET: an Apple ][ text file to a WordPerfect 5.1 document.
 #include "conversions/doc_program.h"
 

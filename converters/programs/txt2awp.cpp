@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // txt2awp SOURCE TARGET: an ASCII text file to an AppleWorks word processor file.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // txt2gwp SOURCE TARGET: an ASCII text file to an Apple ][ text file.
 #include "conversions/doc_program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wk12asp SOURCE TARGET: a Lotus 1-2-3 worksheet to an AppleWorks spreadsheet.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wp2awp SOURCE TARGET: a WordPerfect 4.2, 5.0 or 5.1 document to an AppleWorks word processor
 // file.
 #include "conversions/doc_program.h"

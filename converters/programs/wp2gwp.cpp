@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wp2gwp SOURCE TARGET: a WordPerfect 4.2, 5.0 or 5.1 document to an Apple ][ text file.
 #include "conversions/doc_program.h"
 

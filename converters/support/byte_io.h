@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte streams for the converters: where bytes come from (a file descriptor
 // or a block of memory) and where they go, with fixed buffers so a file of
 // any size is converted in bounded memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/command_line.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common frame of a converter program: arguments, help and version,
 // opening the source, writing the target safely, messages and exit status.
 #pragma once

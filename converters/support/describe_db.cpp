@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line texts for what went wrong in a data base conversion.
 #include <cstdio>
 

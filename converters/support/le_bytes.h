@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian words and IEEE-754 doubles in byte buffers, as both
 // AppleWorks (SANE doubles are the same bytes) and Lotus files store them.
 #pragma once

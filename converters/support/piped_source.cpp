@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/piped_source.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard input when it is a pipe or a terminal: read as it comes, and
 // kept in an unnamed temporary file as well, so that a converter that reads
 // its source twice can start again. The copy is bounded: past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a conversion gives back: ok, or what went wrong and where, and the
 // one line that says so.
 #pragma once

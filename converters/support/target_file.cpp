@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/target_file.h"
 #include "support/work_file_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A target file that is written beside its final name and put in place only
 // when it is complete, so a failed or interrupted conversion never leaves a
 // partial file and never harms a file that was there before.

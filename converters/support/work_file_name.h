@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of a converter's named work file, ".NAME.XXXXXX" beside its
 // target NAME (XXXXXX six random letters and digits), NAME cut short beside
 // a very long target. The converters make it; the shell, which removes

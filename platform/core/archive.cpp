@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What ShrinkIt and Binary II archives share: the tree their paths build,
 // reading the archive file, and the volume either one opens as.
 #include <fcntl.h>

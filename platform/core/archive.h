@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File archives as volumes (disk_volume.h): a ShrinkIt (NuFX) archive's
 // records or a Binary II file's entries, read from their headers alone
 // into a tree of directories and files. Each file's bytes are decompressed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binary II: each entry a 128-byte header (ProDOS type, aux type, dates,
 // a partial path split by '/') followed by its bytes, padded to 128. An
 // entry whose bytes start as a squeezed file does (a .bqy) is unsqueezed

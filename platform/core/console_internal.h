@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the console core: the emulated video memory and the conio state
 // shared by the files of platform/core that implement the console.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // conio text output: characters at the cursor in the current attribute,
 // with wrapping, scrolling of the window, and the colour setters.
 #include <cstdarg>

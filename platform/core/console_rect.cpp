@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangles of cells in absolute screen coordinates: save, restore and
 // block moves. Each returns 1 when done, 0 for a rectangle not on the screen.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console state: mode, window, cursor and the view the back ends take
 // of it; and the cell operations the rest of the console core builds on.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Containers that hold a volume in another form than its sectors in a row:
 // DiskCopy 4.2 (a header with checksums before the blocks) and the track
 // images (.nib, .nb2, .woz) whose sectors are decoded from their nibbles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DiskCopy 4.2 images: an 84-byte header (the disk's name, the lengths and
 // checksums of the data and tag parts, the disk's format), then the blocks
 // in order, then the tags. All numbers are big-endian.

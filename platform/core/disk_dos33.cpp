@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS 3.3 volumes: the VTOC, the catalog chain and files through their
 // track/sector lists. Text files end at their last byte that is not zero
 // (a random-access file holds zeros between its records) and read as

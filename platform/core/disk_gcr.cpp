@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading sectors out of floppy nibbles: the bit cell reader, the 4-and-4
 // and 6-and-2 fields of 5.25" disks and the 3.5" sector format.
 #include "platform/core/disk_gcr.h"

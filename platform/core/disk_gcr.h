@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sectors out of the nibbles of a floppy track, as the disk controller and
 // the ROM's read routines find them: 16-sector 5.25" tracks (4-and-4
 // address fields, 6-and-2 data fields of 256 bytes) and 3.5" tracks of 8 to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a disk image: gzip, the 2IMG container, which file system and
 // which sector order, and block and sector access on demand.
 #include "platform/core/disk_image.h"

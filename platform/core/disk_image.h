@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Apple ][ disk images: ProDOS and DOS 3.3 volumes in block (ProDOS) or
 // sector (DOS 3.3) order, bare or in a 2IMG or DiskCopy 4.2 container, or
 // as the tracks of a floppy (nibble and WOZ images), optionally gzipped,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProDOS volumes: the volume header, directory block chains and the
 // seedling, sapling, tree and extended files, every pointer checked
 // against the volume and every chain against loops.

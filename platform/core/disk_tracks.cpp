@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Track images: nibble images (.nib: 6,656 nibbles a track, .nb2: 6,384)
 // of 35-track 5.25" disks, and WOZ 1 and 2 images (chunks INFO, TMAP,
 // TRKS; bit streams of each track) of 5.25" and, in WOZ 2, 3.5" disks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The volume kinds an image file may hold, tried in turn, and the block
 // volume: a ProDOS or DOS 3.3 file system over the blocks or sectors of a
 // disk image, written (ProDOS only) through prodos_edit.

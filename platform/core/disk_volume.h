@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Apple volumes as a disk-image drive sees them: a tree of directories and
 // files with ProDOS file and aux types, dates and data forks, listed by
 // directory and read file by file. What lies under a volume is the kind's own

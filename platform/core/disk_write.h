@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changes to ProDOS volumes in image files. An edit works on a copy of the
 // image file made beside it (same directory, same permissions) while it
 // holds the image's lock; commit flushes the copy and renames it over the

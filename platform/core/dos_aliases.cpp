@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS names of each directory, given once and kept for the life of
 // the program (see dos_aliases.h).
 #include "platform/core/dos_aliases.h"

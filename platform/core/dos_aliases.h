@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS names of each directory's entries, kept for the life of the
 // program. A name once given to a host name stays with that host name,
 // whether its file is there or gone; a new host name gets a name of its own

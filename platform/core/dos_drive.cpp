@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every drive kind shares: the listings a drive keeps (a few, each
 // read again when what it was read from changed, or, when that had changed
 // just before it was read, in every new epoch: after a change of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drive letter's kind: where its directories and their names come from,
 // how its files are changed and what a converter is given for one of them.
 // The DOS services (paths, search, make and remove, rename, run) resolve a

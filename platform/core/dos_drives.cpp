@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive map: letters over host directories and image files, the
 // current drive and the current directory of each drive, the drive of each
 // letter (dos_drive.h), readiness and the critical-error hook.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a DOS path stands for on the host (identity, size, kind, host name),
 // and the DOS name a new host name will have: what convert and move check
 // before and after a converter runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Make and remove directory, rename and delete, on DOS paths: the checks
 // DOS makes, then the drive's own change. Nothing is ever replaced: a
 // rename onto an existing name fails.

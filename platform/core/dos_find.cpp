@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // findfirst/findnext: DOS wildcard search by 8.3 name and attribute over a
 // directory listing, in host directory order, with "." and ".." first in
 // a sub-directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disk images as drives. A letter mapped to an image file shows the
 // volume's directories through the same listings as a host directory.
 // Below such a root, a path names entries by their host-like names (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converters never learn about disk images: a file inside one is copied out
 // into a private directory (mode 0700, made afresh for each run) under its
 // DOS name, a file to be made there is made in that directory first and

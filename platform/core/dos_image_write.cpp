@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing into disk-image drives: a DOS name becomes a ProDOS name and file
 // type, and each change is one edit of the image (a working copy renamed
 // over it once whole). Volumes that are not written (DOS 3.3, gzip, track

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internals shared by the DOS file services: the drive map, directory
 // listings with their 8.3 names, and DOS path resolution.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory listings: every entry's 8.3 name and kind from one read of
 // its directory (see host_drive.cpp and dos_image.cpp); a host file's
 // details (read-only, date, size) are read from the host when a search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 8.3 names over host names: which host names DOS can show as they are,
 // names for new files, wildcard matching and the packed DOS date and time.
 // The "~N" aliases of the other host names are in dos_aliases.cpp.

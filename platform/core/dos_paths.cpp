@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS paths over host directories: drive, '\' (or '/') separators, "." and
 // "..", each component looked up by its 8.3 or host name, never above the
 // drive's root; and the current directory of each drive.

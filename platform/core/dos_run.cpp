@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a converter: the program is looked for beside our executable,
 // then on PATH (absolute entries only), never in the start or current
 // directory, whose contents anybody may have put there. It is started

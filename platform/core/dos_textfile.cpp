@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS text files on the host: "\n" is written as CR LF; CR LF, CR and LF
 // all read as "\n", and Ctrl-Z ends the text. A file opened with "w" is
 // written to a hidden temporary beside the old one and renamed over it at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strupr and strlwr, as the DOS C library has them: in place, ASCII only.
 #include "platform/ascii.h"
 #include "platform/dos.h"

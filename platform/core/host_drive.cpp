@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drive over a host directory: listings read from the directory itself,
 // the host's own files given to converters, and changes made by the host
 // calls they stand for (never replacing an existing name).

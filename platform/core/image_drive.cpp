@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drive over an Apple volume in an image file (disk_volume.h): listings
 // read from the volume's directories and judged by the image file,
 // converters given private copies (image_stage), and changes made as edits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The working copy of an image being edited, and the lock around the
 // edit. Two shells writing one image take turns: each holds an open file
 // description lock on the image file from the copy to the rename (one per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The working copy an image edit is made on, and the lock that makes one
 // shell at a time its writer. The copy lies beside the image file, named
 // ".IMAGE.bivert-PID-XXXXXX", and is removed on every way out: by its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShrinkIt (NuFX) archives: a master header, then records, each a header
 // (attributes, a name, thread headers) followed by its threads' bytes. A
 // record's data-fork thread is the file; its name (a filename thread, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The volume bit map of a ProDOS volume under edit (see prodos_bitmap.h).
 #include "platform/core/prodos_bitmap.h"
 

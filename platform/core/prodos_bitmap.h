@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The free blocks of a ProDOS volume while it is edited: its bit map,
 // read from the volume and written back at the end, and every block its
 // directories and files use, found by walking it, so that a bit map

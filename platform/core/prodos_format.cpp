@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A blank ProDOS volume in a new image file: the volume directory's four
 // blocks and a bit map with every block after them free.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of ProDOS directories, entries and index blocks as the writer
 // puts them down: the layout constants and the little-endian fields of an
 // entry. Shared by the parts of the ProDOS writer only.

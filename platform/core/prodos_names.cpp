@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ProDOS names for DOS names: the file type an extension gives, the
 // characters a ProDOS name may hold, and the lower-case flags AppleWorks
 // keeps in the aux type, made on writing and applied on reading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing ProDOS volumes in image files: a working copy of the image
 // file, directory entries added, removed and renamed (a full sub-directory
 // grows by a block; the volume directory cannot), files stored as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decompressors of Apple ][ archives: ShrinkIt's LZW/1 and LZW/2 (RLE
 // and LZW over 4K chunks), Huffman squeeze (bare in a ShrinkIt thread, or a
 // whole squeezed file with its own header in Binary II) and the CRC-16 both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CRC-16 of ShrinkIt's headers and threads, and zlib's deflate as
 // ShrinkIt archives made on other systems hold it.
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShrinkIt's LZW. The data is cut into 4K chunks, each run-length coded
 // (escape byte, byte, count - 1), then LZW coded with 9- to 12-bit codes
 // packed low bit first, each chunk's codes starting on a byte. LZW/1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Huffman squeeze: a tree of up to 256 nodes whose leaves are the 256 byte
 // values and a stop symbol, codes read low bit first, then a run-length
 // step where 0x90 and a count repeat the byte before it (count 0 stands

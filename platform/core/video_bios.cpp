@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video BIOS services the shell calls: mode and page query, cursor
 // shape, and scrolling a rectangle of the active page.
 #include <algorithm>

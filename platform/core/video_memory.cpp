@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Emulated video memory: eight colour text pages at B800:0000 and the
 // monochrome page at B000:0000, addressed as real-mode segment:offset.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a whole buffer to a file descriptor, through interrupted and
 // short writes; the DOS services and the terminal back end both use it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the test back end: the parts that pc::test::reset puts back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test back end's machine: reset, the screen read back as cells, the
 // bell and the speaker logged, the terminal a no-op.
 #include "platform/core/console_internal.h"

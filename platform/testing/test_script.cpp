@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test back end's keyboard and clock: one timeline of scripted events
 // (keys, extended keys, shift-flag changes) against virtual time.
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC attributes as SGR states, and the fewest codes from one state to the next.
 #include "platform/tty/attribute_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal attributes for PC attribute bytes: the SGR state a PC attribute
 // stands for on a terminal of so many colours (or on the monochrome
 // adapter), and the writer that changes the terminal from the state it has

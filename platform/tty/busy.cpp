@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waiting while the program is busy (a converter at work): keys typed
 // meanwhile would act on a screen that shows none of what they do, so
 // they are thrown away; only Esc is noticed, to stop the work.

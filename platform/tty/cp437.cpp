@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CP437 tables: Unicode, VT100 line drawing, ASCII look-alikes.
 #include "platform/tty/cp437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the PC's character set, and how its glyphs reach a
 // terminal: as Unicode in a UTF-8 locale, through the terminal's
 // line-drawing set, or as plain ASCII look-alikes.

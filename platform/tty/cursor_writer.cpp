@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cursor moves and visibility, each written only when it changes something.
 #include "platform/tty/cursor_writer.h"
 

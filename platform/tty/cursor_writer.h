@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal cursor as the renderer last left it: where it stands and
 // whether it shows. A move or a change of visibility is written only when
 // it changes something, with the shortest sequence that does it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 glyphs as UTF-8, VT100 line drawing or ASCII.
 #include "platform/tty/glyph_mapper.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's glyphs (code page 437) in the terminal's character set: UTF-8,
 // the VT100 line-drawing set where the terminal has it, or plain ASCII
 // stand-ins. The line-drawing set is a mode of the terminal, entered and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The held standard error: while the screen is ours, what is written to
 // standard error goes into a pipe and a buffer, and comes out on the real
 // one when the terminal is given back, on every way out.

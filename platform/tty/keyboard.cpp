@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // getch and kbhit on the terminal: decoded keys wait in a small queue; an
 // extended key reads as 0, then its scan code.
 #include <array>

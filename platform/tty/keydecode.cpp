@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard decoder. Grammar of the sequences handled here:
 //   ESC [ params intermediates final   CSI (xterm, VT220, rxvt, kitty CSI u)
 //   ESC [ [ A..E                        Linux console F1..F5

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard decoder: terminal input bytes in, PC keys out.
 //
 // A pure state machine with no I/O: bytes are pushed with the time they

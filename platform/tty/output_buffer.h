@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bounded buffer a present is written into before it goes to the
 // terminal in one write: what does not fit is dropped, never overrun.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell renderer: a diff of the page against what the terminal shows,
 // row by row, written through the cursor, attribute and glyph writers.
 #include "platform/tty/render.h"

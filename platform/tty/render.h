@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the 80x25 cell page into terminal output: only the cells that
 // changed since the last present, with cursor moves and SGR changes only
 // where they are needed, into one buffer the caller writes at once. What

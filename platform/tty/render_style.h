@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a terminal is written to: its colours, its character set for the
 // PC's glyphs, and the sequences it has for line drawing and for deleting
 // a character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up replies: the terminal is asked how wide a box glyph draws,
 // whether it has the kitty keyboard protocol, and for the device
 // attributes every terminal answers; the answers are picked out of the

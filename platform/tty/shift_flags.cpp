@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS shift-flag byte, from whichever source can tell on this
 // terminal: the Linux console's shift state, the kitty keyboard protocol's
 // key events, or the X server. Elsewhere no modifier is ever seen held.

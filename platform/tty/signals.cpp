@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals and restore: the terminal is given back before a signal ends the
 // program, given back and taken again around a stop, and redrawn after a
 // resize or a resume. The handlers only write bytes built beforehand.

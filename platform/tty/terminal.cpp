@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal session: raw mode and the alternate screen taken and given
 // back, the console shown on the terminal, and input read into the key
 // decoder. Standard error, signals and the start-up replies have files of

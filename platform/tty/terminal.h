@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the pieces of the terminal back end share, and the counters the
 // tests and benchmarks read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the files of the terminal session share: the session itself and the
 // steps each of them takes (terminal.cpp opens and closes it and shows the
 // console; held_errors.cpp keeps standard error off the screen; signals.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // terminfo through ncurses: setupterm, tigetstr, tigetnum.
 #include "platform/tty/terminfo.h"
 

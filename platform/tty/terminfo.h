@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A narrow window on terminfo, so curses' macros stay in one file.
 #pragma once
 

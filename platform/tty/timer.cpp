@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timer ticks, delays and the PC speaker on the terminal.
 #include <linux/kd.h>
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top of the shell: start-up, main loop and shutdown, the configuration
 // file, the key dispatcher, the running line and idle timer, the critical-
 // error dialog and the menu bar. Only this folder sees every other one.

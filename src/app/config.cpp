@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration file: both panels' drives and directories and the nine
 // chosen target formats, kept in the start directory between runs.
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog that replaces DOS's own prompt when a drive is not ready. It
 // runs inside the failing DOS call, names the drive the program was about
 // to use and asks for a drive letter; the call then fails and the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key dispatcher: the one place the main loop waits for the keyboard.
 // While no key waits it keeps the function-key bar in step with Alt and
 // drives the running line; a key is mapped to its handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point. The shell itself takes no arguments; --help and
 // --version answer without taking the screen, anything else is refused.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar on row 1 and its four pull-downs: one for each panel at the
 // ends of the bar, File and Options between them. Left and Right in an open
 // pull-down close it and open the neighbouring one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running line on row 24: hints that move in from the right one
 // character at a time while the shell waits for a key, and the idle count
 // that replays the demonstration pages now and then.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole life of the program: start-up, the main loop and shutdown.
 #include <cstdio>
 #include <cstdlib>

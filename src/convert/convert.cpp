@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convert (F5) and Move (F6): the current file, or every selected file, of
 // the active panel is turned into the chosen target format in the other
 // panel's directory by an external converter; Move then deletes the source.

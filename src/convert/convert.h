@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Format conversion: convert and move through the external converters, and
 // the conversion-format dialog. The format tables are in shell.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each side's formats are called, which targets each can be converted
 // into, the defaults, and the current choice. The extensions themselves
 // (Left_ext, Right_ext) are in panels/extensions.cpp, since the panels list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion-format dialog: for one side, the target chosen for each
 // source format. Sources stand on the left, the other side's formats on
 // the right, and an arrow joins the current source to its target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion's state and its start values (convert/convert.h says what
 // each field holds).
 #include "convert/convert.h"

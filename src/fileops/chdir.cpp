@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enter on a directory entry: into that directory, or up to the parent on
 // "..". The cursor then stands on ".." after going down and on the
 // directory just left after going up.

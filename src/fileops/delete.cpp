@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F8: deletes the selected files, the current file, or the current
 // directory, after a confirmation.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive bar: a row of drive-letter buttons from which the user picks
 // the drive of one panel; Alt-F1 and Alt-F2 open it for the left and the
 // right panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File operations on the panels: change of directory and drive, rename,
 // make directory and delete.
 #pragma once

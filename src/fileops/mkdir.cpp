@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F7: a new directory in the active panel's directory; a name or a path
 // may be typed.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every file command starts by making its panel's drive and directory
 // current; nothing relies on them staying current between commands.
 #include <cstdio>

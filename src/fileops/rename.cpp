@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Alt-F6: a new name for the current file; the extension stays.
 #include <cstdio>
 #include <cstring>

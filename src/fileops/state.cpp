@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file operations' state and its start values (fileops/fileops.h says
 // what each field holds).
 #include "fileops/fileops.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up greeting: the demonstration pages, then the maker's banner
 // scrolled in from the right on row 24, where the running line takes over.
 #include <cstring>

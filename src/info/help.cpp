@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help: a small index whose sentences carry four menu words, and three
 // pages reached from it (the keys, this edition, the file formats), each a
 // framed window with "[ Index ]" and "[ Cancel ]" buttons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The information index (F2): the pages drawn as a tree under the maker,
 // the product and the Zelkor Disk, with the country pages apart below it.
 #include "info/info.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help and information screens: the help browser, the information index,
 // the greeting and the demonstration slide show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The information pages and the slide shows that chain them: the product
 // group, the Zelkor Disk group, the country pages and the whole
 // demonstration played at start-up, by F3 and by the idle running line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Putting the panel lists on the screen: the entry rows, the info row, the
 // path line in the top border, and in the active panel the cursor bar and
 // the highlighted path. Everything is drawn in the current console window,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The extensions of the files each side lists, in the order of the format
 // tables (convert/formats.cpp): a panel shows only files of its side's
 // formats.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wildcard matcher of group selection. A mask part is matched against
 // a name part or an extension: "*" stands for any number of characters, a
 // run of n "?" for none up to n. After each wildcard run the first place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel state every part of the shell works on, and the small routines
 // over it: finding a named entry, placing the cursor on an entry and
 // shortening a directory path for the path line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving the cursor in the active panel and handing it to the other one.
 // Within a page only attribute bytes change; a step past the edge of the
 // page scrolls the entry rows by one line; a jump to another page redraws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file panels: the model and directory scan, drawing, navigation, and
 // selection by wildcard mask. Everything works on the program-wide panel
 // state, Panels.

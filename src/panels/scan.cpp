@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a panel's directory into its list: sub-directories first, then one
 // group of files per known extension of the panel's side, each part kept in
 // order as the entries arrive.

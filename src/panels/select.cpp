@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selecting files of the active panel: one at a time with Ins, or every
 // file that matches the wildcard mask typed in a small dialog.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panels' state and its start values (panels/panels.h says what each
 // field holds).
 #include "panels/panels.h"

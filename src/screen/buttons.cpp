@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The button row of a light-grey dialog (Save, Delete, Cancel, the drive
 // letters): every such row looks and moves the same way.
 #include "screen/screen.h"

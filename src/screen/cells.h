@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Direct access to the cells of the visible text page through Screen.page,
 // for the few places that write video memory themselves. Positions are
 // absolute and 1-based; a position off the screen is ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text cursor: hidden everywhere except while a line is edited.
 #include "screen/screen.h"
 

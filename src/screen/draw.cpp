@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing primitives: frames, panel separator lines, attribute-only cell
 // changes, sheets with a shadow, and saving the rectangle a pop-up covers.
 #include "screen/cells.h"

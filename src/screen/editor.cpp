@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line editor: insert mode, cursor keys, Backspace and Del. A
 // character typed as the very first key replaces the offered text.
 #include <algorithm>

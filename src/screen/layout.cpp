@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed screen: menu bar on row 1, the two panel frames on rows 2-23,
 // the function-key bar on row 25 (row 24 belongs to the running line).
 #include "screen/cells.h"

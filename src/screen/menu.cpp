@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu engine: draws a menu's items straight into the text page, moves
 // the highlight with the cursor keys, and selects by Enter or hot letter.
 #include <algorithm>

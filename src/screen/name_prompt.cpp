@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name prompt of rename and of convert and move: the user edits a file's
 // name part in a nine-cell field; the extension after it cannot change.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours of the screen, named by what they paint. A colour is one of
 // the sixteen text colours; an attribute is background x 16 + foreground,
 // where a background keeps only its low three bits (White gives light grey)

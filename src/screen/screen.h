@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-screen toolkit: fixed layout and drawing primitives, message
 // windows, the line editor and the generic menu engine. Positions are
 // 1-based; see each group for absolute or window-relative coordinates.

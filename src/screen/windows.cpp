@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message windows: the framed window every pop-up is built from, centred
 // and typed-out lines, the notice with its Ok button, the message page and
 // the quit confirmation.

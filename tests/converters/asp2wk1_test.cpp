@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // asp2wk1, run as the shell runs it, with what it writes read back by
 // readers we did not write: wks2csv and wks2raw (libwps) and ssconvert
 // (gnumeric), each compared with what the AppleWorks file holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data base converters' shared pieces: AppleWorks dates and times both
 // ways, numbers as dBase writes them, and a source that cannot be read twice.
 #include <gtest/gtest.h>

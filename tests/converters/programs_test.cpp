@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real awp2txt and txt2awp, run the way the shell runs them: two full
 // paths, exit status 0 only when the target is complete, and on any
 // failure a message, no target and no left-over work file.

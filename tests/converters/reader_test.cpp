@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // awp2txt's reading: the two real samples (CiderPress II test data,
 // faddenSoft, CC BY 4.0) and small built files for each rule of the text.
 #include <gtest/gtest.h>

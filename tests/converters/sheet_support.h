@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the spreadsheet converter tests: AppleWorks spreadsheets
 // built cell by cell, a strict walker of AppleWorks spreadsheet files
 // written from the file type note (not the converters' reader), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "-" as a converter's source and target: standard input and output, through
 // pipes, give the bytes the same conversion gives between files, for the
 // converters that read their source once and for those that read it twice;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the converter tests: sample files, scratch
 // directories, running the programs, and a strict checker of the
 // AppleWorks files txt2awp writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules for targets: only a regular file the user may write is ever
 // replaced, a symbolic link is written through, names up to the longest a
 // file system takes work, and a converter killed by any signal leaves no

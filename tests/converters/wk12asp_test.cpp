@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wk12asp, run as the shell runs it. What it writes is checked by a strict
 // walker of the AppleWorks file type note (not the converters' reader), and
 // round trips through asp2wk1 are read back by wks2csv and ssconvert.

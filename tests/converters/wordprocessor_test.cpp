@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The word processor converters beyond awp2txt and txt2awp, checked by a
 // reader we did not write (libwpd's wpd2text and wpd2html) and by a strict
 // walk of every AppleWorks file written; the real samples and small built

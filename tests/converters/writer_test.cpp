@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // txt2awp's writing: every file passes a strict walk of its records, and
 // awp2txt gives the text back.
 #include <gtest/gtest.h>

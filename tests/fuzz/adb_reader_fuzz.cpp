@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the AppleWorks data base reader: any bytes must give
 // a clean result (no crash, no overrun, no hang); the delimited and the dBase
 // conversions must agree on whether the file is sound; what they write must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The alias table against the naming rule written the plain way: the input
 // is a few directory reads of host names over a small alphabet, chosen so
 // that case twins, alias forms that meet, names that look like aliases and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShrinkIt and Binary II archives on arbitrary bytes, as a disk archive
 // (disk::open_memory) and as a file archive: finding the archive, its
 // records' headers, the tree their paths build, the disk it holds and

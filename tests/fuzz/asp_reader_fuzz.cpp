@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the AppleWorks spreadsheet reader: any bytes must
 // give a clean result (no crash, no overrun, no hang), the plain walk and
 // the conversion must agree on it, and an accepted file must give a Lotus

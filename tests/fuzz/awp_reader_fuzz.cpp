@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the AppleWorks reader: any bytes must give a clean
 // result (no crash, no overrun, no hang), the plain walk and the text
 // conversion must agree on it, accepted files must give only plain ASCII,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk-image reader on arbitrary bytes: detection, every directory
 // (a few levels down) and every file must give a result, never a crash,
 // a hang or a read outside the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DiskCopy 4.2 images on arbitrary volumes: the input read as an image
 // file, then wrapped in a DiskCopy header (sizes that agree, tags or none,
 // a checksum right or wrong by the last byte) and read again; when a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the dBase and the delimited readers: any bytes must
 // give a clean result (no crash, no overrun, no hang), and every data base
 // written must be one the data base reader takes back, with the header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the key decoder, the parser of what the terminal
 // sends: any bytes must decode without a crash or an overrun, every
 // sequence must settle once its time is up (no stall), and bytes that come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ProDOS writer on arbitrary images: whatever the volume holds, an edit
 // (add a file, make a directory, rename, remove) gives a result and never
 // a crash or a write outside the working copy; the original file stays as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The track-image reader (nibble and WOZ images) on arbitrary tracks: the
 // first byte picks the kind, the rest is the file itself (0), the nibbles
 // of every track of a .nib image (1), or the bit stream of the first tracks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The archive decompressors on arbitrary bytes, reached directly (inside an
 // archive the headers' CRCs keep most mutations away from them): the first
 // byte picks LZW/1, LZW/2, bare squeeze or a squeezed file and the size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every directory (a few levels down) and every file of a volume read, on
 // a budget, for the fuzz targets of the disk-image readers: each must give
 // a result, never a crash, a hang or a read outside the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the Lotus worksheet reader: any bytes must give a
 // clean result (no crash, no overrun, no hang), the plain walk and the
 // conversion must agree on the file, and an accepted worksheet must give an

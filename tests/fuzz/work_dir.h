@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private directory for the fuzz targets that write image files, made
 // once and removed when the fuzzer ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the WordPerfect reader: any bytes must give a clean
 // result (no crash, no overrun, no hang); both writers must agree on what
 // is refused; an accepted file must give an AppleWorks file that the

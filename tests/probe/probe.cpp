@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal probe. Rows:
 //   1  PROBE and the video mode
 //   2  glyphs: box drawing, arrows, faces, shades, bullet, house, e acute

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A converter that takes its time, for the tests of what happens while one
 // runs: it copies SOURCE to TARGET through the converters' own frame (the
 // hidden work file, put in place by rename at the end), then waits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule by which a directory's host names get their 8.3 names, written
 // the plain way, for the tests and the fuzz target that hold the alias
 // table to it.

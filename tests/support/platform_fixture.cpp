@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/platform_fixture.h"
 
 #include <fcntl.h>

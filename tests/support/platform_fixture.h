@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers that need only the platform: temporary directory trees, a
 // locked directory, the sample files, what the virtual screen shows, and a
 // fresh platform for each case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole-volume check of a ProDOS image, written from the format facts
 // alone: every block belongs to exactly one owner (the boot blocks, the bit
 // map, a directory or a file), the bit map marks exactly those blocks used,

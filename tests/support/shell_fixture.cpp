@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/shell_fixture.h"
 
 namespace testing_support {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh shell for a test: the virtual console, the screen-save buffer,
 // every program-wide state reset; and the platform helpers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floppy tracks made from a volume's sectors, as a disk drive's firmware
 // writes them, for the tests of the track-image reader: 16-sector 5.25"
 // tracks (4-and-4 address fields, 6-and-2 data fields) and 3.5" tracks of

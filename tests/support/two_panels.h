@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two-panel start most shell tests of conversion and menus share: drive
 // C: is `tree`, the left panel on C:\APPLE, the right one on C:\DOS (both
 // made here), the start directory C:\ and no dialog for a drive that is not

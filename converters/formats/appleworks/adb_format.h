@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AppleWorks data base file: a header (a length word, fixed fields, then
 // one 22-byte name per category), 600 bytes for each report format, the
 // standard-values record, one record per entry, and $FF $FF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/appleworks/adb_reader.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading AppleWorks data base files (versions 1 to 5) record by record, in
 // bounded memory: what real files hold, not only what the file type notes say
 // (AppleWorks 5 headers are longer, with the names at the end, and its

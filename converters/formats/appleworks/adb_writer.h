@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing AppleWorks data base files as AppleWorks 3.0 writes them, so that
 // every version from 1.x on opens them: DBMinVers 0, no report formats, the
 // names at +357, an empty standard-values record, $FF $FF and no tags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/appleworks/appleworks_text.h"
 
 #include <cerrno>

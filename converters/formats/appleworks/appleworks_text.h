@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AppleWorks characters and coded values shared by the converters: the
 // character set of AppleWorks 5 (inverse and MouseText), the data base's
 // coded dates and times, and UTF-8 sequences met in files from the PC side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AppleWorks spreadsheet file: a 300-byte header, then a record for
 // each row that holds anything, ended by $FF $FF.
 #pragma once

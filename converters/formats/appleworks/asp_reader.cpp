@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/appleworks/asp_reader.h"
 
 #include "support/le_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an AppleWorks spreadsheet one row record at a time, and the
 // cells of each row, in bounded memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an AppleWorks word processor file as a document: the same text
 // awp2txt gives, with its styles, tabs, alignment and new pages kept.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AppleWorks word processor file: a 300-byte header, then line records
 // of two bytes (a, b) and what follows them, ended by $FF $FF.
 #pragma once

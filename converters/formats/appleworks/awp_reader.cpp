@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading AppleWorks word processor files: the header check, the record
 // walk, and the turning of records into plain text.
 #include <array>

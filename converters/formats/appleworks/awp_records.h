@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line records of an AppleWorks word processor file, read one by one
 // after the header has been checked: shared by every converter that reads
 // such files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing AppleWorks word processor files in the plainest form every
 // AppleWorks version opens: no 3.0 features, default margins.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AppleWorks word processor files to plain ASCII text and back.
 #pragma once
 

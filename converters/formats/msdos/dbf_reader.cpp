@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/msdos/dbf_reader.h"
 
 #include <algorithm>

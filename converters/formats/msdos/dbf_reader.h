@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading dBase III files, and the files of later dBase and FoxPro versions
 // with the same layout, record by record in bounded memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/msdos/dtf_reader.h"
 
 #include <algorithm>

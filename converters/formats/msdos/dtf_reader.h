@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading delimited ASCII files: fields separated by commas (or by tabs or
 // semicolons, as the first line shows), in double quotes or bare, a quote
 // inside a quoted field doubled; lines ended by CR LF, LF or CR.

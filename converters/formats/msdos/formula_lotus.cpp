@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Lotus side of the formula tree: release 2 reverse-Polish byte code.
 #include <array>
 #include <bitset>

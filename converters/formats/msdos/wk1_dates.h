@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lotus 1-2-3's date and time formats: a cell's number shown as 1-2-3 shows
 // it. 1-2-3 counts days from 1 for 1 January 1900 and, as it always has,
 // holds a 29 February 1900 (day 60); a time is the fraction of a day.

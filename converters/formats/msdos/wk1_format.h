@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Lotus 1-2-3 worksheet file (release 1A .wks, release 2 .wk1): a
 // sequence of records, each a type word, a length word and the body.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/msdos/wk1_reader.h"
 
 #include <cstring>

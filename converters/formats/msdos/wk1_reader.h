@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a Lotus 1-2-3 worksheet (.wks or .wk1) one record at a time, in
 // bounded memory: the records that matter to a spreadsheet's contents come
 // out, the others are checked for length and passed over.

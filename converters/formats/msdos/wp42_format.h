@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WordPerfect 4.2 documents: no prefix, text and codes from the first byte
 // to the last. Bytes $20-$7E are characters, $80-$BF codes of one byte, and
 // $C0-$FE codes of several, each closed by its own byte again: of a fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading WordPerfect 4.2 documents. They have no prefix to tell them by:
 // a file is taken as one while its bytes keep the rules (no $FF, every code
 // of several bytes closed where it must be), and it must hold at least one

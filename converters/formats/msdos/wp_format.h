@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WordPerfect 5.0 and 5.1 documents: a 16-byte prefix, an optional area of
 // packets (fonts, printer), then the document text at the offset the prefix
 // gives, in which bytes $20-$7E are characters and the others codes.

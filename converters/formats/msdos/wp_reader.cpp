@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading WordPerfect documents as a stream of text and codes: 5.0 and 5.1
 // here, 4.2 (which has no prefix) in wp42_reader.cpp.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the WordPerfect readers of every version share: the text they hand
 // on, the paragraph being begun, and the alignment a centring or flush
 // right code gives its own line (until its paragraph ends) over the one

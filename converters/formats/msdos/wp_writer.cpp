@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing WordPerfect 5.1 documents.
 #include "formats/msdos/wp_format.h"
 #include "model/doc_writers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading plain text: the MS-DOS kind and the Apple ][ kind.
 #include "formats/text/text_reader.h"
 

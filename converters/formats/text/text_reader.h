@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers of plain text files, which hand the text on to a doc_sink a line
 // a paragraph.
 #pragma once

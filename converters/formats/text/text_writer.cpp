@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing plain text a line a paragraph, for MS-DOS or for the Apple ][.
 #include "model/doc_writers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShrinkIt and Binary II archives read as volumes: the same AppleWorks
 // files out of every packing, the real archives made by others, disk
 // archives against the images they hold, and damaged or hostile archives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // conio text output on the test back end: cursor movement, wrapping,
 // scrolling at the window's last cell, control codes, windows and colours.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangles of cells: gettext/puttext layout and bounds, movetext with
 // overlapping source and target.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video BIOS services and emulated video memory: scrolling with a fill
 // attribute, cursor shape, pages and the monochrome segment.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DiskCopy 4.2 images, made here from the real 800K volume: read block for
 // block (gzip'd too), a wrong checksum read all the same and flagged,
 // headers that lie taken for no DiskCopy header, and a change written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk-image reader on the real images in tests/data/images: which
 // kind each is, the listings against what the volumes hold, every file's
 // bytes, and damaged images built from them in memory.

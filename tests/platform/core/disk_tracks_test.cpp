@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Track images (.nib, .nb2, WOZ 1 and 2): volumes encoded into tracks by
 // the tests' own encoder come back sector for sector, the real WOZ of a
 // freshly formatted 3.5" disk reads, real WOZ images of 5.25" DOS 3.3 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Aliases through the DOS services: a name a search showed reaches the
 // file it showed or fails, never another file, however the directory
 // changes in between.

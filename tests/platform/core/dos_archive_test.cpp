@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ShrinkIt and Binary II archives as drives through the DOS services: the
 // listing a panel reads, a file copied out for a converter, a record that
 // does not check refused before anything runs, and every change refused as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Make and remove directory, rename, delete, DOS text files and host paths.
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directory search: attributes, "." and "..", the ffblk fields, plain
 // names, and how soon a change to a directory is seen.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Disk images as drives through the DOS services: the listing a panel
 // reads, change of directory, change detection, a file copied out for a
 // converter, writing into ProDOS images, and every change refused by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 8.3 names: aliases for host names, names for new files, wildcard
 // matching and DOS date packing.
 #include <gtest/gtest.h>

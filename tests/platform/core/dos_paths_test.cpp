@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives, the current directory of each drive, path resolution and drives
 // that are not ready.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a converter: where it is looked for, no shell between us and the
 // program, host paths passed literally, standard streams on /dev/null, the
 // exit status; keys typed meanwhile thrown away, Esc stopping it, and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the DOS file service tests: a temporary tree mapped as C:
 // and a sorted view of what a search returns.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image writers never lose an update: two writers on one image take turns
 // through its lock, a writer gives up after a while rather than waiting for
 // ever, an image another program rewrote meanwhile is not replaced, and the

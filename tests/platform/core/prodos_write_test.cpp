@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing into ProDOS images, on copies of the real ones: after every kind
 // of change the whole volume passes the consistency check and reads back
 // what was written; every failure leaves the image file byte for byte as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a whole buffer: through a descriptor that is not ready now and
 // then, and giving up on one that never drains instead of waiting forever.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS services linked with no back end at all: this program links the
 // platform core as a library and nothing above or beside it, so a call from
 // the DOS services up into a back end fails to link here. A converter run

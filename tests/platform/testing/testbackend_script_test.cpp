@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test back end: virtual time, due events, extended keys, shift flags,
 // and a used-up script failing instead of hanging.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder: byte sequences of the common terminal families to PC
 // keys, whole and split across reads, with the Esc timeout driven by hand.
 #include <gtest/gtest.h>

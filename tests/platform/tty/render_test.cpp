@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cell renderer (old and new cells to the exact bytes sent), the PC
 // colour and monochrome mapping, the glyph sets, and the shift-flag
 // translations of the Linux console and X11.

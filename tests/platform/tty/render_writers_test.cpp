@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's three writers on their own: the cursor writer's moves and
 // visibility, the attribute writer's codes from one state to the next, and
 // the glyph mapper's characters in each set.

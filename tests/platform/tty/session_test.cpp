@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal session on a pseudo-terminal: the bytes that take and give
 // back the terminal, the kitty keyboard protocol pushed only when the
 // terminal answers and popped before the alternate screen is left, and a

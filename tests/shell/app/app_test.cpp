@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, the drive table, the key dispatcher and shutdown.
 #include <gtest/gtest.h>
 

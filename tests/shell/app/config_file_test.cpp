@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration file: saving, reading it back, and what a damaged or
 // hand-edited file gives.
 #include <gtest/gtest.h>

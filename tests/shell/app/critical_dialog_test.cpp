@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog shown inside a DOS call on a drive that is not ready.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changing directory with Enter and changing drive through the drive bar,
 // on a temporary tree mapped as drive C:. A drive that is not ready brings
 // up the critical-error dialog of the top layer, so these run with its tests.

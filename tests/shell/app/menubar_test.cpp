@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu bar and its pull-downs: moving along the bar, opening and
 // closing pull-downs, Left and Right between them, the remembered items,
 // and every item reaching its command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running line on row 24: its text and colours, its pace on the clock,
 // the pass count that replays the demonstration, and that it stands still
 // while a command's window is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convert and Move with the real converters built beside the tests: the
 // name prompt, the edition check, failures, marks, and which panels are
 // read again.

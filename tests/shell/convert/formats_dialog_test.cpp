@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion-format dialog: highlighting of the allowed targets, the
 // arrow's shapes, and the keys.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rename, make directory and delete on a temporary tree mapped as drive C:,
 // with the left (Apple ][) panel active.
 #include <gtest/gtest.h>

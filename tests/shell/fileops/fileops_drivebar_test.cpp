@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive bar: its geometry for every size, and the buttons it draws.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help (F1): the index with its menu words, the three pages, their buttons,
 // the format page sized from its text, and the highlight of the key page.
 #include <gtest/gtest.h>

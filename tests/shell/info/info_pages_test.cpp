@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The information index (F2), the slide shows and their stopping rules,
 // the typing of a page on the virtual clock, and the greeting's banner.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing a panel: entry rows and empty rows, the info row (current entry,
 // selection summary, empty-panel notice), the path line and its highlight,
 // and the cursor bar of the active panel only.

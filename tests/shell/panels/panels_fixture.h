@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drawn screen with panel lists made by hand, for the drawing, navigation
 // and selection tests of the panels.
 #pragma once

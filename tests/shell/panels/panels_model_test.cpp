@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel list by itself: the insertion order of PutToList, the date and
 // time texts, a full list, finding entries, placing the cursor, shortening
 // paths and the size column.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving the cursor: the arithmetic of every move over the model, which
 // moves redraw the page and which only move the bar, the one-line scroll at
 // the edges of the page, empty panels, and Tab between the panels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a panel from a real directory tree: what is listed and in which
 // order and case, falling back to the root, and a directory with more
 // entries than a panel holds.

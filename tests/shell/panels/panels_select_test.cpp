@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selection: the mask matcher (normalising, first-fit matching, splitting a
 // mask into name and extension), Ins on single entries, and the group
 // dialogs with their counters, notice and Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The palette is the shell's look: every name must keep the attribute the
 // screens were drawn with, since the screen tests compare by these names.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up for the screen toolkit tests: a fresh colour console with
 // Screen.page and Screen.save_area in place, and key scripts written as lists.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen_fixture.h"
 
 using namespace screen_test;
