@@ -37,6 +37,43 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     return n;
 }
 
+// Up to four bytes that end a run (one may be given more than once), each
+// spread over a word for run_before.
+class stop_bytes {
+  public:
+    constexpr stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+        : words_{a * Ones, b * Ones, c * Ones, d * Ones} {}
+
+    // How many of the bytes, from the first, are none of the stops. Eight
+    // bytes at a time: a byte equal to a stop is zero after the exclusive
+    // or, and the zero test marks the first zero byte exactly (its borrow
+    // only marks later ones).
+    std::size_t run_before(const unsigned char* bytes, std::size_t size) const {
+        std::size_t n = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; n + 8 <= size; n += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, bytes + n, 8);
+                std::uint64_t found = 0;
+                for (std::uint64_t s : words_) {
+                    std::uint64_t v = w ^ s;
+                    found |= (v - Ones) & ~v;
+                }
+                found &= Highs;
+                if (found) return n + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            }
+        }
+        for (; n < size; ++n)
+            for (std::uint64_t s : words_)
+                if (bytes[n] == (s & 0xFF)) return n;
+        return n;
+    }
+
+  private:
+    static constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+    std::array<std::uint64_t, 4> words_;
+};
+
 class byte_source {
   public:
     virtual ~byte_source() = default;

@@ -163,3 +163,24 @@ TEST(PipedSource, RewindsWithinItsLimitAndNotBeyond) {
 }
 
 } // namespace
+
+// Delimited fields are scanned eight bytes at a time up to their stops:
+// every byte value at every place of a word, after bytes that borrow.
+TEST(StopBytes, RunsEndAtTheFirstStop) {
+    const conv::stop_bytes stops('"', '\r', '\n', ',');
+    for (unsigned value = 0; value < 256; ++value)
+        for (std::size_t at = 0; at < 20; ++at)
+            for (unsigned char before : {'a', '\x00', '\x01', '\xFF', '\x80'}) {
+                std::string bytes(27, 'a');
+                bytes[at] = static_cast<char>(value);
+                if (at > 0) bytes[at - 1] = static_cast<char>(before);
+                bytes[25] = '\n'; // in the bytes past the last whole word
+                std::size_t expected = bytes.find_first_of(std::string_view("\"\r\n,"));
+                ASSERT_EQ(stops.run_before(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           bytes.size()),
+                          expected)
+                    << value << " at " << at;
+            }
+    const auto* none = reinterpret_cast<const unsigned char*>("abcdefghijk");
+    EXPECT_EQ(stops.run_before(none, 11), 11u);
+}

@@ -87,9 +87,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
     auto keep_run = [&](const stop_table& stops) {
         if (held_count_ > 0) return false;
         auto [ahead, size] = in_.buffered();
-        std::size_t n = 0;
-        while (n < size && !stops[ahead[n]])
-            ++n;
+        std::size_t n = stops.run_before(ahead, size);
         if (n == 0) return false;
         std::size_t i = 0;
         if (field.empty())

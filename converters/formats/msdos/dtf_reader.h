@@ -22,11 +22,8 @@ class dtf_reader {
   public:
     // Fields of over `longest` bytes (leading blanks left out) are cut there.
     dtf_reader(byte_source& in, char separator, std::size_t longest)
-        : in_(in), separator_(separator), longest_(longest) {
-        for (unsigned char stop : {'"', '\r', '\n'})
-            quoted_stops_[stop] = bare_stops_[stop] = true;
-        bare_stops_[static_cast<unsigned char>(separator)] = true;
-    }
+        : in_(in), separator_(separator), longest_(longest),
+          bare_stops_('"', '\r', '\n', static_cast<unsigned char>(separator)) {}
 
     // The next line's fields, at most `keep` of them (blanks around them
     // trimmed, a line break inside quotes as a blank); `count` is how many it
@@ -38,7 +35,7 @@ class dtf_reader {
     std::uint64_t line() const { return line_; } // where the last fields began, from 1
 
   private:
-    using stop_table = std::array<bool, 256>; // the bytes that end a run of a field
+    using stop_table = stop_bytes; // the bytes that end a run of a field
 
     int get();
     void unget(int c) { held_[held_count_++] = c; }
@@ -51,7 +48,7 @@ class dtf_reader {
     std::array<int, 3> held_{}; // bytes read ahead, the last one first
     std::size_t held_count_ = 0;
     bool started_ = false;
-    stop_table quoted_stops_{}, bare_stops_{};
+    stop_table quoted_stops_{'"', '\r', '\n', '"'}, bare_stops_;
     std::string field_; // the field being read, kept to reuse its room
 };
 
