@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Two commands for a newcomer: `make run` and `make test`.
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # compare_peer.sh - bivert beside the peer two-panel shell (Debian's mc),
 # measured with a benchmark harness that is not part of this tree, in the
 # same pty, the same clean environment and the same fixtures, and printed

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Throughput of txt2awp and awp2txt on a generated 50 MB text, beside
 # plain copies of the same bytes (cat, and dd with fsync, since the
 # converters flush their target to the disk before putting it in place).

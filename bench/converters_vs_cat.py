@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Every converter beside cat of the same input, in one run: for each size
 (10 and 100 MB unless others are given) the inputs are made here, then each
 of the 14 converters and `cat SOURCE > FILE` run three times; the best wall

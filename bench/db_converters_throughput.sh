@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Throughput and peak memory of the data base converters (adb2dbf, adb2dtf,
 # dbf2adb, dtf2adb), each on a generated input of about 10 MB, beside cat of
 # the same file. The converters flush their target to the disk before putting

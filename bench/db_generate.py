@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a data base of about SIZE megabytes in one of the formats the data
 base converters read, for the throughput benchmark: an AppleWorks data base
 (adb), a dBase III file (dbf) or a delimited ASCII file (dtf).

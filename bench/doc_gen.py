@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes large word processor inputs for the converter benchmarks: ASCII text
 (paragraphs of 1 to 80 words, some empty lines, tabs, CR LF ends), Apple ][
 text as DOS 3.3 writes it (bit 7 set, CR ends) and a WordPerfect 5.1

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """key_bursts.py PROGRAM FIXTURE_DIR [KEYS]
 
 What one Down within a page writes, with the running line's steps told

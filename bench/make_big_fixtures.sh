@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make_big_fixtures.sh ROOT [big1m] [bad1m]
 #
 # The fixtures of a million entries, beside the shared ones in ROOT:

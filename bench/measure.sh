@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the converter benchmarks: measure LABEL INPUT_BYTES COMMAND...
 # runs the command and prints its seconds, the MB/s of the input size and
 # its peak memory. Needs $work, a scratch directory, and /usr/bin/time.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Throughput and peak memory of asp2wk1 and wk12asp on generated sheets of
 # about 10 MB (bench/sheet_gen.py), beside cat of the same files. wk12asp
 # is measured twice: on a worksheet whose cells come row by row (streamed)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes large spreadsheets for bench/sheet_converters.sh: an AppleWorks
 spreadsheet, or a Lotus worksheet with its cells row by row or column by
 column, filling the 999 rows and 127 columns AppleWorks has with labels,

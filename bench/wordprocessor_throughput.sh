@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Throughput and peak memory of the word processor converters (awp2wp,
 # gwp2txt, gwp2wp, wp2awp, txt2gwp, wp2gwp), each on an input of about
 # 10 MB made here, beside cat of the same file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared pieces of the end-to-end tests of the shell: fixture trees in a
 temporary directory, starting bivert on one of them inside tmux, reading PC
 colours back from the pane, and a plain summary line for ctest's log.

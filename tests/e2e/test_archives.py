@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ShrinkIt archives as drive A: in a real terminal, in the full edition:
 the left panel lists the AppleWorks files inside a disk archive (.sdk) and
 inside a file archive (.shk) by their DOS names, and F5 converts out of

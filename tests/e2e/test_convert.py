@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Converting in a real terminal with the real converter programs: an
 AppleWorks file to text and a text to AppleWorks with F5, the new files
 shown in the other panel and present on disk; a cancelled name prompt and a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where converters come from and how long they live: a program in the start
 directory is never run, and a converter at work ends with the shell however
 the shell ends (SIGTERM, SIGHUP, a closed terminal, SIGKILL), leaving no

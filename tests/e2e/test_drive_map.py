@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A drive map that cannot be read stops bivert before it takes the screen:
 one line naming the item at fault, and exit status 2.
 """

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """File commands in a real terminal: make a directory, go in and out of
 it, delete it, rename a file, and save the setup for the next start."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The full edition in a real terminal: its own greeting, and F5 for every
 pair the format tables list, each on a small file, the target listed in the
 other panel and made by the right converter. Two runs of the shell, since a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A disk image as drive A: in a real terminal: the left panel lists the
 AppleWorks files inside a ProDOS image by their DOS names, F5 converts one
 out to text with the real converter; in a gzipped image (read-only) F6's

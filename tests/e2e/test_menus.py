@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The shell in a real terminal: the greeting skipped with Esc, the menu bar
 and a pull-down, help opened and cancelled, and the running line moving.
 """

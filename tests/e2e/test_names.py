@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The file a name on the screen showed is the one a command acts on, and no
 other file is touched: long names shown by their ~N aliases, selected and
 deleted or moved, a file removed by another program while shown, two

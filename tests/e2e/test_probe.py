@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The terminal back end in a real terminal: the probe program in tmux.
 
 Glyphs and colours read back from the pane, keys of several terminal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The whole shell in a real terminal: the screen it draws at start, the
 quit confirmation, and the way out (farewell, parting screen, the terminal
 given back to the shell).

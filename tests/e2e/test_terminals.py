@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Terminals without colour and terminals too small. With NO_COLOR and on
 a VT100 the cursor bar is reverse video among the panel's bright entries
 and moves with the cursor, a selected file is underlined, and the choice of

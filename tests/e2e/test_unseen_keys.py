@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Keys the user cannot see the effect of never act: keys typed while a
 converter runs are thrown away (Esc stops it, with the usual notice, and
 nothing it half wrote stays), and keys typed while the terminal is too

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A small tmux harness for end-to-end tests in a real terminal.
 
 Each TmuxTerm runs its own tmux server (a private socket, no config file,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared pieces of the install tests: the build and source trees, the
 programs the build made, and checking a manual page renders cleanly."""
 

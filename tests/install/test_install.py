@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An install into a temporary DESTDIR, used as a user would: from another
 directory with PATH set to the installed bin/, every program answers
 --version or --help, every manual page renders without warnings, and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Debian package made by cpack: its name, version, computed
 dependencies and the files an install gives, and no lintian error where
 lintian is installed."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A build with nothing changed does nothing: after `make build` a dry run
 of the build tree names no compile or link step (a rule that depends on
 itself, say, would run again at every `make run`). Run it after a build:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """An AppleWorks data base walker for the tests, written from the file type
 notes ($19) and what real files show, apart from the converters' own reader.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared pieces of the data base converter tests: where the programs and
 samples are, scratch directories, and reading dBase files with dbfread."""
 import os

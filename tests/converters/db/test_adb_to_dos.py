@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """adb2dbf and adb2dtf, run as the shell runs them, their output read back by
 readers we did not write (dbfread, shapelib's dbfdump, Python's csv module)
 and compared with what the source holds, as adbwalk reads it."""

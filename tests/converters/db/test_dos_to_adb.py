@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """dbf2adb and dtf2adb, run as the shell runs them: every file they write is
 walked byte by byte by adbwalk's strict walker (written from the file type
 notes, not the converters' reader), and the round trips through adb2dbf and

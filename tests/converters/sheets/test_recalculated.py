@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """asp2wk1 and wk12asp, run as the shell runs them, their worksheets
 recalculated by readers we did not write: LibreOffice (headless, a private
 profile, every formula worked out again on load) and gnumeric's ssconvert

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes the archive fixtures of this folder from tests/data/appleworks and
 tests/data/images.
 
