@@ -17,19 +17,14 @@
 #include <vector>
 
 #include "platform/core/unpack.h"
+#include "support/test_files.h"
 
 namespace {
 
+using testing_support::data_path;
+using testing_support::file_bytes;
+
 using bytes = std::vector<unsigned char>;
-
-std::string data_path(const std::string& name) {
-    return std::string(BIVERT_SOURCE_DIR) + "/tests/data/" + name;
-}
-
-bytes slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // A file archive in tests/data/archives, opened as every image file is.
 std::unique_ptr<disk::volume> open_archive(const std::string& name) {
@@ -109,7 +104,7 @@ TEST(Archive, EveryPackingGivesTheSameFiles) {
             EXPECT_EQ(e.modified.day, 2) << path;
             bytes got;
             EXPECT_TRUE(read(*im, e, got)) << path;
-            EXPECT_TRUE(got == slurp(data_path(want.first))) << path;
+            EXPECT_TRUE(got == file_bytes(data_path(want.first))) << path;
         }
     }
 }
@@ -152,7 +147,7 @@ TEST(Archive, ArchivesMadeByOthers) {
     EXPECT_EQ(aw.aux_type, 0xEE7B);
     bytes got;
     EXPECT_TRUE(read(*bxy, aw, got));
-    EXPECT_TRUE(got == slurp(data_path("appleworks/aw30test.awp")));
+    EXPECT_TRUE(got == file_bytes(data_path("appleworks/aw30test.awp")));
     // Names in Mac OS Roman read as UTF-8.
     EXPECT_TRUE(samples.count("Teach Sample\u2122"));
     bool slash_kept = false;
@@ -242,7 +237,7 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
         EXPECT_TRUE(im->locked) << "a disk archive is never written back";
         if (!r.image) continue;
         disk::open_result res;
-        auto ref = disk::open_memory(slurp(data_path(std::string("images/") + r.image)), res);
+        auto ref = disk::open_memory(file_bytes(data_path(std::string("images/") + r.image)), res);
         ASSERT_TRUE(ref);
         const bytes want = ref->inflated;
         EXPECT_TRUE(im->inflated == want);
@@ -255,7 +250,7 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
 // A self-extracting archive puts a program of about 12K in front; the
 // archive is found behind it, and behind a Binary II header.
 TEST(Archive, FoundBehindAWrapper) {
-    const bytes shk = slurp(data_path("archives/aw-lzw2.shk"));
+    const bytes shk = file_bytes(data_path("archives/aw-lzw2.shk"));
     bytes sea(12005 + shk.size(), 0x60);
     std::copy(shk.begin(), shk.end(), sea.end() - static_cast<long>(shk.size()));
     disk::open_result r;
@@ -265,7 +260,7 @@ TEST(Archive, FoundBehindAWrapper) {
     bytes got;
     ASSERT_TRUE(all.count("DOCS/AW30TEST"));
     EXPECT_TRUE(read(*v, all.at("DOCS/AW30TEST"), got));
-    EXPECT_TRUE(got == slurp(data_path("appleworks/aw30test.awp")));
+    EXPECT_TRUE(got == file_bytes(data_path("appleworks/aw30test.awp")));
     // Junk where nothing says an archive follows is no archive.
     EXPECT_FALSE(disk::open_archive_memory(bytes(70000, 0x60), r));
     EXPECT_EQ(r, disk::open_result::not_image);
@@ -315,7 +310,7 @@ std::size_t first_data_thread(const bytes& b, std::size_t& thread_header) {
 }
 
 TEST(ArchiveDamage, ARecordThatDoesNotCheckIsListedButNotRead) {
-    const bytes good = slurp(data_path("archives/aw-lzw2.shk"));
+    const bytes good = file_bytes(data_path("archives/aw-lzw2.shk"));
     disk::open_result r;
     // A flipped byte in the first record's header (its access flags): the CRC fails.
     bytes bad_header = good;
@@ -344,7 +339,7 @@ TEST(ArchiveDamage, ARecordThatDoesNotCheckIsListedButNotRead) {
 
 TEST(ArchiveDamage, CutShortAnywhere) {
     for (const char* name : {"aw-lzw2.shk", "aw-squeeze.shk", "aw.bqy", "old-archive.shk"}) {
-        const bytes good = slurp(data_path(std::string("archives/") + name));
+        const bytes good = file_bytes(data_path(std::string("archives/") + name));
         for (std::size_t len = 0; len < good.size(); len += 1 + len / 7) {
             SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(len));
             disk::open_result r;
@@ -364,7 +359,7 @@ TEST(ArchiveDamage, CutShortAnywhere) {
 }
 
 TEST(ArchiveDamage, DamagedDiskArchivesAreNoVolume) {
-    const bytes good = slurp(data_path("archives/dirtest.sdk"));
+    const bytes good = file_bytes(data_path("archives/dirtest.sdk"));
     std::size_t th = 0;
     const std::size_t data = first_data_thread(good, th);
     ASSERT_GT(data, 0u);
@@ -398,7 +393,7 @@ TEST(ArchiveDamage, DamagedDiskArchivesAreNoVolume) {
 }
 
 TEST(ArchiveDamage, AFileClaimingMoreThanAVolumeHoldsIsRefused) {
-    bytes b = slurp(data_path("archives/aw-stored.shk"));
+    bytes b = file_bytes(data_path("archives/aw-stored.shk"));
     std::size_t th = 0;
     ASSERT_GT(first_data_thread(b, th), 0u);
     put_dword(b, th + 8, 0x7FFFFFFF); // its size
@@ -415,7 +410,7 @@ TEST(ArchiveDamage, AFileClaimingMoreThanAVolumeHoldsIsRefused) {
 // --- the decompressors on their own -----------------------------------------
 
 TEST(Unpack, SqueezeStopsAtItsLimit) {
-    const bytes b = slurp(data_path("archives/aw.bqy"));
+    const bytes b = file_bytes(data_path("archives/aw.bqy"));
     // The first file's squeezed bytes follow the DOCS entry's header and its own.
     const bytes file(b.begin() + 256, b.begin() + 256 + (b[128 + 20] | b[128 + 21] << 8));
     ASSERT_TRUE(disk::unpack::is_squeezed_file(file));
@@ -425,7 +420,7 @@ TEST(Unpack, SqueezeStopsAtItsLimit) {
         return true;
     };
     EXPECT_TRUE(disk::unpack::unsqueeze_file(file, 1 << 20, sink));
-    EXPECT_TRUE(out == slurp(data_path("appleworks/aw30test.awp")));
+    EXPECT_TRUE(out == file_bytes(data_path("appleworks/aw30test.awp")));
     out.clear();
     EXPECT_FALSE(disk::unpack::unsqueeze_file(file, 1000, sink));
     EXPECT_LE(out.size(), 1000u);

@@ -18,18 +18,16 @@
 #include "dos_test_util.h"
 #include "platform/core/disk_image.h"
 #include "support/prodos_check.h"
+#include "support/test_files.h"
 
 namespace {
+
+using testing_support::file_bytes;
 
 using bytes = std::vector<unsigned char>;
 
 std::string image_data(const std::string& name) {
     return std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/" + name;
-}
-
-bytes slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 void spit(const std::string& path, const bytes& b) {
@@ -186,7 +184,7 @@ TEST(DiskCopy, ChangesKeepTheTagsAndStoreTheChecksum) {
     ASSERT_EQ(dos::mkdir("A:\\LETTERS"), 0);
     ASSERT_EQ(dos::rename("A:\\DOCS", "A:\\PAPERS"), 0);
 
-    const bytes after = slurp(path);
+    const bytes after = file_bytes(path);
     ASSERT_EQ(after.size(), 84 + volume.size() + tags.size());
     EXPECT_EQ(std::memcmp(after.data(), diskcopy(volume, tags).data(), 0x48), 0) << "header";
     EXPECT_TRUE(bytes(after.end() - static_cast<long>(tags.size()), after.end()) == tags);

@@ -3,6 +3,7 @@
 // kind each is, the listings against what the volumes hold, every file's
 // bytes, and damaged images built from them in memory.
 #include "platform/core/disk_image.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -16,16 +17,10 @@
 
 namespace {
 
+using testing_support::data_path;
+using testing_support::file_bytes;
+
 using bytes = std::vector<unsigned char>;
-
-std::string data_path(const std::string& name) {
-    return std::string(BIVERT_SOURCE_DIR) + "/tests/data/" + name;
-}
-
-bytes slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::unique_ptr<disk::image> open_image(const std::string& name) {
     disk::open_result r;
@@ -36,7 +31,7 @@ std::unique_ptr<disk::image> open_image(const std::string& name) {
 
 // The image's bytes as the file holds them, inflated when gzipped.
 bytes raw_image(const std::string& name) {
-    bytes b = slurp(data_path("images/" + name));
+    bytes b = file_bytes(data_path("images/" + name));
     if (b.size() < 2 || b[0] != 0x1F || b[1] != 0x8B) return b;
     disk::open_result r;
     auto im = disk::open_memory(b, r);
@@ -154,8 +149,9 @@ TEST(DiskImage, SamplesListingAndAppleWorksFiles) {
 
     // Real AppleWorks files, byte for byte as loose samples hold them.
     EXPECT_EQ(read(*im, all.at("DOCS/APPLEWORKS.TEST")),
-              slurp(data_path("appleworks/aw30test.awp")));
-    EXPECT_EQ(read(*im, all.at("DOCS/AW51.TEST")), slurp(data_path("appleworks/aw51test.awp")));
+              file_bytes(data_path("appleworks/aw30test.awp")));
+    EXPECT_EQ(read(*im, all.at("DOCS/AW51.TEST")),
+              file_bytes(data_path("appleworks/aw51test.awp")));
 }
 
 // The same file stored on two volumes, two containers or two file systems
@@ -321,7 +317,7 @@ TEST(DiskImageDamage, ContainersThatLie) {
     EXPECT_EQ(r, disk::open_result::not_image);
     EXPECT_FALSE(from({0x1F, 0x8B, 8, 0, 1, 2, 3, 4, 5, 6, 7}, r));
     EXPECT_EQ(r, disk::open_result::bad_gzip);
-    const bytes dirtest = slurp(data_path("images/simple-dir-test.po"));
+    const bytes dirtest = file_bytes(data_path("images/simple-dir-test.po"));
     bytes cut = gzip(dirtest);
     cut.resize(cut.size() / 2);
     EXPECT_FALSE(from(cut, r));
@@ -335,7 +331,7 @@ TEST(DiskImageDamage, ContainersThatLie) {
     ok.resize(32u << 20); // exactly 32 MB still opens
     EXPECT_TRUE(from(gzip(ok), r));
 
-    const bytes two = slurp(data_path("images/prodos-disk.2mg"));
+    const bytes two = file_bytes(data_path("images/prodos-disk.2mg"));
     struct lie {
         std::size_t at;
         unsigned long value;

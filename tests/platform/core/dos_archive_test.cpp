@@ -14,8 +14,11 @@
 
 #include "dos_test_util.h"
 #include "platform/core/unpack.h"
+#include "support/test_files.h"
 
 namespace {
+
+using testing_support::file_text;
 
 using dos_test::names;
 using dos_test::search;
@@ -23,11 +26,6 @@ using strings = std::vector<std::string>;
 
 std::string data(const std::string& name) {
     return std::string(BIVERT_SOURCE_DIR) + "/tests/data/" + name;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // C: is a temporary tree, A: an archive copied into it.
@@ -50,7 +48,7 @@ class DosArchive : public ::testing::Test {
         tree.write(file, bytes);
         dos::init(("A=" + archive + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
     }
-    void map(const std::string& file) { map(file, slurp(data("archives/" + file))); }
+    void map(const std::string& file) { map(file, file_text(data("archives/" + file))); }
     int copy_out(const char* from, const char* to) {
         const char* const args[2] = {from, to};
         return dos::run("copyout", args, 2);
@@ -72,7 +70,7 @@ TEST_F(DosArchive, FilesOfAnArchiveAreListedAndCopiedOut) {
             EXPECT_EQ(f.time, 3 << 11 | 4 << 5);
         }
         ASSERT_EQ(copy_out("A:\\DOCS\\AW30TEST.AWP", "C:\\OUT.TXT"), 0);
-        EXPECT_EQ(tree.read("c/OUT.TXT"), slurp(data("appleworks/aw30test.awp")));
+        EXPECT_EQ(tree.read("c/OUT.TXT"), file_text(data("appleworks/aw30test.awp")));
         ::unlink(tree.path("c/OUT.TXT").c_str());
     }
 }
@@ -83,7 +81,7 @@ TEST_F(DosArchive, ADiskArchiveIsItsVolume) {
     EXPECT_EQ(names("A:\\DOCS\\*.AWP", 0), (strings{"APPLEW~1.AWP", "AW51TE~1.AWP"}));
     EXPECT_EQ(dos_test::host_name("A:\\DOCS\\APPLEW~1.AWP"), "AppleWorks Test.AWP");
     ASSERT_EQ(copy_out("A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"), 0);
-    EXPECT_EQ(tree.read("c/OUT.TXT"), slurp(data("appleworks/aw30test.awp")));
+    EXPECT_EQ(tree.read("c/OUT.TXT"), file_text(data("appleworks/aw30test.awp")));
 }
 
 // An AppleWorks record stored under an upper-case ProDOS name lists in the
@@ -95,7 +93,7 @@ TEST_F(DosArchive, AppleWorksNamesTakeTheirLowerCaseFlags) {
     EXPECT_EQ(dos_test::host_name("A:\\APPLEW~1.AWP"), "AppleWorks Test.AWP");
 
     // DOCS/PRESIDNT made a twin of DOCS/AW30TEST: "aw30" flagged.
-    std::string bytes = slurp(data("archives/aw.bny"));
+    std::string bytes = file_text(data("archives/aw.bny"));
     constexpr std::size_t twin = 2560; // the header of DOCS/PRESIDNT
     ASSERT_EQ(bytes.compare(twin + 24, 13, "DOCS/PRESIDNT"), 0);
     bytes.replace(twin + 24, 13, "DOCS/AW30TEST");
@@ -110,12 +108,12 @@ TEST_F(DosArchive, AppleWorksNamesTakeTheirLowerCaseFlags) {
         ::unlink(tree.path("c/OUT").c_str());
     }
     EXPECT_EQ(got, (std::map<std::string, std::string>{
-                       {"AW30TEST.AWP", slurp(data("appleworks/aw30test.awp"))},
-                       {"aw30TEST.AWP", slurp(data("appleworks/presidnt.adb"))}}));
+                       {"AW30TEST.AWP", file_text(data("appleworks/aw30test.awp"))},
+                       {"aw30TEST.AWP", file_text(data("appleworks/presidnt.adb"))}}));
 }
 
 TEST_F(DosArchive, ARecordThatDoesNotCheckIsNotCopiedOut) {
-    std::string bytes = slurp(data("archives/aw-lzw2.shk"));
+    std::string bytes = file_text(data("archives/aw-lzw2.shk"));
     bytes[48 + 18] ^= 0x01; // the first record (DOCS:PRESIDNT): its header CRC fails
     map("damaged.shk", bytes);
     EXPECT_EQ(names("A:\\DOCS\\*.*", 0), (strings{"AW30TEST.AWP", "PRESIDNT.ADB"}));
@@ -129,12 +127,12 @@ TEST_F(DosArchive, ArchivesRefuseEveryChange) {
     for (const char* file : {"aw-lzw2.shk", "aw.bny", "test-files.sdk"}) {
         SCOPED_TRACE(file);
         map(file);
-        const std::string before = slurp(archive);
+        const std::string before = file_text(archive);
         EXPECT_EQ(dos::mkdir("A:\\NEWDIR"), -1);
         EXPECT_EQ(dos::rename("A:\\DOCS", "A:\\OTHER"), -1);
         EXPECT_EQ(dos::unlink("A:\\DOCS\\AW30TEST.AWP"), -1);
         EXPECT_NE(copy_out("C:\\NOTE.TXT", "A:\\NOTE.AWP"), 0);
-        EXPECT_TRUE(slurp(archive) == before);
+        EXPECT_TRUE(file_text(archive) == before);
         EXPECT_EQ(names("A:\\NOTE.AWP", 0), strings{});
     }
 }
@@ -142,7 +140,7 @@ TEST_F(DosArchive, ArchivesRefuseEveryChange) {
 TEST_F(DosArchive, ADamagedArchiveIsADriveNotReady) {
     static int calls;
     calls = 0;
-    std::string cut = slurp(data("archives/dirtest.sdk"));
+    std::string cut = file_text(data("archives/dirtest.sdk"));
     cut.resize(cut.size() / 2);
     map("cut.sdk", cut);
     dos::set_critical_error_handler([]() {

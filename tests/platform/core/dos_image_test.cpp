@@ -24,8 +24,11 @@
 #include "platform/core/image_working_copy.h"
 #include "platform/pc.h"
 #include "support/prodos_check.h"
+#include "support/test_files.h"
 
 namespace {
+
+using testing_support::file_text;
 
 using dos_test::names;
 using dos_test::search;
@@ -33,11 +36,6 @@ using strings = std::vector<std::string>;
 
 std::string image_data(const std::string& name) {
     return std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/" + name;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 unsigned short dos_date(int y, int m, int d) {
@@ -226,7 +224,7 @@ TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
         dos::init(("A=" + image_path + ";C=" + tree.root()).c_str(), tree.root().c_str());
         struct stat before;
         ASSERT_EQ(::stat(image_path.c_str(), &before), 0);
-        const std::string bytes = slurp(image_path);
+        const std::string bytes = file_text(image_path);
         const strings all = names("A:\\*.*", dos::FA_DIREC);
         ASSERT_FALSE(all.empty());
         const std::string some = "A:\\" + all.front();
@@ -239,7 +237,7 @@ TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
         ASSERT_EQ(::stat(image_path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-        EXPECT_TRUE(slurp(image_path) == bytes);
+        EXPECT_TRUE(file_text(image_path) == bytes);
         EXPECT_EQ(names("A:\\NOTE.AWP", 0), strings{});
     }
 }
@@ -324,13 +322,13 @@ TEST_F(DosImage, ATargetNoPanelWouldListIsNotMade) {
     map("simple-dir-test.po");
     tree.write("c/note.txt", "hello\n");
     converter("copyin", "#!/bin/sh\ntouch \"" + tree.path("ran") + "\"\ncp \"$1\" \"$2\"\n");
-    const std::string before = slurp(image_path);
+    const std::string before = file_text(image_path);
     for (const char* target : {"A:\\LETTER.TXT", "A:\\SUBDIR1\\SALES.DBF", "A:\\PLAN.WK1"}) {
         const char* const args[2] = {"C:\\NOTE.TXT", target};
         EXPECT_NE(dos::run("copyin", args, 2), 0) << target;
     }
     EXPECT_FALSE(tree.exists("ran"));
-    EXPECT_EQ(slurp(image_path), before);
+    EXPECT_EQ(file_text(image_path), before);
     // Other names are made as before.
     const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
     EXPECT_EQ(dos::run("copyin", args, 2), 0);
@@ -464,8 +462,8 @@ TEST_F(DosImage, AConverterGetsAPrivateCopyRemovedAfterTheRun) {
         EXPECT_EQ(mode, "700");
         EXPECT_EQ(name, "APPLEW~1.AWP");
         EXPECT_FALSE(std::filesystem::exists(dir)) << dir;
-        EXPECT_EQ(tree.read("c/OUT.TXT"),
-                  slurp(std::string(BIVERT_SOURCE_DIR) + "/tests/data/appleworks/aw30test.awp"));
+        EXPECT_EQ(tree.read("c/OUT.TXT"), file_text(std::string(BIVERT_SOURCE_DIR) +
+                                                    "/tests/data/appleworks/aw30test.awp"));
     }
     // A file that cannot be read out fails before anything runs.
     const char* const missing[2] = {"A:\\DOCS\\NOPE.AWP", "C:\\OUT2.TXT"};
@@ -578,9 +576,9 @@ TEST_F(DosImage, AnImageSavedByAnotherProgramMeanwhileLosesNothing) {
     // The emulator's save: the image with a directory of its own.
     static std::string saved;
     {
-        const std::string before = slurp(image_path);
+        const std::string before = file_text(image_path);
         ASSERT_EQ(dos::mkdir("A:\\EMULATED"), 0);
-        saved = slurp(image_path);
+        saved = file_text(image_path);
         std::ofstream(image_path, std::ios::binary | std::ios::trunc) << before;
     }
     static int saves, max_saves; // set afresh each run: the hook below cannot capture
@@ -604,7 +602,7 @@ TEST_F(DosImage, AnImageSavedByAnotherProgramMeanwhileLosesNothing) {
     const char* const again[2] = {"C:\\NOTE.TXT", "A:\\OTHER.AWP"};
     EXPECT_NE(dos::run("copyin", again, 2), 0);
     disk::Before_rename = nullptr;
-    EXPECT_EQ(slurp(image_path), saved);
+    EXPECT_EQ(file_text(image_path), saved);
     EXPECT_EQ(saves, 2); // the change and its one retry
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(tree.root()))

@@ -19,15 +19,13 @@
 #include "platform/core/image_working_copy.h"
 #include "support/platform_fixture.h"
 #include "support/prodos_check.h"
+#include "support/test_files.h"
 
 namespace {
 
-using bytes = std::vector<unsigned char>;
+using testing_support::file_bytes;
 
-bytes slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
+using bytes = std::vector<unsigned char>;
 
 // Writes `b` into the file at `path` in place, as an emulator saves an image.
 void save_in_place(const std::string& path, const bytes& b) {
@@ -118,7 +116,7 @@ TEST_F(ImageWriters, WritersOnOneImageAtOnceAllGetTheirFileIn) {
 }
 
 TEST_F(ImageWriters, AWriterWaitsForTheLockAWhileThenGivesUp) {
-    const bytes before = slurp(image);
+    const bytes before = file_bytes(image);
     // Another shell in the middle of its own write holds the image's lock.
     const int held = ::open(image.c_str(), O_RDWR);
     struct flock fl {};
@@ -126,7 +124,7 @@ TEST_F(ImageWriters, AWriterWaitsForTheLockAWhileThenGivesUp) {
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
     disk::Lock_wait_ms = 100;
     EXPECT_EQ(add(image, "LATE", bytes(10, 1)), disk::write_result::busy);
-    EXPECT_EQ(slurp(image), before);
+    EXPECT_EQ(file_bytes(image), before);
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"work.po"});
     // Let go while we wait: the write goes in.
     disk::Lock_wait_ms = 5000;
@@ -173,11 +171,11 @@ TEST_F(ImageWriters, AnImageRewrittenBeforeTheRenameIsLeftAsTheOtherProgramLeftI
     std::filesystem::copy_file(image, other);
     ASSERT_EQ(add(other, "EMULATED", bytes(600, 7)), disk::write_result::ok);
     static bytes saved;
-    saved = slurp(other);
+    saved = file_bytes(other);
     std::filesystem::remove(other);
     disk::Before_rename = [](const std::string& path) { save_in_place(path, saved); };
     EXPECT_EQ(add(image, "MINE", bytes(600, 8)), disk::write_result::changed);
-    EXPECT_EQ(slurp(image), saved);
+    EXPECT_EQ(file_bytes(image), saved);
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"work.po"});
 }
 

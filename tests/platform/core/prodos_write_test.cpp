@@ -19,15 +19,13 @@
 #include "platform/core/disk_write.h"
 #include "support/platform_fixture.h"
 #include "support/prodos_check.h"
+#include "support/test_files.h"
 
 namespace {
 
-using bytes = std::vector<unsigned char>;
+using testing_support::file_bytes;
 
-bytes slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
+using bytes = std::vector<unsigned char>;
 
 void spit(const std::string& path, const bytes& b) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -49,7 +47,7 @@ class ProdosWrite : public ::testing::Test {
         disk::open_result r;
         auto im = disk::open(src, r);
         EXPECT_TRUE(im);
-        bytes b = im && im->gzipped ? im->inflated : slurp(src);
+        bytes b = im && im->gzipped ? im->inflated : file_bytes(src);
         if (name.ends_with(".2mg")) b[0x13] &= 0x7F; // clear the locked flag
         std::string dest =
             tree.path(name.ends_with(".gz") ? name.substr(0, name.size() - 3) : name);
@@ -90,7 +88,7 @@ TEST_F(ProdosWrite, RealImagesStartSound) {
                              "simple-sparse.po.gz", "extended.do"})
         expect_sound(copy_of(name), name);
     // The check itself finds faults: a used block marked free, a wrong file count.
-    bytes b = slurp(copy_of("simple-dir-test.po"));
+    bytes b = file_bytes(copy_of("simple-dir-test.po"));
     b[6 * 512] |= 0x01;         // block 7, SUBDIR1's key block, marked free
     b[2 * 512 + 4 + 0x21] += 1; // one file too many in the volume directory
     disk::open_result r;
@@ -107,7 +105,7 @@ TEST_F(ProdosWrite, EveryKindOfChangeKeepsTheVolumeSound) {
          {"samples-800k.po.gz", "simple-dir-test.po", "prodos-disk.2mg", "extended.do"}) {
         SCOPED_TRACE(name);
         const std::string path = copy_of(name);
-        const bytes original = slurp(path);
+        const bytes original = file_bytes(path);
         ::chmod(path.c_str(), 0640);
 
         // Files of every storage type, in the volume directory.
@@ -146,7 +144,7 @@ TEST_F(ProdosWrite, EveryKindOfChangeKeepsTheVolumeSound) {
         }
         if (name == std::string("prodos-disk.2mg")) {
             // The header and the comment chunk after the data, byte for byte.
-            const bytes now = slurp(path);
+            const bytes now = file_bytes(path);
             ASSERT_EQ(now.size(), original.size());
             EXPECT_TRUE(std::equal(original.begin(), original.begin() + 64, now.begin()));
             EXPECT_TRUE(
@@ -209,9 +207,9 @@ TEST_F(ProdosWrite, EveryKindOfChangeKeepsTheVolumeSound) {
 
 TEST_F(ProdosWrite, FailuresLeaveTheImageAsItWas) {
     const std::string path = copy_of("simple-dir-test.po");
-    const bytes before = slurp(path);
+    const bytes before = file_bytes(path);
     auto unchanged = [&](const char* what) {
-        EXPECT_EQ(slurp(path), before) << what;
+        EXPECT_EQ(file_bytes(path), before) << what;
         std::size_t files = 0;
         for (const auto& e : std::filesystem::directory_iterator(tree.root()))
             files += e.path().filename().string().starts_with(".");
@@ -285,7 +283,7 @@ TEST_F(ProdosWrite, FailuresLeaveTheImageAsItWas) {
 // never gets them written over, and comes out right.
 TEST_F(ProdosWrite, ABitMapThatLiesIsNotBelieved) {
     const std::string path = copy_of("simple-dir-test.po");
-    bytes b = slurp(path);
+    bytes b = file_bytes(path);
     b[6 * 512] |= 0x01;
     spit(path, b);
     {
@@ -298,7 +296,7 @@ TEST_F(ProdosWrite, ABitMapThatLiesIsNotBelieved) {
     auto im = reopen(path);
     EXPECT_EQ(listing(*im, 7).size(), 16u); // SUBDIR1 as it was
     // A volume whose blocks are owned twice is not written at all.
-    b = slurp(path);
+    b = file_bytes(path);
     b[2 * 512 + 4 + 0x27 + 0x11] = 2; // the first entry's key block: the volume directory
     spit(path, b);
     disk::prodos_edit ed;
@@ -309,7 +307,7 @@ TEST_F(ProdosWrite, ABitMapThatLiesIsNotBelieved) {
 // halfway: the edit fails and the image is what it was.
 TEST_F(ProdosWrite, AHostFileSizeLimitLeavesTheImageUnchanged) {
     const std::string path = copy_of("samples-800k.po.gz");
-    const bytes before = slurp(path);
+    const bytes before = file_bytes(path);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -332,7 +330,7 @@ TEST_F(ProdosWrite, AHostFileSizeLimitLeavesTheImageUnchanged) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(file_bytes(path), before);
     for (const auto& e : std::filesystem::directory_iterator(tree.root()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 }
