@@ -15,25 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "disks/edit.h"
 #include "disks/filesystems/prodos_bitmap.h"
 #include "disks/image.h"
 
 namespace disk {
-
-enum class write_result {
-    ok,
-    read_only, // not a volume we write, a locked image, file or entry, or no right to write
-    exists,    // the name is taken
-    not_found, // no such entry, or not of the kind asked for
-    not_empty, // a directory that still holds entries
-    bad_name,  // not a ProDOS name
-    full,      // not enough free blocks
-    dir_full,  // the volume directory has no free entry (it cannot grow)
-    damaged,   // the volume does not make sense where the change goes
-    io_error,  // the host failed (disk full, a file size limit, ...)
-    busy,      // another shell kept the image to itself for too long
-    changed,   // another program wrote the image while the change was made
-};
 
 class working_copy;
 

@@ -32,6 +32,7 @@ int errno_of(disk::write_result r) {
     case disk::write_result::not_empty:
         return ENOTEMPTY;
     case disk::write_result::bad_name:
+    case disk::write_result::refused:
         return EINVAL;
     case disk::write_result::full:
     case disk::write_result::dir_full:
