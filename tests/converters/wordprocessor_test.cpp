@@ -39,7 +39,8 @@ std::string Convert(conversion how, const std::string& in, conv::doc_census* cen
 // Runs `program` on `source` in `dir` and returns the target's bytes.
 std::string RunOn(const char* program, const fs::path& source, const scratch_dir& dir,
                   const char* target) {
-    run_result r = RunProgram(program, {source.string(), (dir / target).string()});
+    // A test may convert into the same name more than once.
+    run_result r = RunProgram(program, {"-f", source.string(), (dir / target).string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return ReadFile(dir / target);
@@ -599,7 +600,7 @@ TEST(WordProcessorConverters, ProgramsRefuseDamagedInputsAndLeaveNoTarget) {
         scratch_dir dir;
         WriteFile(dir / "in", c.bytes);
         WriteFile(dir / "out", "old target\r\n");
-        run_result r = RunProgram(c.program, {(dir / "in").string(), (dir / "out").string()});
+        run_result r = RunProgram(c.program, {"-f", (dir / "in").string(), (dir / "out").string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"in", "out"}));
