@@ -594,6 +594,9 @@ TEST(WordProcessorConverters, ProgramsRefuseDamagedInputsAndLeaveNoTarget) {
         {Awp2wp, "plain text, no AppleWorks file", "not an AppleWorks word processor file"},
         {Gwp2txt, ReadSample("aw30test.awp"), "not a plain text file"},
         {Gwp2wp, std::string(300, '\x1B'), "not a plain text file"},
+        // The figures: 139 codes among 501 letters.
+        {Gwp2txt, std::string(139, '\x01') + std::string(501, 'x'),
+         "not a plain text file (139 of its 640 bytes are control codes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
