@@ -264,6 +264,13 @@ class writer {
             count -= n;
         }
     }
+    // Room for `size` bytes (at most 64 KB) after what is buffered, for a
+    // record filled in place; commit(n) then keeps the first n of them.
+    unsigned char* room(std::size_t size) {
+        if (buf_.size() - used_ < size) drain();
+        return buf_.data() + used_;
+    }
+    void commit(std::size_t size) { used_ += size; }
     // Hands everything buffered to the sink; false if any write failed.
     bool flush() {
         drain();
