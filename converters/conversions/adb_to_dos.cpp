@@ -212,15 +212,16 @@ void PutQuoted(writer& w, std::string_view text, char lead = 0) {
     unsigned char* at = start;
     if (lead) *at++ = static_cast<unsigned char>(lead);
     *at++ = '"';
-    for (const void* quote; (quote = std::memchr(text.data(), '"', text.size())) != nullptr;) {
-        std::size_t n = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) + 1;
+    while (!text.empty()) {
+        const void* quote = std::memchr(text.data(), '"', text.size());
+        std::size_t n =
+            quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) + 1
+                  : text.size();
         std::memcpy(at, text.data(), n);
         at += n;
-        *at++ = '"';
+        if (quote) *at++ = '"';
         text.remove_prefix(n);
     }
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
     *at++ = '"';
     w.commit(static_cast<std::size_t>(at - start));
 }

@@ -73,19 +73,27 @@ inline bool all_printable(std::string_view t) {
     const char* p = t.data();
     const std::size_t n = t.size();
 #if defined(__SSE2__)
-    if (n >= 16) {
-        // Signed, bytes of $80 and above are below $20 too.
+    // Signed, bytes of $80 and above are below $20 too.
+    auto plain = [](__m128i b) {
         const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
-        auto block = [&](std::size_t at) {
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-            __m128i outside = _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above));
-            return _mm_movemask_epi8(outside) == 0;
-        };
+        return _mm_movemask_epi8(
+                   _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above))) == 0;
+    };
+    auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    };
+    if (n >= 16) {
         for (std::size_t at = 0; at + 16 < n; at += 16)
-            if (!block(at)) return false;
-        return block(n - 16);
+            if (!plain(load(at))) return false;
+        return plain(load(n - 16));
     }
-#endif
+    if (n >= 8) {
+        auto half = [&](std::size_t at) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+        };
+        return plain(_mm_unpacklo_epi64(half(0), half(n - 8)));
+    }
+#else
     if (n >= 8) {
         auto word = [&](std::size_t at) {
             return printable_run(reinterpret_cast<const unsigned char*>(p) + at, 8) == 8;
@@ -94,6 +102,7 @@ inline bool all_printable(std::string_view t) {
             if (!word(at)) return false;
         return word(n - 8);
     }
+#endif
     for (std::size_t i = 0; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) > 0x7E)
             return false;
