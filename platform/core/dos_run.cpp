@@ -104,10 +104,17 @@ void sleep_ms(long ms) {
     while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
+// Asks `pid` to end. A stopped process acts on nothing but SIGKILL and
+// SIGCONT: it is woken, and takes the SIGTERM waiting for it.
+void ask_to_end(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+}
+
 // Stops `pid`: terminate, then kill once the grace time is over; reaps it.
 // Async-signal-safe.
 void terminate_and_reap(pid_t pid) {
-    ::kill(pid, SIGTERM);
+    ask_to_end(pid);
     for (int waited = 0; waited < Grace_ms; waited += 10) {
         if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
         sleep_ms(10);
@@ -317,7 +324,7 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
         }
         if (busy_wait(done, wait) == pc::busy_result::esc && !stopped) {
             stopped = true;
-            ::kill(pid, SIGTERM);
+            ask_to_end(pid);
             kill_at = now_ms() + Grace_ms;
         }
     }
