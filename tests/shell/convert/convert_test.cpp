@@ -15,6 +15,7 @@
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/core/disk_write.h"
 #include "platform/core/image_working_copy.h"
 #include "support/shell_fixture.h"
+#include "support/test_files.h"
 #include "support/two_panels.h"
 
 using namespace testing_support;
@@ -64,17 +66,21 @@ class ConvertTest : public ::testing::Test {
     }
 
     // The red notice stands on screen: `title` on its frame, then its four
-    // lines one below the other.
-    void ExpectNotice(const char* title, const char* const (&lines)[4]) {
+    // lines one below the other, and the line saying why (`why`, or none).
+    void ExpectNotice(const char* title, const char* const (&lines)[4], const char* why = "") {
         int y = 1;
         while (y <= 25 && screen_row(y).find(lines[0]) == std::string::npos)
             ++y;
-        ASSERT_LE(y, 22) << lines[0];
+        ASSERT_LE(y, 21) << lines[0];
         EXPECT_NE(screen_row(y - 1).find(title), std::string::npos) << title;
         for (int k = 1; k < 4; ++k)
             EXPECT_NE(screen_row(y + k).find(lines[k]), std::string::npos) << lines[k];
         const std::size_t x = screen_row(y).find(lines[0]) + 1;
         EXPECT_EQ(pc::test::attr(static_cast<int>(x), y), palette::Notice); // white on red
+        if (*why)
+            EXPECT_NE(screen_row(y + 4).find(why), std::string::npos) << screen_row(y + 4);
+        else // the button right below the four lines
+            EXPECT_NE(screen_row(y + 4).find(" Ok "), std::string::npos) << screen_row(y + 4);
     }
 
     // Runs one test of this suite again in a copy of this program in a
@@ -214,9 +220,10 @@ TEST_F(ConvertTest, AFailingConverterNamesBothFilesAndKeepsTheMark) {
     }
     pc::test::key(13);                                   // " Convert" in the confirmation
     EXPECT_THROW(Convert(), pc::test::script_exhausted); // stops at the failure notice
-    EXPECT_TRUE(on_screen("Can't convert"));
-    EXPECT_TRUE(on_screen("\"bad.awp\""));
-    EXPECT_TRUE(on_screen("\"bad.txt\""));
+    // The converter's own first line on standard error, its path cut to the
+    // file's name and the line cut to the widest notice the screen holds.
+    ExpectNotice(" Convert ", {"Can't convert", "\"bad.awp\"", "to", "\"bad.txt\""},
+                 "bad.awp: not an AppleWorks word processor file (only 32 bytes, ...");
 }
 
 TEST_F(ConvertTest, SelectionRunUnmarksWhatConvertedAndGoesOn) {
@@ -397,6 +404,7 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
         int del;
         const char* title;
         const char* notice[4];
+        const char* why; // the converter's word, or none
         bool target_made;
     };
     const row rows[] = {
@@ -405,18 +413,21 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
          1,
          " Move ",
          {"Can't delete", "\"b.awp\"", "moved to", "\"b.txt\""},
+         "",
          true},
         {"target read-only, convert",
          "DOS",
          0,
          " Convert ",
          {"Can't convert", "\"b.awp\"", "to", "\"b.txt\""},
+         "b.txt: cannot be written: ",
          false},
         {"target read-only, move",
          "DOS",
          1,
          " Move ",
          {"Can't move", "\"b.awp\"", "to", "\"b.txt\""},
+         "b.txt: cannot be written: ",
          false},
     };
     {
@@ -439,7 +450,7 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
                 EXPECT_EQ(DoConvert(entry, 0, r.del), 0);
             } else {
                 EXPECT_THROW(DoConvert(entry, 0, r.del), pc::test::script_exhausted);
-                ExpectNotice(r.title, r.notice);
+                ExpectNotice(r.title, r.notice, r.why);
             }
             EXPECT_TRUE(tree.exists("APPLE/b.awp"));
             EXPECT_EQ(tree.exists("DOS/b.txt"), r.target_made);
@@ -808,6 +819,98 @@ TEST_F(ConvertTest, AnEmptyTargetOfARefusedMoveIntoAnImageIsNotLeftThere) {
     EXPECT_TRUE(es.empty()) << es.front().name;
 }
 
+// A conversion into a disk image that cannot take its target fails with
+// the notice and a last line saying why; the image stays as it was, and a
+// move keeps its source. A file of the target's name already in the image
+// is never replaced.
+TEST_F(ConvertTest, ATargetAnImageCannotTakeSaysWhy) {
+    using edit_fn = void (*)(disk::prodos_edit&);
+    struct row {
+        const char* what;
+        edit_fn fill;
+        bool locked; // in a 2IMG marked locked
+        const char* why;
+    };
+    const row rows[] = {
+        {"a write-protected disk", nullptr, true, "The disk is write-protected."},
+        {"a file of that name there",
+         [](disk::prodos_edit& ed) {
+             ASSERT_EQ(ed.add_file(2, {"MEMO", 0x1A, 0}, {'o', 'l', 'd'}), disk::write_result::ok);
+         },
+         false, "memo.awp exists"},
+        {"a full volume directory",
+         [](disk::prodos_edit& ed) {
+             for (int i = 0; i < 51; ++i)
+                 ASSERT_EQ(ed.add_file(2, {"F" + std::to_string(i), 0x04, 0}, {'x'}),
+                           disk::write_result::ok);
+         },
+         false, "The directory is full."},
+        {"a full disk",
+         [](disk::prodos_edit& ed) {
+             unsigned sub = 0;
+             ASSERT_EQ(ed.make_dir(2, "SUB", sub), disk::write_result::ok);
+             for (int i = 0;
+                  ed.add_file(sub, {"F" + std::to_string(i), 0x04, 0},
+                              std::vector<unsigned char>(512, 'x')) == disk::write_result::ok;
+                  ++i) {}
+         },
+         false, "The disk is full."},
+    };
+    for (const row& r : rows) {
+        for (const int del : {0, 1}) {
+            SCOPED_TRACE(std::string(r.what) + (del ? ", move" : ", convert"));
+            const std::string po = tree.path("work.po");
+            std::filesystem::remove(po);
+            ASSERT_EQ(disk::format_prodos(po, 280, "WORK"), disk::write_result::ok);
+            if (r.fill) {
+                disk::prodos_edit ed;
+                ASSERT_EQ(ed.begin(po), disk::write_result::ok);
+                r.fill(ed);
+                ASSERT_EQ(ed.commit(), disk::write_result::ok);
+            }
+            const std::string image = r.locked ? tree.path("work.2mg") : po;
+            if (r.locked) tree.write("work.2mg", locked_two_img(tree.read("work.po")));
+            const std::string bytes = file_text(image);
+            dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+            Panels.drive[0] = 0;
+            std::strcpy(Panels.path[0], "A:\\");
+            std::strcpy(Panels.path_line[0], "A:\\");
+            tree.write("DOS/memo.txt", "Dear reader,\r\n");
+            fresh_console();
+            Start();
+            Panels.active = 1;
+            file_info* entry = &Panels.files[1][FindFile(1, 1, "memo.txt")];
+            EXPECT_THROW(DoConvert(entry, 0, del), pc::test::script_exhausted);
+            if (del)
+                ExpectNotice(" Move ", {"Can't move", "\"memo.txt\"", "to", "\"memo.awp\""}, r.why);
+            else
+                ExpectNotice(" Convert ", {"Can't convert", "\"memo.txt\"", "to", "\"memo.awp\""},
+                             r.why);
+            EXPECT_TRUE(file_text(image) == bytes);
+            EXPECT_EQ(tree.read("DOS/memo.txt"), "Dear reader,\r\n");
+        }
+    }
+}
+
+// A file-size limit ends a converter that writes past it: the notice says
+// so, and nothing is left.
+TEST_F(ConvertTest, AFileSizeLimitSaysWhy) {
+    tree.write("APPLE/letter.awp", sample("aw30test.awp")); // 1,830 bytes of text
+    Start();
+    CursorOn("letter.awp");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    pc::test::key(13);
+    EXPECT_THROW(Convert(), pc::test::script_exhausted);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""},
+                 "The file is too large.");
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path("DOS")));
+}
+
 TEST(Cat2Path, AddsOneBackslashOnly) {
     char root[32] = "C:\\";
     cat2path(root, "letter.awp");
@@ -896,7 +999,7 @@ TEST_F(ConvertTest, ADamagedFileOnAnImageSaysSo) {
     CursorOn("letter.awp");
     pc::test::key(13);
     EXPECT_THROW(Convert(), pc::test::script_exhausted);
-    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""});
-    EXPECT_TRUE(on_screen("The file is damaged."));
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""},
+                 "The file is damaged.");
     EXPECT_TRUE(std::filesystem::is_empty(tree.path("DOS")));
 }
