@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/archive.h"
-#include "platform/core/disk_image.h"
-#include "platform/core/disk_volume.h"
+#include "disks/archives/archive.h"
+#include "disks/image.h"
+#include "disks/volume.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench/panel_read.h"
-#include "platform/core/disk_image.h"
-#include "platform/core/disk_write.h"
+#include "disks/image.h"
+#include "disks/write.h"
 #include "platform/dos.h"
 
 namespace {

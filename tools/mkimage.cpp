@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/disk_write.h"
+#include "disks/write.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {

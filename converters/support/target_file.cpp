@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/target_file.h"
-#include "support/work_file_name.h"
+#include "common/work_file_name.h"
 
 #include <array>
 #include <cerrno>

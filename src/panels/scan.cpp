@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/ascii.h"
 #include "panels/panels.h"
-#include "platform/ascii.h"
 
 namespace {
 

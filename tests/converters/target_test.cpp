@@ -17,9 +17,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/work_file_name.h"
 #include "support.h"
 #include "support/target_file.h"
-#include "support/work_file_name.h"
 
 extern char** environ;
 

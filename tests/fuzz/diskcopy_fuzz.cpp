@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/disk_write.h"
+#include "disks/write.h"
 #include "volume_walk.h"
 #include "work_dir.h"
 

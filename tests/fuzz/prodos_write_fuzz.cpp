@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/disk_write.h"
+#include "disks/write.h"
 #include "work_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

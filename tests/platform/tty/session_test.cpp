@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/disk_write.h"
-#include "platform/core/image_working_copy.h"
+#include "disks/edit/working_copy.h"
+#include "disks/write.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 

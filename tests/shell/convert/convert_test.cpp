@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "platform/core/disk_write.h"
-#include "platform/core/image_working_copy.h"
+#include "disks/edit/working_copy.h"
+#include "disks/write.h"
 #include "support/shell_fixture.h"
 #include "support/test_files.h"
 #include "support/two_panels.h"
