@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "platform/core/disk_write.h"
+#include "disks/write.h"
 #include "support/shell_fixture.h"
 #include "support/test_files.h"
 
