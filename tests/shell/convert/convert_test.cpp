@@ -615,6 +615,68 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
     }
 }
 
+// A converter refuses a target that exists (the shell never asks it to
+// replace one): that file fails with its notice, the converter's word on
+// the last line, and keeps its mark and its source; the others of the
+// selection convert. A stand-in on PATH plays such a converter.
+TEST_F(ConvertTest, ASelectionGoesOnPastATargetThatExists) {
+    const char* const stand_ins = std::getenv("BIVERT_TEST_STAND_INS");
+    if (!stand_ins) {
+        tree.mkdir("fake");
+        const char* path = std::getenv("PATH");
+        RunInACopy("ASelectionGoesOnPastATargetThatExists",
+                   {"BIVERT_TEST_STAND_INS=" + tree.path("fake"),
+                    "PATH=" + tree.path("fake") + ":" + (path ? path : "/usr/bin:/bin")});
+        return;
+    }
+    const std::string script = std::string(stand_ins) + "/awp2txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\n[ $# -eq 2 ] || exit 3\n"
+                   "if [ -e \"$2\" ] || [ -L \"$2\" ]; then echo \"awp2txt: $2 exists\" >&2; exit 1; fi\n"
+                   "cat \"$1\" > \"$2\"\n",
+                   f);
+        std::fclose(f);
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    for (const int del : {0, 1}) {
+        SCOPED_TRACE(del ? "move" : "convert");
+        // First look at the notice, then run again to the end of the selection.
+        for (const bool to_the_end : {false, true}) {
+            std::filesystem::remove_all(tree.path("DOS"));
+            tree.mkdir("DOS");
+            tree.write("DOS/b.txt", "not a copy of b.awp");
+            for (const char* name : {"a", "b", "c"})
+                tree.write(std::string("APPLE/") + name + ".awp", name);
+            fresh_console();
+            Start();
+            SelectAll();
+            pc::test::key(13); // the confirmation
+            if (!to_the_end) {
+                EXPECT_THROW((del ? Move : Convert)(), pc::test::script_exhausted);
+                ExpectNotice(del ? " Move " : " Convert ",
+                             {del ? "Can't move" : "Can't convert", "\"b.awp\"", "to",
+                              "\"b.txt\""},
+                             "b.txt exists");
+                continue;
+            }
+            pc::test::key(13); // Ok on the notice of b.awp
+            (del ? Move : Convert)();
+            EXPECT_EQ(tree.read("DOS/a.txt"), "a");
+            EXPECT_EQ(tree.read("DOS/b.txt"), "not a copy of b.awp");
+            EXPECT_EQ(tree.read("DOS/c.txt"), "c");
+            EXPECT_EQ(tree.exists("APPLE/a.awp"), !del);
+            EXPECT_TRUE(tree.exists("APPLE/b.awp"));
+            EXPECT_EQ(tree.exists("APPLE/c.awp"), !del);
+            if (!del) {
+                EXPECT_EQ(Panels.selected[0], 1);
+                EXPECT_EQ(Panels.files[0][FindFile(0, 1, "b.awp")].selected, 1);
+            }
+        }
+    }
+}
+
 // A source shown by an alias: the offered target keeps the source's host
 // name, so it cannot land on another file that has the same alias in the
 // target directory; a typed name is used as typed.
