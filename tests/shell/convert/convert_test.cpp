@@ -23,6 +23,7 @@
 #include "convert/convert.h"
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
+#include "support/panel_picks.h"
 #include "support/shell_fixture.h"
 #include "support/test_files.h"
 #include "support/two_panels.h"
@@ -54,15 +55,6 @@ class ConvertTest : public ::testing::Test {
         UpdatePane(1);
         Panels.active = 0;
         pc::window(Pane_left[0], 2, Pane_right[0], 23);
-    }
-
-    // Marks every file of the left panel.
-    void SelectAll() {
-        for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
-            Panels.files[0][i].selected = 1;
-            ++Panels.selected[0];
-            Panels.selected_bytes[0] += Panels.files[0][i].size;
-        }
     }
 
     // The red notice stands on screen: `title` on its frame, then its four
@@ -129,9 +121,7 @@ class ConvertTest : public ::testing::Test {
 
     // Puts the left panel's cursor on the file `name.ext`.
     void CursorOn(const char* file) {
-        const int at = FindFile(0, 1, file);
-        ASSERT_GE(at, 0) << file;
-        TuneView(0, at);
+        cursor_to(0, 1, file);
         ShowFiles(0);
     }
 };
@@ -142,16 +132,16 @@ TEST_F(ConvertTest, SingleFileConvertsIntoTheOtherPanel) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
     CursorOn("letter.awp");
-    const int cursor = Panels.top_entry[0] + Panels.cursor_row[0];
+    const int cursor = current_index(0);
     pc::test::key(13); // accept the offered name
     Convert();
 
     EXPECT_TRUE(tree.exists("DOS/letter.txt"));
     EXPECT_TRUE(tree.exists("APPLE/letter.awp"));
     EXPECT_GE(FindFile(1, 1, "letter.txt"), 0);
-    EXPECT_EQ(Panels.top_entry[1] + Panels.cursor_row[1],
+    EXPECT_EQ(current_index(1),
               0); // the other panel starts at its first entry
-    EXPECT_EQ(Panels.top_entry[0] + Panels.cursor_row[0], cursor);
+    EXPECT_EQ(current_index(0), cursor);
     EXPECT_EQ(pc::test::pending(), 0u);
     pc::text_info info; // the active panel's window again
     pc::gettextinfo(&info);
@@ -176,7 +166,7 @@ TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
+    file_info* entry = &current_entry(0);
     pc::test::key(27);
     EXPECT_EQ(DoConvert(entry, 1, 0), 0);
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
@@ -187,7 +177,7 @@ TEST_F(ConvertTest, APairThisEditionRefusesShowsTheNoticeAfterThePrompt) {
     Conversion.target_of[0][2] = 4; // awp -> wp
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
+    file_info* entry = &current_entry(0);
     pc::test::key(13);                    // the name prompt
     pc::test::key(13);                    // the notice's Ok
     EXPECT_EQ(DoConvert(entry, 1, 0), 1); // counts as handled
@@ -200,7 +190,7 @@ TEST_F(ConvertTest, RefusedNoticeText) {
     Conversion.target_of[0][2] = 4;
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
+    file_info* entry = &current_entry(0);
     // Run up to the notice, then look at it before it closes.
     pc::test::key(13);
     EXPECT_THROW(DoConvert(entry, 1, 0), pc::test::script_exhausted);
@@ -213,11 +203,7 @@ TEST_F(ConvertTest, AFailingConverterNamesBothFilesAndKeepsTheMark) {
     tree.write("APPLE/bad.awp", "this is not an AppleWorks file\r\n");
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     Start();
-    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
-        Panels.files[0][i].selected = 1;
-        ++Panels.selected[0];
-        Panels.selected_bytes[0] += Panels.files[0][i].size;
-    }
+    select_all_files(0);
     pc::test::key(13);                                   // " Convert" in the confirmation
     EXPECT_THROW(Convert(), pc::test::script_exhausted); // stops at the failure notice
     // The converter's own first line on standard error, its path cut to the
@@ -231,11 +217,7 @@ TEST_F(ConvertTest, SelectionRunUnmarksWhatConvertedAndGoesOn) {
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     tree.write("APPLE/other.awp", sample("aw51test.awp"));
     Start();
-    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
-        Panels.files[0][i].selected = 1;
-        ++Panels.selected[0];
-        Panels.selected_bytes[0] += Panels.files[0][i].size;
-    }
+    select_all_files(0);
     pc::test::key(13); // confirmation
     pc::test::key(13); // Ok on the failure notice of bad.awp
     Convert();
@@ -271,7 +253,7 @@ TEST_F(ConvertTest, MoveDeletesTheSourceAndRereadsBothPanels) {
     EXPECT_TRUE(tree.exists("DOS/b.txt"));
     EXPECT_FALSE(tree.exists("APPLE/b.awp"));
     EXPECT_EQ(FindFile(0, 1, "b.awp"), -1);
-    EXPECT_EQ(Panels.top_entry[0] + Panels.cursor_row[0],
+    EXPECT_EQ(current_index(0),
               0); // the active panel starts again at the top
 }
 
@@ -633,10 +615,11 @@ TEST_F(ConvertTest, ASelectionGoesOnPastATargetThatExists) {
     {
         std::FILE* f = std::fopen(script.c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fputs("#!/bin/sh\n[ $# -eq 2 ] || exit 3\n"
-                   "if [ -e \"$2\" ] || [ -L \"$2\" ]; then echo \"awp2txt: $2 exists\" >&2; exit 1; fi\n"
-                   "cat \"$1\" > \"$2\"\n",
-                   f);
+        std::fputs(
+            "#!/bin/sh\n[ $# -eq 2 ] || exit 3\n"
+            "if [ -e \"$2\" ] || [ -L \"$2\" ]; then echo \"awp2txt: $2 exists\" >&2; exit 1; fi\n"
+            "cat \"$1\" > \"$2\"\n",
+            f);
         std::fclose(f);
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -651,13 +634,12 @@ TEST_F(ConvertTest, ASelectionGoesOnPastATargetThatExists) {
                 tree.write(std::string("APPLE/") + name + ".awp", name);
             fresh_console();
             Start();
-            SelectAll();
+            select_all_files(0);
             pc::test::key(13); // the confirmation
             if (!to_the_end) {
                 EXPECT_THROW((del ? Move : Convert)(), pc::test::script_exhausted);
                 ExpectNotice(del ? " Move " : " Convert ",
-                             {del ? "Can't move" : "Can't convert", "\"b.awp\"", "to",
-                              "\"b.txt\""},
+                             {del ? "Can't move" : "Can't convert", "\"b.awp\"", "to", "\"b.txt\""},
                              "b.txt exists");
                 continue;
             }
@@ -710,7 +692,7 @@ TEST_F(ConvertTest, CaseTwinsAreAllMovedToTargetsOfTheirOwn) {
     for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
         tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
     Start();
-    SelectAll();
+    select_all_files(0);
     pc::test::key(13); // Move
     Move();
     for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
@@ -725,7 +707,7 @@ TEST_F(ConvertTest, ARunNeverWritesATargetTwice) {
     for (const char* n : {"Memo.AWP", "Memo.awp"})
         tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
     Start();
-    SelectAll();
+    select_all_files(0);
     pc::test::key(13); // Move
     EXPECT_THROW(Move(), pc::test::script_exhausted);
     ExpectNotice(" Move ", {"Can't move", "\"memo", "to", "\"memo.txt\""});

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "disks/write.h"
+#include "support/panel_picks.h"
 #include "support/shell_fixture.h"
 #include "support/test_files.h"
 
@@ -42,19 +43,9 @@ class Commands : public ::testing::Test {
         pc::window(1, 2, 40, 23);
     }
     // Puts the cursor on the named entry (kind 1 a file, 0 a directory).
-    void On(int kind, const char* name) {
-        const int at = FindFile(0, kind, name);
-        ASSERT_GE(at, 0) << name;
-        TuneView(0, at);
-    }
-    void Select(const char* name) {
-        const int at = FindFile(0, 1, name);
-        ASSERT_GE(at, 0) << name;
-        Panels.files[0][at].selected = 1;
-        ++Panels.selected[0];
-        Panels.selected_bytes[0] += Panels.files[0][at].size;
-    }
-    static int Current() { return Panels.top_entry[0] + Panels.cursor_row[0]; }
+    static void On(int kind, const char* name) { testing_support::cursor_to(0, kind, name); }
+    static void Select(const char* name) { testing_support::select_file(0, name); }
+    static int Current() { return testing_support::current_index(0); }
     // The host names in the tree's root.
     std::set<std::string> Listing() const {
         std::set<std::string> names;
