@@ -456,7 +456,7 @@ TEST(Wk12asp, ProtectionAndTheBlankTest) {
 TEST(Wk12asp, CommandLine) {
     run_result help = RunProgram(Wk12asp, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: wk12asp SOURCE TARGET\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: wk12asp [-f] SOURCE TARGET\n", 0), 0u);
     EXPECT_EQ(RunProgram(Wk12asp, {"--version"}).out.rfind("wk12asp (Bivert) 1.0\n", 0), 0u);
     EXPECT_EQ(RunProgram(Wk12asp, {"a", "b", "c"}).status, 2);
 }

@@ -235,7 +235,8 @@ class DbfToAdb(unittest.TestCase):
 class DtfToAdb(unittest.TestCase):
     def convert(self, text, s, says=""):
         source = s.write("in.dtf", text)
-        r = run("dtf2adb", source, s.path("out.adb"))
+        # A test converts into the same scratch target more than once.
+        r = run("dtf2adb", "--force", source, s.path("out.adb"))
         self.assertEqual((r.returncode, r.stderr), (0, says))
         return walk_written(s.path("out.adb"))
 
