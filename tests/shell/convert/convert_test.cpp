@@ -892,7 +892,7 @@ TEST_F(ConvertTest, ATargetAnImageCannotTakeSaysWhy) {
         {"a full disk",
          [](disk::prodos_edit& ed) {
              unsigned sub = 0;
-             ASSERT_EQ(ed.make_dir(2, "SUB", sub), disk::write_result::ok);
+             ASSERT_EQ(ed.make_dir(2, {"SUB"}, sub), disk::write_result::ok);
              for (int i = 0;
                   ed.add_file(sub, {"F" + std::to_string(i), 0x04, 0},
                               std::vector<unsigned char>(512, 'x')) == disk::write_result::ok;

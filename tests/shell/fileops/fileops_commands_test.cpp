@@ -194,7 +194,7 @@ TEST_F(Commands, EveryChangeOnAWriteProtectedDiskSaysWhy) {
         ASSERT_EQ(ed.begin(po), disk::write_result::ok);
         unsigned key = 0;
         ASSERT_EQ(ed.add_file(2, {"LETTER", 0x1A, 0}, {'A', 'W'}), disk::write_result::ok);
-        ASSERT_EQ(ed.make_dir(2, "SUB", key), disk::write_result::ok);
+        ASSERT_EQ(ed.make_dir(2, {"SUB"}, key), disk::write_result::ok);
         ASSERT_EQ(ed.commit(), disk::write_result::ok);
     }
     tree.write("work.2mg", testing_support::locked_two_img(tree.read("work.po")));
