@@ -66,10 +66,15 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
 // run_before.
 class stop_bytes {
   public:
-    constexpr stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
-        : bytes_{a, b, c, d}, words_{a * Ones, b * Ones, c * Ones, d * Ones} {
-        for (unsigned char stop : bytes_)
+    stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+        : words_{a * Ones, b * Ones, c * Ones, d * Ones} {
+        for (unsigned char stop : {a, b, c, d})
             is_stop_[stop] = true;
+#if defined(__SSE2__)
+        unsigned char stops[4] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i)
+            vectors_[i] = _mm_set1_epi8(static_cast<char>(stops[i]));
+#endif
     }
 
     // How many of the bytes, from the first, are none of the stops: sixteen
@@ -80,10 +85,7 @@ class stop_bytes {
     std::size_t run_before(const unsigned char* bytes, std::size_t size) const {
         std::size_t n = 0;
 #if defined(__SSE2__)
-        const __m128i a = _mm_set1_epi8(static_cast<char>(bytes_[0])),
-                      b = _mm_set1_epi8(static_cast<char>(bytes_[1])),
-                      c = _mm_set1_epi8(static_cast<char>(bytes_[2])),
-                      d = _mm_set1_epi8(static_cast<char>(bytes_[3]));
+        const __m128i a = vectors_[0], b = vectors_[1], c = vectors_[2], d = vectors_[3];
         for (; n + 16 <= size; n += 16) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
             __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
@@ -112,7 +114,9 @@ class stop_bytes {
 
   private:
     static constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
-    std::array<unsigned char, 4> bytes_;
+#if defined(__SSE2__)
+    std::array<__m128i, 4> vectors_; // each stop in every byte
+#endif
     std::array<std::uint64_t, 4> words_;
     std::array<bool, 256> is_stop_{};
 };
@@ -229,6 +233,9 @@ class reader {
         if (next_ == end_) refill();
         return {buf_.data() + next_, end_ - next_};
     }
+    // How many bytes are read ahead, without reading more: while it is not
+    // 0, the bytes buffered() gives stay where they are.
+    std::size_t held() const { return end_ - next_; }
     void take(std::size_t n) {
         next_ += n;
         offset_ += n;
