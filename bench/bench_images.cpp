@@ -72,7 +72,7 @@ double median_read_ms(const char* dir, long& results) {
 bytes gunzip(const std::string& path) {
     disk::open_result r;
     auto im = disk::open(path, r);
-    return im ? im->inflated : bytes{};
+    return im && im->dev->held() ? *im->dev->held() : bytes{};
 }
 
 void spit(const std::string& path, const bytes& b) {
