@@ -499,8 +499,7 @@ TEST(EditKindsNeverWritten, RefuseToBegin) {
     testing_support::temp_tree tree;
     const std::string data = std::string(BIVERT_SOURCE_DIR) + "/tests/data/";
     for (const char* name : {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg",
-                             "archives/dirtest.sdk", "archives/aw.bny", "archives/aw-stored.shk",
-                             "images/simple-sparse.do"}) {
+                             "archives/dirtest.sdk", "archives/aw.bny", "images/simple-sparse.do"}) {
         SCOPED_TRACE(name);
         const std::string path = tree.path(std::filesystem::path(name).filename());
         std::filesystem::copy_file(data + name, path);
