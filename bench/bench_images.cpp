@@ -15,9 +15,9 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -177,8 +177,8 @@ void add_beside_floor(const std::string& tmp, unsigned blocks, const char* what)
         floor_wall.push_back(ms_since(t0));
     }
     const double w = median(wall), f = median(floor_wall);
-    std::printf("%-10s %7zu %10.2f %10.2f %10.2f %10.2f %8.1f\n", what, changed, w, median(cpu),
-                f, median(floor_cpu), w / f);
+    std::printf("%-10s %7zu %10.2f %10.2f %10.2f %10.2f %8.1f\n", what, changed, w, median(cpu), f,
+                median(floor_cpu), w / f);
     ::unlink(work.c_str());
     ::unlink(base.c_str());
 }

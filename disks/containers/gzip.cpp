@@ -55,8 +55,8 @@ class gzip_disk final : public memory_disk {
         if (!detail::deflate_gzip(bytes_.data(), bytes_.size(), packed)) return false;
         std::size_t done = 0;
         while (done < packed.size()) {
-            const ssize_t w = ::pwrite(fd_, packed.data() + done, packed.size() - done,
-                                       static_cast<off_t>(done));
+            const ssize_t w =
+                ::pwrite(fd_, packed.data() + done, packed.size() - done, static_cast<off_t>(done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) return false;
             done += static_cast<std::size_t>(w);

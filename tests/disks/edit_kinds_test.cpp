@@ -150,9 +150,9 @@ const kind_row Writable_kinds[] = {
          bytes b(Two_img_header, 0);
          std::memcpy(b.data(), "2IMGTEST", 8);
          b[8] = Two_img_header;
-         b[10] = 1;                 // version
-         put_le32(b, 0x0C, 1);      // ProDOS order
-         put_le32(b, 0x14, 280);    // blocks
+         b[10] = 1;              // version
+         put_le32(b, 0x0C, 1);   // ProDOS order
+         put_le32(b, 0x14, 280); // blocks
          put_le32(b, 0x18, Two_img_header);
          put_le32(b, 0x1C, static_cast<std::uint32_t>(volume.size()));
          put_le32(b, 0x20, static_cast<std::uint32_t>(Two_img_header + volume.size()));
@@ -295,7 +295,8 @@ TEST_P(EditKinds, ChangesReadBackFromTheViewAndFromTheFile) {
     auto check = [&](const disk::volume& v, const char* where) {
         SCOPED_TRACE(where);
         const auto es = root_entries(v);
-        const auto it = std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "NOTES"; });
+        const auto it =
+            std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "NOTES"; });
         ASSERT_NE(it, es.end());
         EXPECT_EQ(it->file_type, 0x04);
         EXPECT_EQ(it->eof, 3000);
@@ -346,12 +347,12 @@ TEST_P(EditKinds, RenameLockAndRemove) {
                   return ed.rename(root, "SECOND", {"THIRD", 0x06, 0});
               }),
               write_result::exists);
-    EXPECT_EQ(change([](disk::edit& ed, unsigned root) {
-                  return ed.set_access(root, "THIRD", true);
-              }),
-              write_result::ok);
+    EXPECT_EQ(
+        change([](disk::edit& ed, unsigned root) { return ed.set_access(root, "THIRD", true); }),
+        write_result::ok);
     const auto es = root_entries();
-    const auto third = std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "THIRD"; });
+    const auto third =
+        std::find_if(es.begin(), es.end(), [](auto& e) { return e.name == "THIRD"; });
     ASSERT_NE(third, es.end());
     EXPECT_TRUE(third->locked);
     EXPECT_EQ(third->aux_type, 0x1234);
@@ -381,16 +382,15 @@ TEST_P(EditKinds, AFailedOrAbandonedChangeLeavesTheFileAsItWas) {
     // went in: nothing of the edit reaches the file.
     EXPECT_EQ(add("HUGE", pattern(200 * 1024, 6)), write_result::full);
     EXPECT_EQ(add("KEPT", pattern(10, 7)), write_result::exists);
-    EXPECT_EQ(disk::edit_image(image,
-                               [&](disk::edit& ed) {
-                                   const unsigned root = disk::root_key(ed.view());
-                                   const write_result r =
-                                       ed.add_file(root, {"FITS", 0x06, 0}, pattern(5000, 8));
-                                   return r == write_result::ok
-                                              ? ed.add_file(root, {"TOO.MUCH"},
-                                                            pattern(150 * 1024, 9))
-                                              : r;
-                               }),
+    EXPECT_EQ(disk::edit_image(
+                  image,
+                  [&](disk::edit& ed) {
+                      const unsigned root = disk::root_key(ed.view());
+                      const write_result r = ed.add_file(root, {"FITS", 0x06, 0}, pattern(5000, 8));
+                      return r == write_result::ok
+                                 ? ed.add_file(root, {"TOO.MUCH"}, pattern(150 * 1024, 9))
+                                 : r;
+                  }),
               write_result::full);
     EXPECT_TRUE(file_bytes(image) == before);
     // An edit dropped before its commit.
@@ -435,8 +435,8 @@ TEST_P(EditKinds, AnotherProgramsSaveMeanwhileLosesNothing) {
         std::filesystem::copy_file(image, other);
         ASSERT_EQ(disk::edit_image(other,
                                    [](disk::edit& ed) {
-                                       return ed.add_file(disk::root_key(ed.view()),
-                                                          {"EMULATED"}, pattern(900, 3));
+                                       return ed.add_file(disk::root_key(ed.view()), {"EMULATED"},
+                                                          pattern(900, 3));
                                    }),
                   write_result::ok);
         saved = file_bytes(other);
@@ -498,8 +498,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EditKinds, ::testing::ValuesIn(Writable_kinds),
 TEST(EditKindsNeverWritten, RefuseToBegin) {
     testing_support::temp_tree tree;
     const std::string data = std::string(BIVERT_SOURCE_DIR) + "/tests/data/";
-    for (const char* name : {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg",
-                             "archives/dirtest.sdk", "archives/aw.bny", "images/simple-sparse.do"}) {
+    for (const char* name :
+         {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg", "archives/dirtest.sdk",
+          "archives/aw.bny", "images/simple-sparse.do"}) {
         SCOPED_TRACE(name);
         const std::string path = tree.path(std::filesystem::path(name).filename());
         std::filesystem::copy_file(data + name, path);
