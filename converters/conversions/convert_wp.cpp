@@ -2,8 +2,8 @@
 // Each word processor conversion: one reader, one writer.
 #include "conversions/convert_wp.h"
 
+#include "formats/doc_writers.h"
 #include "formats/text/text_reader.h"
-#include "model/doc_writers.h"
 
 namespace conv {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 #include "model/document.h"
 #include "support/byte_io.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "conversions/convert_wp.h"
-#include "formats/appleworks/appleworks_text.h"
 #include "formats/appleworks/awp_records.h"
+#include "support/appleworks_text.h"
 
 namespace conv {
 

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/appleworks/appleworks_text.h"
+#include "conversions/convert_awp.h"
 #include "formats/appleworks/awp_format.h"
-#include "formats/appleworks/convert_awp.h"
+#include "support/appleworks_text.h"
 #include "support/byte_io.h"
 
 namespace conv {

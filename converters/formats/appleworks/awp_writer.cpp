@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "conversions/convert_awp.h"
 #include "formats/appleworks/awp_format.h"
-#include "formats/appleworks/convert_awp.h"
+#include "formats/doc_writers.h"
 #include "formats/text/text_reader.h"
-#include "model/doc_writers.h"
 
 namespace conv {
 
