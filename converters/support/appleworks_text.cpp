@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "conversions/convert_awp.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 
