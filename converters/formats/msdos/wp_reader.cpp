@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "conversions/convert_wp.h"
 #include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_reader.h"
 #include "formats/msdos/wp_text.h"
 
 namespace conv {

@@ -5,8 +5,8 @@
 // justification gives every paragraph.
 #pragma once
 
-#include "conversions/convert_wp.h"
 #include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_reader.h"
 #include "model/document.h"
 
 namespace conv {
