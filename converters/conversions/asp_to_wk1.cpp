@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_reader.h"
 #include "formats/msdos/wk1_format.h"
 #include "model/sheet_formula.h"
