@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/appleworks/appleworks_text.h"
+#include "support/appleworks_text.h"
 #include "support/byte_io.h"
 
 namespace conv {
