@@ -482,42 +482,54 @@ TEST_F(DosImage, AConverterGetsAPrivateCopyRemovedAfterTheRun) {
 TEST_F(DosImage, AStageLeftByAKilledShellIsRemovedByTheNext) {
     map("samples-800k.po.gz");
     converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
-    tree.mkdir("tmp");
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ASSERT_GT(gone, 0);
     ::waitpid(gone, nullptr, 0);
     const std::string dead = "tmp/bivert-" + std::to_string(gone) + "-";
     const std::string alive = "tmp/bivert-" + std::to_string(::getppid()) + "-";
-    for (const std::string& d : {dead + "aaaaaa", dead + "bbbbbb", alive + "cccccc"}) {
-        tree.mkdir(d);
-        tree.write(d + "/0.awp", "a copy");
-        ::chmod(tree.path(d).c_str(), 0700);
-    }
-    ::chmod(tree.path(dead + "bbbbbb").c_str(), 0755); // not made by a stage
-    tree.mkdir("elsewhere");
-    tree.write("elsewhere/keep", "x");
-    ::chmod(tree.path("elsewhere").c_str(), 0700);
-    std::filesystem::create_directory_symlink(tree.path("elsewhere"), tree.path(dead + "link00"));
-    tree.mkdir("tmp/bivert-e2e-x");
     const char* old_tmp = std::getenv("TMPDIR");
     const std::string saved = old_tmp ? old_tmp : "";
-    ::setenv("TMPDIR", tree.path("tmp").c_str(), 1);
-    const char* const args[2] = {"A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"};
-    EXPECT_EQ(dos::run("imgcopy", args, 2), 0);
-    if (old_tmp)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(tree.path("tmp")))
-        left.push_back(e.path().filename());
-    std::sort(left.begin(), left.end());
-    std::vector<std::string> expect = {dead.substr(4) + "bbbbbb", dead.substr(4) + "link00",
-                                       alive.substr(4) + "cccccc", "bivert-e2e-x"};
-    std::sort(expect.begin(), expect.end());
-    EXPECT_EQ(left, expect);
-    EXPECT_EQ(tree.read("elsewhere/keep"), "x");
+    // The next shell's start sweeps them, and so does its first stage.
+    for (const bool at_start : {true, false}) {
+        SCOPED_TRACE(at_start ? "start" : "run");
+        std::filesystem::remove_all(tree.path("tmp"));
+        std::filesystem::remove_all(tree.path("elsewhere"));
+        tree.mkdir("tmp");
+        for (const std::string& d : {dead + "aaaaaa", dead + "bbbbbb", alive + "cccccc"}) {
+            tree.mkdir(d);
+            tree.write(d + "/0.awp", "a copy");
+            ::chmod(tree.path(d).c_str(), 0700);
+        }
+        ::chmod(tree.path(dead + "bbbbbb").c_str(), 0755); // not made by a stage
+        tree.mkdir("elsewhere");
+        tree.write("elsewhere/keep", "x");
+        ::chmod(tree.path("elsewhere").c_str(), 0700);
+        std::filesystem::create_directory_symlink(tree.path("elsewhere"),
+                                                  tree.path(dead + "link00"));
+        tree.mkdir("tmp/bivert-e2e-x");
+        ::setenv("TMPDIR", tree.path("tmp").c_str(), 1);
+        if (at_start) {
+            dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(),
+                      tree.path("c").c_str());
+        } else {
+            const char* const args[2] = {"A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"};
+            EXPECT_EQ(dos::run("imgcopy", args, 2), 0);
+        }
+        if (old_tmp)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(tree.path("tmp")))
+            left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expect = {dead.substr(4) + "bbbbbb", dead.substr(4) + "link00",
+                                           alive.substr(4) + "cccccc", "bivert-e2e-x"};
+        std::sort(expect.begin(), expect.end());
+        EXPECT_EQ(left, expect);
+        EXPECT_EQ(tree.read("elsewhere/keep"), "x");
+    }
 }
 
 // A converter that does not stop within the grace time is killed outright,
