@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -394,14 +395,24 @@ class writer {
             count -= n;
         }
     }
-    // Room for `size` bytes (at most 128 KB) laid out in place, for writers
-    // that build a record where it goes: the pointer to write them at, of
-    // which commit(n) then keeps n, n <= size.
+    // Room for `size` bytes laid out in place, for writers that build a
+    // record where it goes: the pointer to write them at, of which commit(n)
+    // then keeps n, n <= size. Where the buffer has less room left, the
+    // record is laid out apart and commit() puts it: the sink gets the same
+    // blocks as from put(), so what a failed conversion has written to a
+    // pipe by then does not depend on how its records were written.
     unsigned char* room(std::size_t size) {
-        if (buf_.size() - used_ < size) drain();
-        return buf_.data() + used_;
+        staged_ = buf_.size() - used_ < size;
+        if (!staged_) return buf_.data() + used_;
+        if (stage_.size() < size) stage_.resize(size);
+        return stage_.data();
     }
-    void commit(std::size_t n) { used_ += n; }
+    void commit(std::size_t n) {
+        if (staged_)
+            put(stage_.data(), n);
+        else
+            used_ += n;
+    }
     // Hands everything buffered to the sink; false if any write failed.
     bool flush() {
         drain();
@@ -416,6 +427,8 @@ class writer {
     std::array<unsigned char, 128 * 1024> buf_{};
     std::size_t used_ = 0;
     bool failed_ = false;
+    std::vector<unsigned char> stage_; // a record that room() lays out apart
+    bool staged_ = false;
 };
 
 } // namespace conv
