@@ -49,8 +49,8 @@ struct entry {
     unsigned char file_type = 0; // ProDOS type; DOS 3.3 types given as their ProDOS kin
     unsigned short aux_type = 0;
     bool directory = false;
-    bool locked = false; // write not enabled (ProDOS) or locked (DOS 3.3)
-    long eof = 0;        // data bytes
+    bool locked = false;      // write not enabled (ProDOS) or locked (DOS 3.3)
+    long eof = 0;             // data bytes
     unsigned blocks_used = 0; // the space it takes, in the kind's units (blocks, sectors)
     date_time modified;
     date_time created;
