@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The edit interface against every kind that is written, one set of cases
 // for the table of kinds: changes read back from the edit's view and from
-// the file, a failed or abandoned change (a full disk, a host that
-// refuses the bytes) leaves the file byte for byte,
-// the container around the volume comes out right (a 2IMG header and
-// trailer kept, a DiskCopy checksum that a reader written here agrees
-// with, a gzip image still gzip, a ShrinkIt archive whole to nulib2), and the write guarantees hold
-// for each: writers take turns, another program's save meanwhile loses nothing, a signal in the
-// middle leaves no working copy. Kinds never written refuse to begin, as a write-protected disk.
+// the file; a failed or abandoned change (a full disk, a host that refuses
+// the bytes) leaves the file byte for byte; the container around the
+// volume comes out right (a 2IMG header and trailer kept, a DiskCopy
+// checksum that a reader written here agrees with, a gzip image still
+// gzip, a ShrinkIt archive whole to nulib2); and the write guarantees hold
+// for each: writers take turns, another program's save meanwhile loses
+// nothing, a signal in the middle leaves no working copy. Kinds never
+// written refuse to begin, as a write-protected disk.
 //
 // A kind joins by a row in Writable_kinds: how to make a small blank
 // image of it, what it holds besides the volume, and a check of its volume.
