@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/panel_read.h"
-#include "platform/core/dos_aliases.h"
 #include "platform/dos.h"
+#include "platform/dos/dos_aliases.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/panel_read.h"
-#include "platform/core/dos_drive.h"
 #include "platform/dos.h"
+#include "platform/dos/dos_drive.h"
 
 namespace {
 

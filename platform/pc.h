@@ -3,7 +3,7 @@
 // windows, conio output), the video BIOS, the BIOS data area, the keyboard,
 // the timer and the speaker. Coordinates are 1-based, as in conio.
 //
-// The console core (platform/core) keeps the cells; a back end (the real
+// The console core (platform/console) keeps the cells; a back end (the real
 // terminal in platform/tty, or the virtual one in platform/testing) shows
 // them and supplies keys, time and sound.
 #pragma once

@@ -14,15 +14,39 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace conv {
 
 // How many of the bytes, from the first, are printable ASCII ($20-$7E):
 // the characters of a document, the plain text of a value.
-// Eight bytes at a time: a byte below $20 borrows, $7F carries into bit 7,
-// and one of $80 and above has it already. Borrows and carries only move
-// towards later bytes, so the first byte marked is the first one outside.
 inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     std::size_t n = 0;
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time, compared as signed bytes: those of $80 and
+    // above are negative, so one test finds them and the controls at once.
+    const __m128i controls = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+    auto outside = [&](std::size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, controls));
+        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(in)) & 0xFFFF;
+    };
+    for (; n + 32 <= size; n += 32) {
+        std::uint32_t found = outside(n) | outside(n + 16) << 16;
+        if (found) return n + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    if (n + 16 <= size) {
+        if (std::uint32_t found = outside(n))
+            return n + static_cast<std::size_t>(std::countr_zero(found));
+        n += 16;
+    }
+#else
+    // Eight bytes at a time: a byte below $20 borrows, $7F carries into bit
+    // 7, and one of $80 and above has it already. Borrows and carries only
+    // move towards later bytes, so the first byte marked is the first one
+    // outside.
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
         for (; n + 8 <= size; n += 8) {
@@ -32,24 +56,87 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
             if (outside) return n + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
         }
     }
+#endif
     while (n < size && bytes[n] >= 0x20 && bytes[n] <= 0x7E)
         ++n;
     return n;
 }
 
-// Up to four bytes that end a run (one may be given more than once), each
-// spread over a word for run_before.
+// Whether every byte is printable ASCII ($20-$7E), sixteen at a time where
+// the processor compares that many at once, else eight (the last word or
+// block overlapping the one before it).
+inline bool all_printable(std::string_view t) {
+    const char* p = t.data();
+    const std::size_t n = t.size();
+#if defined(__SSE2__)
+    // Signed, bytes of $80 and above are below $20 too.
+    auto plain = [](__m128i b) {
+        const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
+        return _mm_movemask_epi8(
+                   _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above))) == 0;
+    };
+    auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    };
+    if (n >= 16) {
+        for (std::size_t at = 0; at + 16 < n; at += 16)
+            if (!plain(load(at))) return false;
+        return plain(load(n - 16));
+    }
+    if (n >= 8) {
+        auto half = [&](std::size_t at) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+        };
+        return plain(_mm_unpacklo_epi64(half(0), half(n - 8)));
+    }
+#else
+    if (n >= 8) {
+        auto word = [&](std::size_t at) {
+            return printable_run(reinterpret_cast<const unsigned char*>(p) + at, 8) == 8;
+        };
+        for (std::size_t at = 0; at + 8 < n; at += 8)
+            if (!word(at)) return false;
+        return word(n - 8);
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) > 0x7E)
+            return false;
+    return true;
+}
+
+// Up to four bytes that end a run (one may be given more than once), for
+// run_before.
 class stop_bytes {
   public:
-    constexpr stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
-        : words_{a * Ones, b * Ones, c * Ones, d * Ones} {}
+    stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+        : words_{a * Ones, b * Ones, c * Ones, d * Ones} {
+        for (unsigned char stop : {a, b, c, d})
+            is_stop_[stop] = true;
+#if defined(__SSE2__)
+        unsigned char stops[4] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i)
+            vectors_[i] = _mm_set1_epi8(static_cast<char>(stops[i]));
+#endif
+    }
 
-    // How many of the bytes, from the first, are none of the stops. Eight
-    // bytes at a time: a byte equal to a stop is zero after the exclusive
-    // or, and the zero test marks the first zero byte exactly (its borrow
-    // only marks later ones).
+    // How many of the bytes, from the first, are none of the stops: sixteen
+    // at a time with SSE2, then eight at a time (a byte equal to a stop is
+    // zero after the exclusive or, and the zero test marks the first zero
+    // byte exactly, its borrow only marking later ones), then the last few
+    // looked up one by one.
     std::size_t run_before(const unsigned char* bytes, std::size_t size) const {
         std::size_t n = 0;
+#if defined(__SSE2__)
+        const __m128i a = vectors_[0], b = vectors_[1], c = vectors_[2], d = vectors_[3];
+        for (; n + 16 <= size; n += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+            __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+            if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+                return n + static_cast<std::size_t>(std::countr_zero(found));
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             for (; n + 8 <= size; n += 8) {
                 std::uint64_t w;
@@ -63,16 +150,47 @@ class stop_bytes {
                 if (found) return n + static_cast<std::size_t>(std::countr_zero(found)) / 8;
             }
         }
-        for (; n < size; ++n)
-            for (std::uint64_t s : words_)
-                if (bytes[n] == (s & 0xFF)) return n;
+        while (n < size && !is_stop_[bytes[n]])
+            ++n;
         return n;
     }
 
   private:
     static constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+#if defined(__SSE2__)
+    __m128i vectors_[4]; // each stop in every byte
+#endif
     std::array<std::uint64_t, 4> words_;
+    std::array<bool, 256> is_stop_{};
 };
+
+// Copies `n` bytes (a value or a cell, seldom more than a few hundred) with
+// a few loads and stores, the last ones overlapping those before, in place
+// of a call or a string instruction whose start-up costs more than the copy.
+inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n > 128) {
+        std::memcpy(to, from, n);
+    } else if (n >= 16) {
+        // Straight-line blocks (the longest AppleWorks value or cell takes
+        // eight): a loop of them would be made a string copy again.
+        auto block = [&](std::size_t at) { std::memcpy(to + at, from + at, 16); };
+        for (std::size_t at : {0, 16, 32, 48, 64, 80, 96})
+            if (at == 0 || n > at + 16) block(at);
+        block(n - 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+inline void copy_short(unsigned char* to, std::string_view from) {
+    copy_short(to, reinterpret_cast<const unsigned char*>(from.data()), from.size());
+}
 
 class byte_source {
   public:
@@ -186,6 +304,9 @@ class reader {
         if (next_ == end_) refill();
         return {buf_.data() + next_, end_ - next_};
     }
+    // How many bytes are read ahead, without reading more: while it is not
+    // 0, the bytes buffered() gives stay where they are.
+    std::size_t held() const { return end_ - next_; }
     void take(std::size_t n) {
         next_ += n;
         offset_ += n;
@@ -215,7 +336,7 @@ class reader {
     void look_for_bit_7(std::size_t size);
 
     byte_source& source_;
-    std::array<unsigned char, 64 * 1024> buf_{};
+    std::array<unsigned char, 128 * 1024> buf_{};
     std::size_t next_ = 0, end_ = 0;
     std::uint64_t offset_ = 0;
     bool failed_ = false, at_end_ = false;
@@ -264,6 +385,14 @@ class writer {
             count -= n;
         }
     }
+    // Room for `size` bytes (at most 128 KB) laid out in place, for writers
+    // that build a record where it goes: the pointer to write them at, of
+    // which commit(n) then keeps n, n <= size.
+    unsigned char* room(std::size_t size) {
+        if (buf_.size() - used_ < size) drain();
+        return buf_.data() + used_;
+    }
+    void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
     bool flush() {
         drain();
@@ -275,7 +404,7 @@ class writer {
     void drain();
 
     byte_sink& sink_;
-    std::array<unsigned char, 64 * 1024> buf_{};
+    std::array<unsigned char, 128 * 1024> buf_{};
     std::size_t used_ = 0;
     bool failed_ = false;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The test back end's machine: reset, the screen read back as cells, the
 // bell and the speaker logged, the terminal a no-op.
-#include "platform/core/console_internal.h"
+#include "platform/console/console_internal.h"
 #include "platform/pc.h"
 #include "platform/pc_test.h"
 #include "platform/testing/test_internal.h"

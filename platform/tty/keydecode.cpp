@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ascii.h"
+#include "common/ascii.h"
 #include "platform/pc.h"
 #include "platform/tty/cp437.h"
 

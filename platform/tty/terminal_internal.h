@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/core/write_all.h"
+#include "common/write_all.h"
 #include "platform/tty/keydecode.h"
 #include "platform/tty/render.h"
 
@@ -60,8 +60,8 @@ struct session {
 
 extern session Session; // the one session
 
-// Writes all of a buffer to a descriptor (platform/core/write_all.h).
-using dos::detail::write_all;
+// Writes all of a buffer to a descriptor (common/write_all.h).
+using io::write_all;
 // Writes to the terminal and counts the bytes.
 void write_tty(std::string_view s);
 // A terminfo string of the terminal, or null.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "platform/ascii.h"
+#include "common/ascii.h"
 
 extern const char* const Config_name = "bivt.ini";
 

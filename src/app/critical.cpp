@@ -4,7 +4,7 @@
 // to use and asks for a drive letter; the call then fails and the caller
 // tries again on the drive the user typed.
 #include "app/app.h"
-#include "platform/ascii.h"
+#include "common/ascii.h"
 
 namespace {
 

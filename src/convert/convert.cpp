@@ -2,11 +2,12 @@
 // Convert (F5) and Move (F6): the current file, or every selected file, of
 // the active panel is turned into the chosen target format in the other
 // panel's directory by an external converter; Move then deletes the source.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/ascii.h"
 #include "convert/convert.h"
-#include "platform/ascii.h"
 
 namespace {
 
@@ -96,12 +97,18 @@ bool TargetWritten(const char* target, bool existed, const dos::file_facts& befo
 // is that DOS name as the panels show it; `spelled` the one the target's
 // path is given, in the host name's own letter case when the two are the
 // same name (a disk image keeps that case: AppleWorks shows "REPORT" for
-// REPORT.TXT and "memo" for memo.txt). False when no such name can be made.
-bool TargetFromHostName(const char* host, const char* dir, const char* ext, char* name,
-                        char* spelled, std::size_t size) {
+// REPORT.TXT and "memo" for memo.txt). A name that ends in the source's
+// extension before its own ("Help 1.awp.AWP", as a disk lists HELP.1.AWP)
+// loses that too: "Help 1.txt". False when no such name can be made.
+bool TargetFromHostName(const char* host, const char* source_ext, const char* dir, const char* ext,
+                        char* name, char* spelled, std::size_t size) {
     const char* dot = std::strrchr(host, '.');
-    const std::size_t stem =
+    std::size_t stem =
         dot && dot != host ? static_cast<std::size_t>(dot - host) : std::strlen(host);
+    const std::size_t repeated = std::strlen(source_ext) + 1;
+    if (stem > repeated && host[stem - repeated] == '.' &&
+        ascii::same_letters(std::string_view(host + stem - repeated + 1, repeated - 1), source_ext))
+        stem -= repeated;
     char target_host[sizeof dos::file_facts::host_name];
     const int n = std::snprintf(target_host, sizeof target_host, "%.*s.%s", static_cast<int>(stem),
                                 host, ext);
@@ -117,12 +124,13 @@ bool TargetFromHostName(const char* host, const char* dir, const char* ext, char
 }
 
 // Shows the red notice of a failed step, naming both files; `why`, when
-// given, is a last line saying what is wrong with the source.
+// given, is a last line saying what went wrong.
 void SayFailed(const char* title, const char* first, const char* oldname, const char* middle,
                const char* newname, const char* why = "") {
     char message[160];
-    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"%s%s", first, oldname, middle,
-                  newname, *why ? "\n" : "", why);
+    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"", first, oldname, middle,
+                  newname);
+    AddCause(message, sizeof message, why);
     SayAlas(title, message, palette::Notice_bg, palette::Notice_fg);
 }
 
@@ -231,8 +239,8 @@ int DoConvert(file_info* view, int ask, int del) {
     dos::file_facts from{}, before{}, after{};
     bool ready = dos::examine(source, from) && from.regular;
     if (ready && offered)
-        ready = TargetFromHostName(from.host_name, Panels.path[1 - pane], target_ext, newname,
-                                   spelled, sizeof newname);
+        ready = TargetFromHostName(from.host_name, view->ext, Panels.path[1 - pane], target_ext,
+                                   newname, spelled, sizeof newname);
     std::snprintf(target, sizeof target, "%s", Panels.path[1 - pane]);
     cat2path(target, spelled);
     const bool existed = ready && dos::examine(target, before, false);
@@ -252,7 +260,7 @@ int DoConvert(file_info* view, int ask, int del) {
     pc::delay(0); // show the window before the converter runs
 
     const char* const args[2] = {source, target};
-    char why[64]; // a source in an image or archive that cannot be read out
+    char why[128]; // the converter's own word on what went wrong, or the drive's
     const int result = dos::run(program, args, 2, why, sizeof why);
     // An exit status of 0 is not enough: the target must be there.
     if (result != 0 || !TargetWritten(target, existed, before, from.size, del, after)) {
@@ -268,8 +276,9 @@ int DoConvert(file_info* view, int ask, int del) {
     }
     NoteWritten(after);
     if (del == 1 && dos::unlink(source) != 0) {
+        const char* cause = dos::cause_of(errno);
         CloseWindow(console, 25, 7, 57, 15);
-        SayFailed(" Move ", "Can't delete", oldname, "moved to", newname);
+        SayFailed(" Move ", "Can't delete", oldname, "moved to", newname, cause);
         return 0;
     }
     CloseWindow(console, 25, 7, 57, 15);

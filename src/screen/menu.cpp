@@ -3,7 +3,7 @@
 // the highlight with the cursor keys, and selects by Enter or hot letter.
 #include <algorithm>
 
-#include "platform/ascii.h"
+#include "common/ascii.h"
 #include "screen/cells.h"
 #include "screen/screen.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/dos_aliases.h"
+#include "platform/dos/dos_aliases.h"
 #include "support/naming_model.h"
 
 namespace {

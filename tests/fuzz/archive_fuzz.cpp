@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/archive.h"
+#include "disks/archives/archive.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/disk_image.h"
+#include "disks/image.h"
 #include "support/track_encoder.h"
 #include "volume_walk.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/core/unpack.h"
+#include "disks/codecs/unpack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/core/disk_image.h"
+#include "disks/image.h"
 
 namespace fuzz_support {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/dos_internal.h"
+#include "platform/dos/dos_internal.h"
 
 namespace testing_support {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/disk_image.h"
+#include "disks/image.h"
 
 namespace prodos_check {
 

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The writers of documents: each takes the calls of a doc_sink and writes
+// one kind of file through a buffered writer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/appleworks/awp_format.h"
+#include "model/document.h"
+#include "support/byte_io.h"
+
+namespace conv {
+
+// An AppleWorks word processor file in the plainest form every AppleWorks
+// version opens: version byte 0, default margins, no 3.0 features. A
+// paragraph is wrapped at blanks into lines of at most 60 bytes (style
+// codes count), each wrapped line keeping its trailing blank; tabs become
+// blanks to stops every 8 columns; centred paragraphs get the centre
+// command and lines placed where AppleWorks centres them, double and
+// triple spaced ones the spacing commands. Right alignment needs
+// AppleWorks 3.0, so such paragraphs are left-aligned.
+class awp_doc_writer final : public doc_sink {
+  public:
+    explicit awp_doc_writer(writer& out);
+    void character(unsigned char c) override;
+    void characters(const unsigned char* text, std::size_t size) override;
+    void tab() override;
+    void hard_space() override;
+    void paragraph_end() override;
+    void page_break() override;
+    void page_number() override;
+    void set_style(style s, bool on) override;
+    void align(alignment a) override;
+    void line_spacing(unsigned lines) override;
+    void finish() override;
+
+    std::uint64_t paragraphs() const { return paragraphs_; }
+    std::uint64_t records() const { return records_; }
+
+  private:
+    void put(unsigned char byte, bool visible);
+    void write_styles(bool ends_only);
+    void begin_paragraph();
+    void wrap();
+    void text_record(const unsigned char* more, std::size_t size, bool last);
+    void command(unsigned char code);
+
+    writer& out_;
+    std::array<unsigned char, awp::Line_width> line_{};
+    std::size_t held_ = 0;     // bytes of the current screen line
+    std::uint64_t column_ = 0; // of the paragraph, for tab stops
+    bool started_ = false;     // the current paragraph has something
+    alignment wanted_ = alignment::left, current_ = alignment::left;
+    unsigned wanted_spacing_ = 1, current_spacing_ = 1; // single, double or triple
+    std::array<bool, Style_count> on_{}, written_{};    // as asked for; as in the file
+    bool styles_changed_ = false;                       // on_ may differ from written_
+    std::uint64_t paragraphs_ = 0, records_ = 0;
+};
+
+// WordPerfect 5.1: the 16-byte prefix and the document, left-justified to
+// begin with; styles as attribute codes, tabs as tab codes, alignment as
+// justification codes, a paragraph ended by a hard return.
+class wp_doc_writer final : public doc_sink {
+  public:
+    explicit wp_doc_writer(writer& out);
+    void character(unsigned char c) override;
+    void characters(const unsigned char* text, std::size_t size) override;
+    void tab() override;
+    void hard_space() override;
+    void paragraph_end() override;
+    void page_break() override;
+    void page_number() override;
+    void set_style(style s, bool on) override;
+    void align(alignment a) override;
+    void finish() override;
+
+  private:
+    void flush_return();
+    void begin_paragraph();
+    void justification(alignment from, alignment to);
+
+    writer& out_;
+    std::uint64_t column_ = 0; // characters since the paragraph began
+    bool return_held_ = false; // a hard return not yet written, which a
+                               // page break that follows replaces
+    bool started_ = false;
+    alignment wanted_ = alignment::left, current_ = alignment::left;
+    std::array<bool, Style_count> on_{};
+};
+
+// Plain text, a line a paragraph: for MS-DOS (CR LF, tabs kept) or for the
+// Apple ][ (CR alone, tabs as blanks to stops every 8 columns). Page
+// breaks, styles and alignment are not kept; every line is ended.
+class line_text_writer final : public doc_sink {
+  public:
+    enum class dialect { dos, apple };
+    line_text_writer(writer& out, dialect d) : out_(out), dialect_(d) {}
+    void character(unsigned char c) override;
+    void characters(const unsigned char* text, std::size_t size) override;
+    void tab() override;
+    void paragraph_end() override;
+    void page_break() override;
+    void finish() override;
+
+    std::uint64_t lines() const { return lines_; }
+
+  private:
+    writer& out_;
+    dialect dialect_;
+    std::uint64_t column_ = 0;
+    bool started_ = false;
+    std::uint64_t lines_ = 0;
+};
+
+} // namespace conv

@@ -1,0 +1,578 @@
+// SPDX-License-Identifier: MIT
+// The DOS names of each directory, given once and kept for the life of
+// the program (see dos_aliases.h).
+#include "platform/dos/dos_aliases.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "common/ascii.h"
+#include "platform/dos/dos_internal.h"
+
+namespace dos::detail {
+
+namespace {
+
+constexpr std::uint32_t Last_number = 999999; // "~999999" leaves one letter of the name
+constexpr std::size_t Longest_host = 0xFFFF;
+
+// Writes the alias form of host text to `out`: letters upper-cased, blanks
+// dropped, anything DOS cannot hold as '_' (one per UTF-8 character), at
+// most `max` characters. Gives how many.
+std::size_t alias_part(std::string_view s, std::size_t max, char* out) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size() && n < max; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ') continue;
+        if (c >= 0xC0) {
+            while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80)
+                ++i;
+            out[n++] = '_';
+        } else if (is_dos_char(c)) {
+            out[n++] = ascii::upper(static_cast<char>(c));
+        } else {
+            out[n++] = '_';
+        }
+    }
+    return n;
+}
+
+// The index lookups of a directory's names miss the cache; they are made
+// in rounds of this many, the slots of a round fetched before it is used.
+constexpr std::size_t Round = 32;
+
+void prefetch_slot(const std::vector<std::uint32_t>& index, std::uint64_t hash) {
+    __builtin_prefetch(&index[hash & (index.size() - 1)]);
+}
+
+} // namespace
+
+bool ci_equal_bytes(std::string_view a, std::string_view b) {
+    return ci_equal{}(a, b);
+}
+
+// Both indexes hash without letter case: a DOS name is looked up so, and a
+// host name renamed to other letters keeps its slot.
+std::uint64_t alias_table::hash_of(std::string_view s) {
+    // Eight bytes at a time, bit 5 of every byte cleared: a and A hash
+    // alike (so do a few other pairs, which the comparison then tells apart).
+    constexpr std::uint64_t fold = 0xDFDFDFDFDFDFDFDFULL;
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ (w & fold)) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ (w & fold)) * 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 29;
+    return h;
+}
+
+std::uint32_t alias_table::slot_for(name_id id, std::uint64_t hash) const {
+    return (id + 1) | (static_cast<std::uint32_t>(hash >> 32) & ~id_mask);
+}
+
+bool alias_table::slot_may_be(std::uint32_t slot, std::uint64_t hash) const {
+    return ((slot ^ static_cast<std::uint32_t>(hash >> 32)) & ~id_mask) == 0;
+}
+
+void alias_table::index(std::vector<std::uint32_t>& where, name_id id, std::uint64_t hash) const {
+    const std::size_t mask = where.size() - 1;
+    std::size_t i = hash & mask;
+    while (where[i] != 0)
+        i = (i + 1) & mask;
+    where[i] = slot_for(id, hash);
+}
+
+std::string_view alias_table::host(name_id id) const {
+    const record& r = records[id];
+    return std::string_view(names).substr(r.host_at, r.host_len);
+}
+
+std::string_view alias_table::dos(name_id id) const {
+    const record& r = records[id];
+    return std::string_view(r.dos, r.dos_len);
+}
+
+bool alias_table::is_alias(name_id id) const {
+    return records[id].alias;
+}
+
+void alias_table::note_seen(name_id id, file_key file) {
+    seen_files[id] = file;
+}
+
+file_key alias_table::seen(name_id id) const {
+    const auto it = seen_files.find(id);
+    return it == seen_files.end() ? file_key{} : it->second;
+}
+
+name_id alias_table::find_host(std::string_view host) const {
+    host_index();
+    if (hosts.empty()) return No_name;
+    const std::size_t mask = hosts.size() - 1;
+    const std::uint64_t h = hash_of(host);
+    for (std::size_t i = h & mask; hosts[i] != 0; i = (i + 1) & mask)
+        if (slot_may_be(hosts[i], h) && this->host(id_in(hosts[i])) == host) return id_in(hosts[i]);
+    return No_name;
+}
+
+name_id alias_table::find_dos(std::string_view dos) const {
+    if (doses.empty()) return No_name;
+    name_id found;
+    dos_slot(dos, hash_of(dos), found);
+    return found;
+}
+
+// Room for `more` names: the indexes at most half full, made again when
+// they grow (and without tags once ids need every bit of a slot).
+void alias_table::make_room(std::size_t more) {
+    const std::size_t want = records.size() + more;
+    std::size_t size = doses.empty() ? 16 : doses.size();
+    while (want * 2 > size)
+        size *= 2;
+    const std::uint32_t mask = want >= 0x00FFFFFF ? 0xFFFFFFFFu : id_mask;
+    if (size == doses.size() && mask == id_mask) return;
+    id_mask = mask;
+    doses.assign(size, 0);
+    for (name_id id = 0; id < records.size(); ++id)
+        index(doses, id, hash_of(dos(id)));
+    if (!hosts.empty()) {
+        hosts.clear();
+        host_index();
+    }
+}
+
+const std::vector<std::uint32_t>& alias_table::host_index() const {
+    if (hosts.empty() && !records.empty()) {
+        hosts.assign(doses.size(), 0);
+        index_hosts(0);
+    }
+    return hosts;
+}
+
+// Enters names `from` on into the host index, where there is one yet.
+void alias_table::index_hosts(name_id from) const {
+    if (hosts.empty()) return;
+    std::array<std::uint64_t, Round> hashes;
+    for (; from < records.size(); from += Round) {
+        const name_id to = std::min<name_id>(static_cast<name_id>(records.size()), from + Round);
+        for (name_id id = from; id < to; ++id) {
+            hashes[id - from] = hash_of(host(id));
+            prefetch_slot(hosts, hashes[id - from]);
+        }
+        for (name_id id = from; id < to; ++id)
+            index(hosts, id, hashes[id - from]);
+    }
+}
+
+// Where `dos` is in the DOS index (found: its id), or the free slot where
+// it would go (found: No_name).
+std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const {
+    const std::size_t mask = doses.size() - 1;
+    std::size_t i = hash & mask;
+    for (; doses[i] != 0; i = (i + 1) & mask) {
+        if (slot_may_be(doses[i], hash) && ci_equal{}(this->dos(id_in(doses[i])), dos)) {
+            found = id_in(doses[i]);
+            return i;
+        }
+    }
+    found = No_name;
+    return i;
+}
+
+// A record for a host name whose DOS name goes into the free DOS index
+// slot `at`; its host index entry is made by the caller. `held`: the host
+// name lies in `names` already.
+name_id alias_table::add(std::string_view host, std::string_view dos, bool alias, bool held,
+                         std::size_t at, std::uint64_t hash) {
+    record r{};
+    if (held) {
+        r.host_at = static_cast<std::uint32_t>(host.data() - names.data());
+    } else {
+        r.host_at = static_cast<std::uint32_t>(names.size());
+        names.append(host);
+    }
+    r.host_len = static_cast<std::uint16_t>(host.size());
+    r.dos_len = static_cast<std::uint8_t>(dos.size());
+    r.alias = alias;
+    std::memcpy(r.dos, dos.data(), dos.size());
+    const auto id = static_cast<name_id>(records.size());
+    records.push_back(r);
+    doses[at] = slot_for(id, hash);
+    return id;
+}
+
+namespace {
+
+// The alias form of a host name: up to six characters of its stem and
+// three of its extension, as DOS can hold them.
+struct form {
+    char text[9]; // the stem, then the extension
+    std::uint8_t base_len, ext_len;
+    std::string_view base() const { return {text, base_len}; }
+    std::string_view ext() const { return {text + base_len, ext_len}; }
+};
+
+form form_of(std::string_view host) {
+    std::string_view s = host;
+    while (!s.empty() && s.front() == '.')
+        s.remove_prefix(1);
+    const std::size_t dot = s.rfind('.');
+    form f{};
+    f.base_len = static_cast<std::uint8_t>(alias_part(s.substr(0, dot), 6, f.text));
+    if (f.base_len == 0) f.text[f.base_len++] = '_';
+    if (dot != std::string_view::npos)
+        f.ext_len =
+            static_cast<std::uint8_t>(alias_part(s.substr(dot + 1), 3, f.text + f.base_len));
+    return f;
+}
+
+// The alias of number n of a form ("MYLETT~1.AWP", "MYLE~100.AWP") in
+// `out`; its length.
+std::size_t alias_name(const form& f, std::uint32_t n, char (&out)[13]) {
+    char digits[8];
+    std::size_t d = 0;
+    do {
+        digits[d++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    std::size_t len = std::min<std::size_t>(f.base_len, 7 - d);
+    std::memcpy(out, f.text, len);
+    out[len++] = '~';
+    while (d > 0)
+        out[len++] = digits[--d];
+    if (f.ext_len > 0) {
+        out[len++] = '.';
+        std::memcpy(out + len, f.text + f.base_len, f.ext_len);
+        len += f.ext_len;
+    }
+    return len;
+}
+
+// An alias is its form's first letter, a tilde and number, and the form's
+// extension: aliases of two forms can only meet when both start with the
+// same letter and have the same extension. Host names are numbered in
+// groups of that letter and extension.
+std::uint32_t group_of(const form& f) {
+    std::uint32_t g = static_cast<unsigned char>(f.text[0]);
+    for (std::size_t i = 0; i < f.ext_len; ++i)
+        g |= static_cast<std::uint32_t>(static_cast<unsigned char>(f.text[f.base_len + i]))
+             << (8 * (i + 1));
+    return g;
+}
+
+// Eight bytes of `s` from `at` as a number that sorts as the bytes do,
+// zeros past the end sorting first (a host name holds no NUL).
+std::uint64_t sort_key(std::string_view s, std::size_t at) {
+    std::uint64_t k = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        k = k << 8 | (at + i < s.size() ? static_cast<unsigned char>(s[at + i]) : 0u);
+    return k;
+}
+
+struct alias_item {
+    const char* name; // the host name
+    std::uint32_t at; // in given
+    std::uint16_t len;
+    std::uint32_t group; // its number among the groups of this read
+    form f;
+    std::string_view host() const { return {name, len}; }
+};
+
+// An item's place while sorting: eight bytes of its host name as a key.
+struct sort_place {
+    std::uint64_t key;
+    std::uint32_t item;
+    bool again; // the same host name as the place before
+};
+
+// Sorts places whose host names agree in their first `at` bytes, and whose
+// keys hold the eight bytes from there, by host name: runs whose keys agree
+// are sorted again further on. Of the same host name twice, the second is
+// marked `again`.
+void sort_by_host(std::span<sort_place> places, std::size_t at,
+                  const std::vector<alias_item>& items) {
+    struct run {
+        std::size_t from, to, at;
+    };
+    std::vector<run> todo{{0, places.size(), at}};
+    while (!todo.empty()) {
+        const run r = todo.back();
+        todo.pop_back();
+        if (r.at != at)
+            for (std::size_t k = r.from; k < r.to; ++k)
+                places[k].key = sort_key(items[places[k].item].host(), r.at);
+        std::sort(places.begin() + static_cast<std::ptrdiff_t>(r.from),
+                  places.begin() + static_cast<std::ptrdiff_t>(r.to),
+                  [](const sort_place& a, const sort_place& b) { return a.key < b.key; });
+        for (std::size_t k = r.from; k < r.to;) {
+            std::size_t end = k + 1;
+            while (end < r.to && places[end].key == places[k].key)
+                ++end;
+            if (end - k > 1) {
+                if ((places[k].key & 0xFF) != 0) {
+                    todo.push_back({k, end, r.at + 8}); // the names go on: sort them on
+                } else {
+                    for (std::size_t same = k + 1; same < end; ++same)
+                        places[same].again = true; // the names ended here: one name
+                }
+            }
+            k = end;
+        }
+    }
+}
+
+} // namespace
+
+// Numbers the host names given[which[k]], which need aliases: by group
+// (see group_of), and within a group in sorted host-name order, the same
+// host name twice getting one name.
+void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
+                               std::vector<name_id>& ids) {
+    // Grouped by counting, in two passes over the names in the order they
+    // lie in memory: the first finds each group's size and the prefix its
+    // names share, the second places them by the bytes after it.
+    struct group_facts {
+        std::uint32_t next = 0, count = 0; // places
+        std::string_view first;            // a name of the group
+        std::size_t common = 0;            // bytes all its names share
+    };
+    std::unordered_map<std::uint32_t, std::uint32_t> group_no;
+    std::vector<group_facts> groups;
+    std::vector<alias_item> items;
+    items.reserve(which.size());
+    for (const std::uint32_t i : which) {
+        const std::string_view h = given[i];
+        const form f = form_of(h);
+        const auto [at, is_new] =
+            group_no.try_emplace(group_of(f), static_cast<std::uint32_t>(groups.size()));
+        if (is_new) groups.push_back({0, 0, h, h.size()});
+        group_facts& g = groups[at->second];
+        std::size_t c = 0;
+        while (c < g.common && c < h.size() && h[c] == g.first[c])
+            ++c;
+        g.common = c;
+        ++g.count;
+        items.push_back({h.data(), i, static_cast<std::uint16_t>(h.size()), at->second, f});
+    }
+    which = {};
+    group_no = {};
+    std::uint32_t next = 0;
+    for (group_facts& g : groups) {
+        g.next = next;
+        next += g.count;
+    }
+    std::vector<sort_place> places(items.size());
+    for (std::uint32_t k = 0; k < items.size(); ++k) {
+        group_facts& g = groups[items[k].group];
+        places[g.next++] = {sort_key(items[k].host(), g.common), k, false};
+    }
+    for (const group_facts& g : groups)
+        sort_by_host(std::span(places).subspan(g.next - g.count, g.count), g.common, items);
+    groups = {};
+
+    // Numbers go up by one within a form, so the next few aliases are
+    // guessed and their index slots fetched ahead.
+    std::string form_key;
+    std::uint32_t* number = nullptr;
+    struct guess {
+        std::uint32_t n;
+        std::uint64_t hash;
+        char name[13];
+        std::uint8_t len;
+    };
+    std::array<guess, Round> ahead;
+    // Forms are made whole, unused bytes zero, so they compare as bytes.
+    const auto same_form = [](const form& a, const form& b) {
+        return std::memcmp(&a, &b, sizeof(form)) == 0;
+    };
+    const auto form_at = [&](std::size_t k) -> const form& { return items[places[k].item].f; };
+    for (std::size_t from = 0; from < places.size(); from += Round) {
+        const std::size_t to = std::min(places.size(), from + Round);
+        for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k)
+            __builtin_prefetch(&items[places[k].item]);
+        std::uint32_t n = number ? *number : 1;
+        for (std::size_t k = from; k < to; ++k) {
+            const form& f = form_at(k);
+            if (k == 0 || !same_form(f, form_at(k - 1))) {
+                std::string key(f.base());
+                key += '.';
+                key += f.ext();
+                const auto it = next_number.find(key);
+                n = it == next_number.end() ? 1 : it->second;
+            }
+            guess& g = ahead[k - from];
+            g.n = n++;
+            g.len = static_cast<std::uint8_t>(alias_name(f, std::min(g.n, Last_number), g.name));
+            g.hash = hash_of({g.name, g.len});
+            prefetch_slot(doses, g.hash);
+        }
+        for (std::size_t k = from; k < to; ++k) {
+            const alias_item& it = items[places[k].item];
+            const std::uint32_t i = it.at;
+            const form& f = it.f;
+            if (places[k].again) {
+                ids[i] = ids[items[places[k - 1].item].at];
+                continue;
+            }
+            if (!number || (k > 0 && !same_form(f, form_at(k - 1)))) {
+                form_key.assign(f.base());
+                form_key += '.';
+                form_key += f.ext();
+                number = &next_number.try_emplace(form_key, 1u).first->second;
+            }
+            const guess& g = ahead[k - from];
+            for (; *number <= Last_number; ++*number) {
+                char other[13];
+                std::string_view dos;
+                std::uint64_t hash;
+                if (*number == g.n) {
+                    dos = {g.name, g.len};
+                    hash = g.hash;
+                } else {
+                    dos = {other, alias_name(f, *number, other)};
+                    hash = hash_of(dos);
+                }
+                name_id found;
+                const std::size_t slot = dos_slot(dos, hash, found);
+                if (found == No_name) {
+                    ++*number;
+                    ids[i] = add(it.host(), dos, true, held, slot, hash);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Names the host names given[i] that have none yet. Plain names are given
+// in one pass in any order: where case twins want the same one, the first
+// in host-name order takes it over, and the others join the aliases.
+void alias_table::name_fresh(const host_list& given, bool held, std::vector<name_id>& ids) {
+    std::vector<std::uint32_t> fresh;
+    for (std::uint32_t i = 0; i < given.size(); ++i)
+        if (ids[i] == No_name && !given[i].empty() && given[i].size() <= Longest_host)
+            fresh.push_back(i);
+    if (fresh.empty()) return;
+    make_room(fresh.size());
+    if (records.capacity() < records.size() + fresh.size())
+        records.reserve(std::max(records.size() + fresh.size(), records.capacity() * 2));
+    const auto first_new = static_cast<name_id>(records.size());
+    std::vector<std::uint32_t> holder; // by new plain name: its index in given
+    std::vector<std::uint32_t> to_alias;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> twice; // a host name again, its first
+    struct plain {
+        std::uint64_t hash;
+        char up[12];
+        bool valid;
+    };
+    std::array<plain, Round> ahead;
+    for (std::size_t from = 0; from < fresh.size(); from += Round) {
+        const std::size_t to = std::min(fresh.size(), from + Round);
+        for (std::size_t k = from; k < to; ++k) {
+            const std::string_view h = given[fresh[k]];
+            plain& p = ahead[k - from];
+            p.valid = is_valid_83(h);
+            if (!p.valid) continue;
+            for (std::size_t c = 0; c < h.size(); ++c)
+                p.up[c] = ascii::upper(h[c]);
+            p.hash = hash_of({p.up, h.size()});
+            prefetch_slot(doses, p.hash);
+        }
+        for (std::size_t k = from; k < to; ++k) {
+            const std::uint32_t i = fresh[k];
+            const std::string_view h = given[i];
+            const plain& p = ahead[k - from];
+            if (!p.valid) {
+                to_alias.push_back(i);
+                continue;
+            }
+            const std::string_view dos(p.up, h.size());
+            name_id taken;
+            const std::size_t slot = dos_slot(dos, p.hash, taken);
+            if (taken == No_name) {
+                ids[i] = add(h, dos, false, held, slot, p.hash);
+                holder.push_back(i);
+            } else if (taken < first_new || records[taken].alias) {
+                to_alias.push_back(i); // an older name holds it
+            } else if (host(taken) == h) {
+                twice.emplace_back(i, holder[taken - first_new]);
+            } else if (h < host(taken)) {
+                record& r = records[taken];
+                const std::uint32_t loser = holder[taken - first_new];
+                r.host_at = held ? static_cast<std::uint32_t>(h.data() - names.data())
+                                 : static_cast<std::uint32_t>(names.size());
+                if (!held) names.append(h);
+                holder[taken - first_new] = i;
+                ids[i] = taken;
+                ids[loser] = No_name;
+                to_alias.push_back(loser);
+            } else {
+                to_alias.push_back(i);
+            }
+        }
+    }
+    holder = {};
+    fresh = {};
+    name_aliases(given, to_alias, held, ids);
+    for (const auto& [again, first] : twice)
+        ids[again] = ids[first];
+    // The host index last: a plain name may have changed hands above.
+    index_hosts(first_new);
+}
+
+void alias_table::name_all(std::span<const std::string_view> given, std::vector<name_id>& ids) {
+    std::string bytes;
+    std::vector<std::uint32_t> ends;
+    ends.reserve(given.size());
+    for (const std::string_view h : given) {
+        bytes += h;
+        ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+    }
+    name_all(std::move(bytes), ends, ids);
+}
+
+void alias_table::name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
+                           std::vector<name_id>& ids) {
+    const bool held = records.empty() && names.empty();
+    if (held) names = std::move(bytes);
+    const host_list given{held ? names.data() : bytes.data(), ends};
+    ids.assign(given.size(), No_name);
+    if (!records.empty())
+        for (std::size_t i = 0; i < given.size(); ++i)
+            ids[i] = find_host(given[i]);
+    name_fresh(given, held, ids);
+}
+
+name_id alias_table::name_of(std::string_view host) {
+    const std::string_view one[1] = {host};
+    std::vector<name_id> id;
+    name_all(one, id);
+    return id[0];
+}
+
+std::size_t alias_table::bytes() const {
+    // A node of the alias forms' map: its key (short, kept inline), the
+    // number, the hash and the link, and a bucket.
+    constexpr std::size_t per_form = sizeof(std::string) + 3 * sizeof(void*) + 8;
+    return names.capacity() + records.capacity() * sizeof(record) +
+           (hosts.capacity() + doses.capacity()) * sizeof(std::uint32_t) +
+           next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32);
+}
+
+void alias_table::recase(name_id id, std::string_view host) {
+    const record& r = records[id];
+    if (host.size() != r.host_len || !ci_equal{}(this->host(id), host) ||
+        find_host(host) != No_name)
+        return;
+    names.replace(r.host_at, r.host_len, host); // same length, same slot
+}
+
+} // namespace dos::detail
