@@ -204,6 +204,30 @@ TEST_F(DosImage, ALockedFileIsNotAWriteProtectedDisk) {
     EXPECT_EQ(names("A:\\*.AWP", 0), strings{"LETTER.AWP"});
 }
 
+// A file of the target's name that another program put into the image
+// while the converter ran is not replaced either: the run fails saying so.
+TEST_F(DosImage, ATargetPutThereMeanwhileIsKept) {
+    image_path = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(image_path, 280, "WORK"), disk::write_result::ok);
+    const std::string other = tree.path("other.po");
+    ASSERT_EQ(disk::format_prodos(other, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(other), disk::write_result::ok);
+        ASSERT_EQ(ed.add_file(2, {"NOTE", 0x1A, 0}, {'o', 'l', 'd'}), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    tree.mkdir("c");
+    tree.write("c/note.txt", "hello\n");
+    converter("racing", "#!/bin/sh\ncp \"$1\" \"$2\"\ncp '" + other + "' '" + image_path + "'\n");
+    dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
+    char why[80];
+    EXPECT_NE(dos::run("racing", args, 2, why, sizeof why), 0);
+    EXPECT_STREQ(why, "note.awp exists");
+    EXPECT_EQ(file_text(image_path), file_text(other));
+}
+
 TEST_F(DosImage, Dos33NamesAndTextFiles) {
     map("simple-sparse.do");
     EXPECT_EQ(names("A:\\*.GWP", 0),
