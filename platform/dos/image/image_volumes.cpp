@@ -16,6 +16,7 @@
 #include "disks/edit/working_copy.h"
 #include "disks/volume.h"
 #include "platform/dos/dos_drive.h"
+#include "platform/dos/image/image_internal.h"
 
 namespace dos::detail {
 

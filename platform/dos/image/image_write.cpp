@@ -16,7 +16,7 @@
 #include "disks/edit.h"
 #include "disks/volume.h"
 #include "disks/write.h"
-#include "platform/dos/dos_internal.h"
+#include "platform/dos/image/image_internal.h"
 
 namespace dos::detail {
 
