@@ -20,18 +20,25 @@
 
 namespace conv {
 
+#if defined(__SSE2__)
+// Of sixteen bytes, a bit for each that is not printable ASCII. Compared as
+// signed bytes, those of $80 and above are negative, so one test finds them
+// and the controls at once.
+inline std::uint32_t outside_printable(__m128i v) {
+    __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                  _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)));
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(in)) & 0xFFFF;
+}
+#endif
+
 // How many of the bytes, from the first, are printable ASCII ($20-$7E):
 // the characters of a document, the plain text of a value.
 inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     std::size_t n = 0;
 #if defined(__SSE2__)
-    // Thirty-two bytes at a time, compared as signed bytes: those of $80 and
-    // above are negative, so one test finds them and the controls at once.
-    const __m128i controls = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+    // Thirty-two bytes at a time.
     auto outside = [&](std::size_t at) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, controls));
-        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(in)) & 0xFFFF;
+        return outside_printable(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
     };
     for (; n + 32 <= size; n += 32) {
         std::uint32_t found = outside(n) | outside(n + 16) << 16;
@@ -42,7 +49,12 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
             return n + static_cast<std::size_t>(std::countr_zero(found));
         n += 16;
     }
-#else
+    // The last few as the last sixteen, the ones before them known to be in.
+    if (n < size && size >= 16) {
+        std::uint32_t found = outside(size - 16);
+        return found ? size - 16 + static_cast<std::size_t>(std::countr_zero(found)) : size;
+    }
+#endif
     // Eight bytes at a time: a byte below $20 borrows, $7F carries into bit
     // 7, and one of $80 and above has it already. Borrows and carries only
     // move towards later bytes, so the first byte marked is the first one
@@ -56,7 +68,6 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
             if (outside) return n + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
         }
     }
-#endif
     while (n < size && bytes[n] >= 0x20 && bytes[n] <= 0x7E)
         ++n;
     return n;

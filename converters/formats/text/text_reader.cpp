@@ -2,7 +2,9 @@
 // Reading plain text: the MS-DOS kind and the Apple ][ kind.
 #include "formats/text/text_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 #include "formats/appleworks/appleworks_text.h"
 
@@ -13,6 +15,27 @@ namespace {
 // A file with more control codes than one in this many bytes is no text.
 constexpr std::uint64_t Text_control_ratio = 20;
 constexpr std::uint64_t Text_control_allowance = 4;
+
+// How many of the bytes, from the first, are printable with bit 7 cleared,
+// each copied so into `out` (room for `size`).
+std::size_t SevenBitRun(const unsigned char* bytes, std::size_t size, unsigned char* out) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= size; n += 16) {
+        __m128i plain = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n)),
+                                      _mm_set1_epi8(0x7F));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), plain);
+        if (std::uint32_t found = outside_printable(plain))
+            return n + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    for (; n < size; ++n) {
+        unsigned char plain = bytes[n] & 0x7F;
+        if (plain < 0x20 || plain > 0x7E) break;
+        out[n] = plain;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -77,12 +100,7 @@ result read_apple_text(byte_source& in, doc_sink& out, apple_text_census* census
         // Runs of printable characters (bit 7 cleared) go on whole.
         auto [ahead, size] = rd.buffered();
         if (size == 0) break;
-        std::size_t n = 0;
-        for (; n < size && n < run.size(); ++n) {
-            unsigned char plain = ahead[n] & 0x7F;
-            if (plain < 0x20 || plain > 0x7E) break;
-            run[n] = plain;
-        }
+        std::size_t n = SevenBitRun(ahead, std::min(size, run.size()), run.data());
         if (n > 0) {
             if (!padding) c.controls += nuls;
             nuls = 0;
