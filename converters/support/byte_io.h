@@ -21,13 +21,15 @@
 namespace conv {
 
 #if defined(__SSE2__)
-// Of sixteen bytes, a bit for each that is not printable ASCII. Compared as
-// signed bytes, those of $80 and above are negative, so one test finds them
-// and the controls at once.
+// Of sixteen bytes, all ones in each that is printable ASCII: one added,
+// exactly those are above $20 as signed bytes ($7F and the bytes of $80 and
+// above become negative, $1F becomes $20).
+inline __m128i printable_lanes(__m128i v) {
+    return _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+}
+// Of sixteen bytes, a bit for each that is not printable ASCII.
 inline std::uint32_t outside_printable(__m128i v) {
-    __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
-                                  _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)));
-    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(in)) & 0xFFFF;
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(printable_lanes(v))) & 0xFFFF;
 }
 #endif
 
@@ -36,22 +38,23 @@ inline std::uint32_t outside_printable(__m128i v) {
 inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     std::size_t n = 0;
 #if defined(__SSE2__)
-    // Thirty-two bytes at a time.
-    auto outside = [&](std::size_t at) {
-        return outside_printable(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)));
+    auto in = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            printable_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)))));
     };
+    // Thirty-two bytes at a time, then sixteen.
     for (; n + 32 <= size; n += 32) {
-        std::uint32_t found = outside(n) | outside(n + 16) << 16;
+        std::uint32_t found = ~(in(n) | in(n + 16) << 16);
         if (found) return n + static_cast<std::size_t>(std::countr_zero(found));
     }
     if (n + 16 <= size) {
-        if (std::uint32_t found = outside(n))
+        if (std::uint32_t found = ~in(n)&0xFFFF)
             return n + static_cast<std::size_t>(std::countr_zero(found));
         n += 16;
     }
     // The last few as the last sixteen, the ones before them known to be in.
     if (n < size && size >= 16) {
-        std::uint32_t found = outside(size - 16);
+        std::uint32_t found = ~in(size - 16) & 0xFFFF;
         return found ? size - 16 + static_cast<std::size_t>(std::countr_zero(found)) : size;
     }
 #endif
@@ -261,12 +264,19 @@ class reader {
 };
 
 // Writes to a sink through a buffer; a failed write sticks until the end.
+// The sink is given whole blocks of Block bytes (the last write aside), so
+// the file is written in blocks where they lie in it, however its records
+// fall: the page cache then holds it in large pieces, which is cheaper to
+// fill, flush and drop than a file written at odd offsets.
 class writer {
   public:
+    static constexpr std::size_t Block = 128 * 1024;
+    static constexpr std::size_t Most_room = 256; // see room()
+
     explicit writer(byte_sink& sink) : sink_(sink) {}
 
     void put(unsigned char byte) {
-        if (used_ == buf_.size()) drain();
+        if (used_ >= Block) drain();
         buf_[used_++] = byte;
     }
     void put(std::string_view text) {
@@ -274,8 +284,8 @@ class writer {
     }
     void put(const unsigned char* data, std::size_t size) {
         while (size > 0) {
-            if (used_ == buf_.size()) drain();
-            std::size_t n = std::min(size, buf_.size() - used_);
+            if (used_ >= Block) drain();
+            std::size_t n = std::min(size, Block - used_);
             std::memcpy(buf_.data() + used_, data, n);
             used_ += n;
             data += n;
@@ -293,33 +303,33 @@ class writer {
     }
     void repeat(unsigned char byte, std::size_t count) {
         while (count > 0) {
-            if (used_ == buf_.size()) drain();
-            std::size_t n = std::min(count, buf_.size() - used_);
+            if (used_ >= Block) drain();
+            std::size_t n = std::min(count, Block - used_);
             std::memset(buf_.data() + used_, byte, n);
             used_ += n;
             count -= n;
         }
     }
-    // Room for `size` bytes (at most 128 KB) laid out in place, for writers
-    // that build a record where it goes: the pointer to write them at, of
-    // which commit(n) then keeps n, n <= size.
-    unsigned char* room(std::size_t size) {
-        if (buf_.size() - used_ < size) drain();
+    // Room for Size bytes laid out in place, for writers that build a
+    // record where it goes: the pointer to write them at, of which
+    // commit(n) then keeps n, n <= Size. What is kept may run past the
+    // block into the room kept beyond it.
+    template <std::size_t Size> unsigned char* room() {
+        static_assert(Size <= Most_room);
+        if (used_ >= Block) drain();
         return buf_.data() + used_;
     }
     void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
-    bool flush() {
-        drain();
-        return !failed_;
-    }
+    bool flush();
     bool failed() const { return failed_; }
 
   private:
+    // Hands on a block and keeps what ran past it.
     void drain();
 
     byte_sink& sink_;
-    std::array<unsigned char, 128 * 1024> buf_{};
+    std::array<unsigned char, Block + Most_room> buf_{};
     std::size_t used_ = 0;
     bool failed_ = false;
 };

@@ -78,7 +78,7 @@ const std::string Left_tab("\xC1\x00\x00\x00\xB0\x04\x00\x00\xC1", 9);
 // last 16 again; 8 without) and of a shorter tail, and after a byte that
 // borrows or carries.
 TEST(WordProcessorConverters, PrintableRunsEndAtTheFirstByteOutside) {
-    for (std::size_t size : {7, 15, 23, 60})
+    for (std::size_t size : {7, 15, 23, 60, 140})
         for (unsigned value = 0; value < 256; ++value)
             for (std::size_t at = 0; at < size; ++at)
                 for (unsigned char before : {'a', '\x7F', '\x00', '\xFF'}) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <tuple>
 
 #include "formats/appleworks/appleworks_text.h"
 
@@ -43,41 +44,43 @@ result read_plain_text(byte_source& in, doc_sink& out) {
     reader rd(in);
     bool after_cr = false; // a LF right after a CR ends no second line
     unsigned awaited = 0;  // continuation bytes still due in a UTF-8 sequence
-    for (;;) {
-        // Runs of printable characters go on whole.
-        auto [ahead, size] = rd.buffered();
-        if (size == 0) break;
-        if (awaited == 0) {
-            std::size_t run = printable_run(ahead, size);
-            if (run > 0) {
+    // A buffer at a time: runs of printable characters go on whole, straight
+    // from it, and the bytes between them one by one.
+    for (auto [ahead, size] = rd.buffered(); size > 0; std::tie(ahead, size) = rd.buffered()) {
+        for (std::size_t i = 0; i < size;) {
+            if (awaited == 0) {
+                std::size_t run = printable_run(ahead + i, size - i);
+                if (run > 0) {
+                    after_cr = false;
+                    out.characters(ahead + i, run);
+                    i += run;
+                    continue;
+                }
+            }
+            unsigned char byte = ahead[i++];
+            if (awaited > 0) {
+                if (byte >= 0x80 && byte <= 0xBF) {
+                    if (--awaited == 0) out.replaced();
+                    continue;
+                }
+                awaited = 0;
+                out.replaced(); // a cut sequence is one character
+            }
+            if (byte == '\n' && after_cr) {
                 after_cr = false;
-                out.characters(ahead, run);
-                rd.take(run);
                 continue;
             }
+            after_cr = byte == '\r';
+            if (byte == '\r' || byte == '\n')
+                out.paragraph_end();
+            else if (byte == '\t')
+                out.tab();
+            else if (byte >= 0x20 && byte <= 0x7E)
+                out.character(byte);
+            else if ((awaited = utf8_continuations(byte)) == 0)
+                out.replaced();
         }
-        auto byte = static_cast<unsigned char>(rd.get());
-        if (awaited > 0) {
-            if (byte >= 0x80 && byte <= 0xBF) {
-                if (--awaited == 0) out.replaced();
-                continue;
-            }
-            awaited = 0;
-            out.replaced(); // a cut sequence is one character
-        }
-        if (byte == '\n' && after_cr) {
-            after_cr = false;
-            continue;
-        }
-        after_cr = byte == '\r';
-        if (byte == '\r' || byte == '\n')
-            out.paragraph_end();
-        else if (byte == '\t')
-            out.tab();
-        else if (byte >= 0x20 && byte <= 0x7E)
-            out.character(byte);
-        else if ((awaited = utf8_continuations(byte)) == 0)
-            out.replaced();
+        rd.take(size);
     }
     if (awaited > 0) out.replaced();
     if (rd.failed()) return result{status::read_failed, rd.offset(), 0};
