@@ -202,7 +202,7 @@ std::shared_ptr<const disk::volume> image_at(const std::string& path, const stru
 bool image_entry(int drive, const std::vector<std::string>& comps,
                  std::shared_ptr<const disk::volume>& im, disk::entry& out);
 // The same in the image `im` (a working copy being edited, say).
-bool entry_in(const disk::image& im, const std::vector<std::string>& comps, disk::entry& out);
+bool entry_in(const disk::volume& im, const std::vector<std::string>& comps, disk::entry& out);
 // The listing of directory `dir` (the image file's path, then components).
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb);
 // The host-like name of an image entry: its name (an AppleWorks file's in
