@@ -103,6 +103,17 @@ void writer::drain() {
     used_ -= n;
 }
 
+void writer::put_across(const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        if (used_ >= Block) drain();
+        std::size_t n = std::min(size, Block - used_);
+        std::memcpy(buf_.data() + used_, data, n);
+        used_ += n;
+        data += n;
+        size -= n;
+    }
+}
+
 bool writer::flush() {
     while (used_ > 0)
         drain();

@@ -229,6 +229,12 @@ class reader {
         next_ += n;
         offset_ += n;
     }
+    // The same bytes, for a reader that rewrites some of them in place as
+    // it takes them (they are not read again).
+    std::pair<unsigned char*, std::size_t> buffered_to_change() {
+        if (next_ == end_) refill();
+        return {buf_.data() + next_, end_ - next_};
+    }
     // The next byte without taking it, or -1 at the end or after a read error.
     int peek() {
         if (next_ == end_ && !refill()) return -1;
@@ -271,7 +277,7 @@ class reader {
 class writer {
   public:
     static constexpr std::size_t Block = 128 * 1024;
-    static constexpr std::size_t Most_room = 256; // see room()
+    static constexpr std::size_t Most_room = 64 * 1024; // see room()
 
     explicit writer(byte_sink& sink) : sink_(sink) {}
 
@@ -283,13 +289,28 @@ class writer {
         put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     void put(const unsigned char* data, std::size_t size) {
-        while (size > 0) {
-            if (used_ >= Block) drain();
-            std::size_t n = std::min(size, Block - used_);
-            std::memcpy(buf_.data() + used_, data, n);
-            used_ += n;
-            data += n;
-            size -= n;
+        if (used_ + size > Block) {
+            put_across(data, size);
+            return;
+        }
+        unsigned char* to = buf_.data() + used_;
+        used_ += size;
+        // The short runs of a document between its codes are copied here
+        // without a call: 32 bytes or fewer in two copies that may overlap.
+        if (size > 32) {
+            std::memcpy(to, data, size);
+        } else if (size >= 16) {
+            std::memcpy(to, data, 16);
+            std::memcpy(to + size - 16, data + size - 16, 16);
+        } else if (size >= 8) {
+            std::memcpy(to, data, 8);
+            std::memcpy(to + size - 8, data + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(to, data, 4);
+            std::memcpy(to + size - 4, data + size - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                to[i] = data[i];
         }
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
@@ -310,13 +331,13 @@ class writer {
             count -= n;
         }
     }
-    // Room for Size bytes laid out in place, for writers that build a
-    // record where it goes: the pointer to write them at, of which
-    // commit(n) then keeps n, n <= Size. What is kept may run past the
-    // block into the room kept beyond it.
-    template <std::size_t Size> unsigned char* room() {
-        static_assert(Size <= Most_room);
+    // Room for `size` bytes (at most Most_room) laid out in place, for
+    // writers that build a record where it goes: the pointer to write them
+    // at, of which commit(n) then keeps n, n <= size. What is kept may run
+    // past the block into the room beyond it, and goes with the next one.
+    unsigned char* room(std::size_t size) {
         if (used_ >= Block) drain();
+        if (used_ + size > buf_.size()) flush(); // more than Most_room asked for
         return buf_.data() + used_;
     }
     void commit(std::size_t n) { used_ += n; }
@@ -327,6 +348,8 @@ class writer {
   private:
     // Hands on a block and keeps what ran past it.
     void drain();
+    // put() of bytes that fill the block.
+    void put_across(const unsigned char* data, std::size_t size);
 
     byte_sink& sink_;
     std::array<unsigned char, Block + Most_room> buf_{};

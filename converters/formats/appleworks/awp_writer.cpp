@@ -121,7 +121,7 @@ void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
         if (keep > 0 && held_ == 0 && size >= Block && current_ != alignment::centred) {
             // Most lines: a block of the run copied whole, of which the
             // line is kept (the rest is written over by what follows).
-            unsigned char* record = out_.room<Record_head + Block>();
+            unsigned char* record = out_.room(Record_head + Block);
             std::memcpy(record + Record_head, text, Block);
             PutRecordHead(record, keep, 0, false);
             out_.commit(Record_head + keep);
@@ -252,7 +252,7 @@ void awp_doc_writer::wrap() {
 // in the output buffer at once.
 void awp_doc_writer::text_record(const unsigned char* more, std::size_t size, bool last) {
     std::size_t length = held_ + size;
-    unsigned char* record = out_.room<Record_head + awp::Line_width>();
+    unsigned char* record = out_.room(Record_head + awp::Line_width);
     unsigned char* line = record + Record_head;
     if (held_ > 0) std::memcpy(line, line_.data(), held_);
     if (size > 0) std::memcpy(line + held_, more, size);

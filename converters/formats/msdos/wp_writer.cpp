@@ -28,7 +28,7 @@ unsigned char JustificationOf(alignment a) {
 
 // A code of several bytes, laid out where it goes.
 template <std::size_t N> void PutCode(writer& out, const std::array<unsigned char, N>& code) {
-    std::memcpy(out.template room<N>(), code.data(), N);
+    std::memcpy(out.room(N), code.data(), N);
     out.commit(N);
 }
 
