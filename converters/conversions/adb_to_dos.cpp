@@ -38,9 +38,11 @@ struct column {
     }
     // Whether a raw value of `size` bytes can change nothing any more: once
     // a category is neither all dates nor all numbers, only a longer value
-    // counts, and no value is longer written than raw (or than a date).
+    // counts. Text is written no longer than it is raw, a coded time (4
+    // bytes) as 5 characters, a coded date (6 or 8) as 8.
     bool settled_for(std::size_t size) const {
-        return !all_dates && !all_numbers && std::max<std::size_t>(size, 8) <= longest;
+        std::size_t most = size == 4 ? 5 : size == 6 ? 8 : size;
+        return !all_dates && !all_numbers && most <= longest;
     }
     void choose() {
         std::size_t numeric = whole + (decimals ? decimals + 1 : 0);

@@ -46,7 +46,8 @@ class asp_reader {
 
     reader in_;
     std::array<unsigned char, asp::Header_size> header_{};
-    std::array<unsigned char, 0xFFFF> body_{}; // one row record
+    const unsigned char* body_ = nullptr;          // the row record, in the reader or in row_copy_
+    std::array<unsigned char, 0xFFFF> row_copy_{}; // one that the reader's buffer held only part of
     std::size_t body_len_ = 0, at_ = 0;
     std::uint64_t body_offset_ = 0; // of body_[0] in the file
     unsigned row_ = 0, col_ = 0;

@@ -52,7 +52,8 @@ class wk1_reader {
     bool record(unsigned& type, sheet_result& r);
 
     reader in_;
-    std::array<unsigned char, 0xFFFF> body_{};
+    const unsigned char* body_ = nullptr; // the record, in the reader or in record_copy_
+    std::array<unsigned char, 0xFFFF> record_copy_{}; // one the reader held only part of
     std::size_t length_ = 0;
     std::uint64_t start_ = 0; // of the record in the file
 };
