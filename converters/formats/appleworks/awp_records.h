@@ -21,7 +21,7 @@ struct awp_record {
     awp_kind what = awp_kind::end;
     unsigned char a = 0, b = 0;
     unsigned char column = 0, count = 0; // text records only
-    const unsigned char* text = nullptr;  // `length` bytes, valid until the next record
+    const unsigned char* text = nullptr; // `length` bytes, valid until the next record
     std::size_t length = 0;
     // The text of a record that crosses the end of the read buffer, which
     // `text` then points to; otherwise it points into the buffer.
