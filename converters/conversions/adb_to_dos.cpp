@@ -147,7 +147,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
         adb_reader rd(in);
         if (result r = rd.open(); !r.ok()) return r;
         if (rd.names().size() > Dbf_max_fields)
-            return result{status::too_many_categories, Dbf_max_fields,
+            return result{status::too_many_fields, Dbf_max_fields,
                           static_cast<unsigned>(rd.names().size())};
         cols.resize(rd.names().size());
         for (bool got;;) {
@@ -168,7 +168,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
             given.push_back(cols[i].name);
         }
         names_block = CategoryNamesBlock(rd.names(), cols);
-        if (length > Dbf_max_record) return result{status::record_too_long, 0, length};
+        if (length > Dbf_max_record) return result{status::record_too_long, Dbf_max_record, length};
     }
     if (records > 0xFFFFFFFFu) return result{status::too_many_records, 0, 0xFFFFFFFFu};
 

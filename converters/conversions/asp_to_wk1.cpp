@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_reader.h"
 #include "formats/msdos/wk1_format.h"
 #include "model/sheet_formula.h"

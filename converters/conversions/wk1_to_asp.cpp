@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_format.h"
 #include "formats/msdos/wk1_dates.h"
 #include "formats/msdos/wk1_reader.h"

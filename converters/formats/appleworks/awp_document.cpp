@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "conversions/convert_wp.h"
-#include "formats/appleworks/appleworks_text.h"
+#include "formats/appleworks/awp_document.h"
 #include "formats/appleworks/awp_records.h"
+#include "support/appleworks_text.h"
 
 namespace conv {
 

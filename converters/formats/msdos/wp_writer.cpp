@@ -2,8 +2,8 @@
 // Writing WordPerfect 5.1 documents.
 #include <cstring>
 
+#include "formats/doc_writers.h"
 #include "formats/msdos/wp_format.h"
-#include "model/doc_writers.h"
 
 namespace conv {
 

@@ -8,7 +8,7 @@
 #include <climits>
 #include <tuple>
 
-#include "formats/appleworks/appleworks_text.h"
+#include "support/appleworks_text.h"
 
 namespace conv {
 
