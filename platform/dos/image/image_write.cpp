@@ -52,7 +52,11 @@ int errno_of(disk::write_result r) {
 }
 
 int fail(disk::write_result r) {
-    errno = errno_of(r);
+    // Where the host would not write, its own reason says more (a full
+    // disk or quota, a file-size limit) than an I/O error does.
+    const int host = errno;
+    const bool said = host == ENOSPC || host == EDQUOT || host == EFBIG;
+    errno = r == disk::write_result::io_error && said ? host : errno_of(r);
     return -1;
 }
 
