@@ -213,8 +213,8 @@ namespace {
 
 // The alias form of a host name: up to six characters of its stem (or
 // `stem` of them) and three of its extension, as DOS can hold them.
-struct form {
-    char text[9]; // the stem, then the extension
+struct alignas(4) form {
+    char text[10]; // the stem, then the extension; a byte over, so a form copies in words
     std::uint8_t base_len, ext_len;
     std::string_view base() const { return {text, base_len}; }
     std::string_view ext() const { return {text + base_len, ext_len}; }
@@ -329,49 +329,62 @@ void sort_by_host(std::span<sort_place> places, std::size_t at, const Hosts& giv
 // its place alone, its form made again when it is numbered.
 void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
                                std::vector<name_id>& ids) {
-    // Grouped by counting, in two passes over the names in the order they
-    // lie in memory: the first finds each group's size and the prefix its
-    // names share, the second places them by the bytes after it.
+    // Grouped by counting: one pass over the names in the order they lie
+    // in memory finds each group's size and the prefix its names share; the
+    // places are then moved into their groups' runs where they lie, and
+    // keyed by the bytes after that prefix.
     struct group_facts {
-        std::uint32_t next = 0, count = 0; // places
-        std::string_view first;            // a name of the group
-        std::size_t common = 0;            // bytes all its names share
+        std::uint32_t next = 0, count = 0, to = 0; // places: the next unsettled, how many, the end
+        std::string_view first;                    // a name of the group
+        std::size_t common = 0;                    // bytes all its names share
     };
     std::vector<group_facts> groups;
-    std::vector<std::uint32_t> group_at(which.size()); // by k: its group
+    // Each place holds its group number as its key until it is in its
+    // group's run.
+    std::vector<sort_place> places(which.size());
     {
         std::unordered_map<std::uint32_t, std::uint32_t> group_no;
         for (std::size_t k = 0; k < which.size(); ++k) {
             const std::string_view h = given[which[k]];
             const auto [at, is_new] = group_no.try_emplace(
                 group_of(form_of(h, 1)), static_cast<std::uint32_t>(groups.size()));
-            if (is_new) groups.push_back({0, 0, h, h.size()});
+            if (is_new) groups.push_back({0, 0, 0, h, h.size()});
             group_facts& g = groups[at->second];
             std::size_t c = 0;
             while (c < g.common && c < h.size() && h[c] == g.first[c])
                 ++c;
             g.common = c;
             ++g.count;
-            group_at[k] = at->second;
+            places[k] = {at->second, 0, which[k]};
         }
     }
+    let_go(which);
     std::uint32_t next = 0;
     for (group_facts& g : groups) {
         g.next = next;
         next += g.count;
+        g.to = next;
     }
-    std::vector<sort_place> places(which.size());
-    for (std::size_t k = 0; k < which.size(); ++k) {
-        group_facts& g = groups[group_at[k]];
-        sort_place& p = places[g.next++];
-        p.at = which[k];
-        p.set_key(sort_key(given[which[k]], g.common));
+    // Every swap puts one place into the run it belongs to.
+    for (std::uint32_t no = 0; no < groups.size(); ++no) {
+        group_facts& g = groups[no];
+        while (g.next < g.to) {
+            sort_place& p = places[g.next];
+            if (p.key_high == no)
+                ++g.next;
+            else
+                std::swap(p, places[groups[p.key_high].next++]);
+        }
     }
-    which = {};
-    group_at = {};
+    constexpr std::size_t key_ahead = 8;
     for (const group_facts& g : groups)
-        sort_by_host(std::span(places).subspan(g.next - g.count, g.count), g.common, given);
-    groups = {};
+        for (std::size_t k = g.to - g.count; k < g.to; ++k) {
+            if (k + key_ahead < g.to) __builtin_prefetch(given[places[k + key_ahead].at].data());
+            places[k].set_key(sort_key(given[places[k].at], g.common));
+        }
+    for (const group_facts& g : groups)
+        sort_by_host(std::span(places).subspan(g.to - g.count, g.count), g.common, given);
+    let_go(groups);
 
     // Numbers go up by one within a form, so the next few aliases are
     // guessed and their index slots fetched ahead.
@@ -527,8 +540,8 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             }
         }
     }
-    holder = {};
-    fresh = {};
+    let_go(holder);
+    let_go(fresh);
     name_aliases(given, to_alias, held, ids);
     for (const auto& [again, first] : twice)
         ids[again] = ids[first];

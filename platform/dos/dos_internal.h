@@ -21,6 +21,12 @@
 
 namespace dos::detail {
 
+// Gives a container's memory back now. (`v = {}` would not: it assigns an
+// empty list and keeps the room.)
+template <class T> void let_go(T& v) {
+    T().swap(v);
+}
+
 constexpr int Drive_count = 26;
 
 class drive; // dos_drive.h

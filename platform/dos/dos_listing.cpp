@@ -104,7 +104,7 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
     // million names holds only one of these at a time beside the table.
     std::vector<name_id> ids;
     l.names->name_all(std::move(host_bytes), ends, ids);
-    ends = {};
+    let_go(ends);
     // Entries left without a name (an alias form out of numbers) are dropped.
     const auto kept =
         static_cast<std::size_t>(ids.size() - std::count(ids.begin(), ids.end(), No_name));
@@ -119,8 +119,8 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
         e.attrib = attribs[i];
         table_name_to_fcb(l.dos(e), e.fcb);
     }
-    ids = {};
-    attribs = {};
+    let_go(ids);
+    let_go(attribs);
     if (l.details.size() > kept) {
         l.details.resize(kept);
         l.details.shrink_to_fit();
