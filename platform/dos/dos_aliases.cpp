@@ -92,16 +92,21 @@ void alias_table::index(std::vector<std::uint32_t>& where, name_id id, std::uint
 
 std::string_view alias_table::host(name_id id) const {
     const record& r = records[id];
-    return std::string_view(names).substr(r.host_at, r.host_len);
+    const std::size_t len = r.info & Long_host;
+    return std::string_view(names).substr(r.host_at, len == Long_host ? long_hosts.at(id) : len);
 }
 
-std::string_view alias_table::dos(name_id id) const {
-    const record& r = records[id];
-    return std::string_view(r.dos, r.dos_len);
+std::string_view alias_table::dos_text(name_id id, char (&buf)[13]) const {
+    return fcb_name(records[id].fcb, buf);
+}
+
+std::string alias_table::dos(name_id id) const {
+    char buf[13];
+    return std::string(dos_text(id, buf));
 }
 
 bool alias_table::is_alias(name_id id) const {
-    return records[id].alias;
+    return (records[id].info & Alias_bit) != 0;
 }
 
 void alias_table::note_seen(name_id id, file_key file) {
@@ -141,8 +146,9 @@ void alias_table::make_room(std::size_t more) {
     if (size == doses.size() && mask == id_mask) return;
     id_mask = mask;
     doses.assign(size, 0);
+    char buf[13];
     for (name_id id = 0; id < records.size(); ++id)
-        index(doses, id, hash_of(dos(id)));
+        index(doses, id, hash_of(dos_text(id, buf)));
     if (!hosts.empty()) {
         hosts.clear();
         host_index();
@@ -177,8 +183,9 @@ void alias_table::index_hosts(name_id from) const {
 std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const {
     const std::size_t mask = doses.size() - 1;
     std::size_t i = hash & mask;
+    char buf[13];
     for (; doses[i] != 0; i = (i + 1) & mask) {
-        if (slot_may_be(doses[i], hash) && ci_equal{}(this->dos(id_in(doses[i])), dos)) {
+        if (slot_may_be(doses[i], hash) && ci_equal{}(dos_text(id_in(doses[i]), buf), dos)) {
             found = id_in(doses[i]);
             return i;
         }
@@ -199,11 +206,11 @@ name_id alias_table::add(std::string_view host, std::string_view dos, bool alias
         r.host_at = static_cast<std::uint32_t>(names.size());
         names.append(host);
     }
-    r.host_len = static_cast<std::uint16_t>(host.size());
-    r.dos_len = static_cast<std::uint8_t>(dos.size());
-    r.alias = alias;
-    std::memcpy(r.dos, dos.data(), dos.size());
     const auto id = static_cast<name_id>(records.size());
+    r.info = static_cast<std::uint8_t>(std::min<std::size_t>(host.size(), Long_host));
+    if (host.size() >= Long_host) long_hosts[id] = static_cast<std::uint32_t>(host.size());
+    if (alias) r.info |= Alias_bit;
+    to_fcb(dos, r.fcb);
     records.push_back(r);
     doses[at] = slot_for(id, hash);
     return id;
@@ -521,7 +528,7 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             if (taken == No_name) {
                 ids[i] = add(h, dos, false, held, slot, p.hash);
                 holder.push_back(i);
-            } else if (taken < first_new || records[taken].alias) {
+            } else if (taken < first_new || is_alias(taken)) {
                 to_alias.push_back(i); // an older name holds it
             } else if (host(taken) == h) {
                 twice.emplace_back(i, holder[taken - first_new]);
@@ -585,15 +592,14 @@ std::size_t alias_table::bytes() const {
     constexpr std::size_t per_form = sizeof(std::string) + 3 * sizeof(void*) + 8;
     return names.capacity() + records.capacity() * sizeof(record) +
            (hosts.capacity() + doses.capacity()) * sizeof(std::uint32_t) +
-           next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32);
+           next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32) +
+           long_hosts.size() * 32;
 }
 
 void alias_table::recase(name_id id, std::string_view host) {
-    const record& r = records[id];
-    if (host.size() != r.host_len || !ci_equal{}(this->host(id), host) ||
-        find_host(host) != No_name)
-        return;
-    names.replace(r.host_at, r.host_len, host); // same length, same slot
+    const std::string_view now = this->host(id);
+    if (host.size() != now.size() || !ci_equal{}(now, host) || find_host(host) != No_name) return;
+    names.replace(records[id].host_at, host.size(), host); // same length, same slot
 }
 
 } // namespace dos::detail

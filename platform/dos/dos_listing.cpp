@@ -72,21 +72,6 @@ bool entry_details(const listing& l, const dir_entry& e, entry_info& out) {
     return true;
 }
 
-namespace {
-
-// to_fcb for a name of the alias table, which is upper case already and
-// has at most eight characters, a dot and three.
-void table_name_to_fcb(std::string_view dos, char fcb[11]) {
-    std::memset(fcb, ' ', 11);
-    std::size_t i = 0;
-    for (; i < dos.size() && dos[i] != '.'; ++i)
-        if (i < 8) fcb[i] = dos[i];
-    for (std::size_t k = i + 1; k < dos.size() && k - i - 1 < 3; ++k)
-        fcb[8 + (k - i - 1)] = dos[k];
-}
-
-} // namespace
-
 void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint32_t>&& ends,
                     std::vector<unsigned char>&& attribs, const struct stat& from,
                     std::shared_ptr<alias_table> names) {
@@ -117,7 +102,7 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
         dir_entry& e = l.entries.emplace_back();
         e.id = ids[i];
         e.attrib = attribs[i];
-        table_name_to_fcb(l.dos(e), e.fcb);
+        std::memcpy(e.fcb, l.names->fcb(e.id), sizeof e.fcb);
     }
     let_go(ids);
     let_go(attribs);
