@@ -120,8 +120,9 @@ class alias_table {
             return {bytes + from, ends[i] - from};
         }
     };
+    struct sort_place; // a host name waiting for its alias (dos_aliases.cpp)
     void name_fresh(const host_list& given, bool held, std::vector<name_id>& ids);
-    void name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
+    void name_aliases(const host_list& given, std::vector<sort_place>& places, bool held,
                       std::vector<name_id>& ids);
 
     std::string names;           // every host name, back to back
