@@ -25,9 +25,15 @@ constexpr std::array<std::array<unsigned char, 2>, 8> Block_sectors = {
     {{0, 14}, {13, 12}, {11, 10}, {9, 8}, {7, 6}, {5, 4}, {3, 2}, {1, 15}}};
 
 bool write_raw(image& im, long long offset, std::size_t n, const unsigned char* in) {
-    if (!im.writable || im.fd < 0) return false;
+    if (!im.writable) return false;
     if (offset < 0 || offset + static_cast<long long>(n) > im.data_length) return false;
     offset += im.data_offset;
+    if (im.fd < 0) { // held in memory: the edit stores it whole
+        if (offset + static_cast<long long>(n) > static_cast<long long>(im.inflated.size()))
+            return false;
+        std::memcpy(im.inflated.data() + offset, in, n);
+        return true;
+    }
     std::size_t done = 0;
     while (done < n) {
         const ssize_t w = ::pwrite(im.fd, in + done, n - done, offset + done);
@@ -119,25 +125,35 @@ bool parse_two_img(image& im, const unsigned char* h, bool& dos_order_hint) {
     return true;
 }
 
-// Tries one file system in one order; true when its header makes sense.
-bool try_layout(image& im, file_system fs, bool dos_order) {
+// A ProDOS volume in one order; true when its header makes sense.
+bool try_prodos(image& im, bool dos_order) {
     im.dos_order = dos_order;
-    im.fs = fs;
-    if (fs == file_system::prodos) {
-        unsigned char b[Block_size];
-        const unsigned have = static_cast<unsigned>(im.data_length / Block_size);
-        if (!read_any_block(im, 2, b)) return false;
-        if (!detail::prodos_header_ok(b, have)) return false;
-        im.total_blocks = detail::word(b + 4 + 0x25);
-        im.bitmap_block = detail::word(b + 4 + 0x23);
-        im.volume.assign(reinterpret_cast<const char*>(b + 5), b[4] & 0x0F);
-        return true;
-    }
-    if (dos_order ? im.data_length < Dos_volume_bytes : im.data_length != Dos_volume_bytes)
-        return false;
-    unsigned char v[Sector_size];
+    im.fs = file_system::prodos;
+    unsigned char b[Block_size];
+    const unsigned have = static_cast<unsigned>(im.data_length / Block_size);
+    if (!read_any_block(im, 2, b)) return false;
+    if (!detail::prodos_header_ok(b, have)) return false;
+    im.total_blocks = detail::word(b + 4 + 0x25);
+    im.bitmap_block = detail::word(b + 4 + 0x23);
+    im.volume.assign(reinterpret_cast<const char*>(b + 5), b[4] & 0x0F);
+    return true;
+}
+
+// A DOS 3.3 volume: its VTOC lies at the same place in either order, so
+// the order is the one in which its catalog and track/sector lists hold
+// together best (DOS order when both do as well). False when neither does.
+bool try_dos33(image& im) {
+    if (im.data_length != Dos_volume_bytes) return false;
+    im.fs = file_system::dos33;
     im.total_blocks = Dos_volume_bytes / Block_size;
+    unsigned char v[Sector_size];
+    im.dos_order = true;
     if (!read_sector(im, Vtoc_track, 0, v) || !detail::dos33_vtoc_ok(v)) return false;
+    const int dos = detail::dos33_order_score(im);
+    im.dos_order = false;
+    const int prodos = detail::dos33_order_score(im);
+    if (dos < 0 && prodos < 0) return false;
+    im.dos_order = dos >= prodos;
     im.volume = "DOS33";
     return true;
 }
@@ -154,26 +170,12 @@ open_result detect(image& im, const unsigned char* head, std::size_t head_len) {
         detail::parse_diskcopy(im, head, head_len);
     }
     if (im.data_length < 3 * Block_size) return open_result::not_image;
+    // A 140K image may hold ProDOS in either order, or DOS 3.3; bigger ones
+    // are ProDOS in block order.
     const bool dos_size = im.data_length == Dos_volume_bytes;
-    struct layout {
-        file_system fs;
-        bool dos_order;
-    };
-    // A 140K image may hold either file system in either order; bigger
-    // ones are ProDOS in block order.
-    const layout block_first[] = {{file_system::prodos, false},
-                                  {file_system::prodos, true},
-                                  {file_system::dos33, true},
-                                  {file_system::dos33, false}};
-    const layout sector_first[] = {{file_system::prodos, true},
-                                   {file_system::dos33, true},
-                                   {file_system::prodos, false},
-                                   {file_system::dos33, false}};
-    const layout* tries = dos_first ? sector_first : block_first;
-    for (int i = 0; i < 4; ++i) {
-        if (!dos_size && (tries[i].dos_order || tries[i].fs == file_system::dos33)) continue;
-        if (try_layout(im, tries[i].fs, tries[i].dos_order)) return open_result::ok;
-    }
+    if (try_prodos(im, dos_first && dos_size)) return open_result::ok;
+    if (dos_size && try_prodos(im, !dos_first)) return open_result::ok;
+    if (try_dos33(im)) return open_result::ok;
     return open_result::not_image;
 }
 
@@ -270,18 +272,29 @@ bool write_block(image& im, unsigned block, const unsigned char* in) {
            write_raw(im, at[1], Sector_size, in + Sector_size);
 }
 
-bool read_sector(const image& im, unsigned track, unsigned sector, unsigned char* out) {
-    if (track >= Dos_tracks || sector >= Dos_sectors) return false;
-    if (im.dos_order)
-        return detail::read_raw(im, (1LL * track * Dos_sectors + sector) * Sector_size, Sector_size,
-                                out);
-    // A DOS 3.3 volume kept in block order: find the block half holding the sector.
+namespace {
+
+// Where sector `sector` of track `track` lies in the volume, in either order.
+long long sector_offset(const image& im, unsigned track, unsigned sector) {
+    if (im.dos_order) return (1LL * track * Dos_sectors + sector) * Sector_size;
+    // A DOS 3.3 volume kept in block order: the block half holding the sector.
     for (unsigned b = 0; b < 8; ++b)
         for (unsigned h = 0; h < 2; ++h)
             if (Block_sectors[b][h] == sector)
-                return detail::read_raw(im, (1LL * track * 8 + b) * Block_size + h * Sector_size,
-                                        Sector_size, out);
-    return false;
+                return (1LL * track * 8 + b) * Block_size + h * Sector_size;
+    return -1;
+}
+
+} // namespace
+
+bool read_sector(const image& im, unsigned track, unsigned sector, unsigned char* out) {
+    if (track >= Dos_tracks || sector >= Dos_sectors) return false;
+    return detail::read_raw(im, sector_offset(im, track, sector), Sector_size, out);
+}
+
+bool write_sector(image& im, unsigned track, unsigned sector, const unsigned char* in) {
+    if (track >= Dos_tracks || sector >= Dos_sectors) return false;
+    return write_raw(im, sector_offset(im, track, sector), Sector_size, in);
 }
 
 unsigned root_key(const image& im) {

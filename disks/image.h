@@ -72,11 +72,11 @@ std::string appleworks_name(const entry& e);
 struct image {
     int fd = -1;                         // the image file; -1 for an inflated gzip image
     std::vector<unsigned char> inflated; // a gzip image, whole
-    bool writable = false;               // fd was opened for writing (a private copy)
-    long long file_size = 0;             // of the (inflated) image file
-    long long data_offset = 0;           // where the volume starts (after a 2IMG header)
-    long long data_length = 0;           // bytes of the volume the file holds
-    bool dos_order = false;              // sectors in DOS 3.3 order
+    bool writable = false; // fd was opened for writing (a private copy), or inflated may be written
+    long long file_size = 0;   // of the (inflated) image file
+    long long data_offset = 0; // where the volume starts (after a 2IMG header)
+    long long data_length = 0; // bytes of the volume the file holds
+    bool dos_order = false;    // sectors in DOS 3.3 order
     bool gzipped = false;
     bool two_img = false;
     bool locked = false;            // not to be written: a 2IMG header's flag, or a track image
@@ -106,6 +106,7 @@ std::unique_ptr<image> open_memory(std::vector<unsigned char> bytes, open_result
 bool read_block(const image& im, unsigned block, unsigned char* out);
 bool write_block(image& im, unsigned block, const unsigned char* in);
 bool read_sector(const image& im, unsigned track, unsigned sector, unsigned char* out);
+bool write_sector(image& im, unsigned track, unsigned sector, const unsigned char* in);
 
 // The root directory's key (ProDOS: block 2; DOS 3.3: 0).
 unsigned root_key(const image& im);
@@ -132,6 +133,11 @@ unsigned long triple(const unsigned char* p); // little-endian 24 bits
 date_time prodos_date(const unsigned char* p);
 bool prodos_header_ok(const unsigned char* block, unsigned image_blocks);
 bool dos33_vtoc_ok(const unsigned char* vtoc);
+// How well the DOS 3.3 volume of `im` holds together in the sector order
+// `im` is read in: the catalog sectors and the sound files of its chain,
+// -1 when the chain leaves the disk or loops, or fewer files are sound than
+// not (the sign of sectors read in the wrong order).
+int dos33_order_score(const image& im);
 bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged);
 bool prodos_read(const image& im, const entry& e, const sink_fn& sink);
 bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged);
