@@ -9,14 +9,15 @@
 #include <cstdlib>
 
 #include "disks/edit.h"
+#include "disks/filesystems/dos33_edit.h"
 #include "disks/write.h"
 
 namespace disk {
 
 namespace {
 
-write_result begin_prodos(const std::string& path, std::unique_ptr<edit>& out) {
-    auto ed = std::make_unique<prodos_edit>();
+template <class Kind> write_result begin_kind(const std::string& path, std::unique_ptr<edit>& out) {
+    auto ed = std::make_unique<Kind>();
     const write_result r = ed->begin(path);
     if (r == write_result::ok) out = std::move(ed);
     return r;
@@ -30,7 +31,8 @@ struct edit_kind {
     new_file (*name_for)(std::string_view typed, bool directory);
 };
 constexpr edit_kind Edit_kinds[] = {
-    {volume_kind::prodos, begin_prodos, prodos_name_for},
+    {volume_kind::prodos, begin_kind<prodos_edit>, prodos_name_for},
+    {volume_kind::dos33, begin_kind<dos33_edit>, dos33_name_for},
 };
 
 const edit_kind* kind_of(const volume& v) {
@@ -58,14 +60,14 @@ write_result begin_edit(const std::string& path, std::unique_ptr<edit>& out) {
     if (!::realpath(path.c_str(), real)) return write_result::not_found;
     open_result opened;
     const std::unique_ptr<volume> v = open_volume(real, opened);
-    if (!v) return opened == open_result::unreadable ? write_result::io_error : write_result::damaged;
+    if (!v)
+        return opened == open_result::unreadable ? write_result::io_error : write_result::damaged;
     const edit_kind* k = kind_of(*v);
     if (!k) return write_result::read_only;
     return k->begin(real, out);
 }
 
-write_result edit_image(const std::string& path,
-                        const std::function<write_result(edit&)>& change) {
+write_result edit_image(const std::string& path, const std::function<write_result(edit&)>& change) {
     write_result r = write_result::changed;
     for (int tries = 0; tries < 2 && r == write_result::changed; ++tries) {
         std::unique_ptr<edit> ed;

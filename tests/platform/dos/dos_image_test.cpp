@@ -215,9 +215,8 @@ TEST_F(DosImage, ARootThatBecomesAnotherKindIsReadAsWhatItIsNow) {
 TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
     tree.write("note.txt", "hello\n");
     converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
-    // DOS 3.3, gzip, a 2IMG marked locked, an image file without write permission.
-    for (const char* image :
-         {"simple-sparse.do", "samples-800k.po.gz", "prodos-disk.2mg", "simple-dir-test.po"}) {
+    // Gzip, a 2IMG marked locked, an image file without write permission.
+    for (const char* image : {"samples-800k.po.gz", "prodos-disk.2mg", "simple-dir-test.po"}) {
         SCOPED_TRACE(image);
         map(image);
         if (std::string(image) == "simple-dir-test.po") ::chmod(image_path.c_str(), 0444);
