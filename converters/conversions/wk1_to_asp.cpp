@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_format.h"
 #include "formats/msdos/wk1_dates.h"
 #include "formats/msdos/wk1_reader.h"
@@ -56,14 +57,21 @@ unsigned char AspFormat(unsigned char lotus, unsigned char& decimals) {
     }
 }
 
-char PlainChar(char c, std::uint64_t& replaced) {
+// What labels lost: characters of other sets, and ASCII's own control
+// codes (a formula's @CHAR(13) kept as a label holds a CR).
+struct replacements {
+    std::uint64_t outside_ascii = 0, control_codes = 0;
+};
+
+char PlainChar(char c, replacements& replaced) {
     if (c >= 0x20 && c <= 0x7E) return c;
-    ++replaced;
+    auto byte = static_cast<unsigned char>(c);
+    ++(byte < 0x20 || byte == 0x7F ? replaced.control_codes : replaced.outside_ascii);
     return '?';
 }
 
 // `text` into `out` as PlainChar makes each byte, printable runs at once.
-void CopyPlain(std::string_view text, unsigned char* out, std::uint64_t& replaced) {
+void CopyPlain(std::string_view text, unsigned char* out, replacements& replaced) {
     auto bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t run = printable_run(bytes + i, text.size() - i);
@@ -166,7 +174,7 @@ class cell_maker {
     }
 
     bool needs_30 = false;
-    std::uint64_t replaced = 0;
+    replacements replaced;
 
   private:
     void label(std::string_view text, pending& p) {
@@ -328,7 +336,7 @@ class asp_out {
         }
     }
 
-    // One row record of cells sorted by column.
+    // One row record of cells sorted by column, laid out in place.
     void row(const pending* cells, std::size_t count) {
         if (count == 0) return;
         std::size_t size = 2 + 1;
@@ -337,20 +345,25 @@ class asp_out {
             size += skips(cells[i].col - next) + 1 + cells[i].length;
             next = cells[i].col + 1;
         }
-        put_word(static_cast<unsigned>(size));
-        put_word(cells[0].row + 1);
+        unsigned char* start = w_.room(2 + size);
+        unsigned char* at = start;
+        le::put_word(at, static_cast<unsigned>(size));
+        le::put_word(at + 2, cells[0].row + 1);
+        at += 4;
         next = 0;
         for (std::size_t i = 0; i < count; ++i) {
             for (unsigned gap = cells[i].col - next; gap > 0;) {
                 unsigned step = std::min(gap, 0x7Eu);
-                w_.put(static_cast<unsigned char>(asp::Skip_base + step));
+                *at++ = static_cast<unsigned char>(asp::Skip_base + step);
                 gap -= step;
             }
-            w_.put(cells[i].length);
-            w_.put(cells[i].entry.data(), cells[i].length);
+            *at++ = cells[i].length;
+            std::memcpy(at, cells[i].entry.data(), cells[i].length);
+            at += cells[i].length;
             next = cells[i].col + 1;
         }
-        w_.put(asp::End_of_row);
+        *at++ = asp::End_of_row;
+        w_.commit(static_cast<std::size_t>(at - start));
     }
 
     bool finish() {
@@ -425,7 +438,9 @@ sheet_result Plan(wk1_reader& rd, sheet_plan& plan) {
             after_formula = false;
             continue;
         } else {
-            maker.make(it, p);
+            // Only formulas tell the plan anything (the references they keep,
+            // whether they need 3.0): other cells are made in the second pass.
+            if (it.kind == wk1_item_kind::formula) maker.make(it, p);
             maker.each_reference(it, [&](int c1, int r1, int c2, int r2) {
                 c1 = std::max(c1, 0), r1 = std::max(r1, 0);
                 c2 = std::min(c2, static_cast<int>(asp::Columns) - 1);
@@ -468,7 +483,7 @@ class converter {
         return {};
     }
 
-    std::uint64_t replaced() const { return maker_.replaced; }
+    const replacements& replaced() const { return maker_.replaced; }
 
   private:
     // Cells row by row: a row is written when the next one begins.
@@ -596,7 +611,8 @@ sheet_result wk1_to_asp(byte_source& in, byte_sink& out, sheet_census* census) {
     if (!rd->rewind()) return sheet_result{sheet_status::read_failed};
     auto conv = std::make_unique<converter>(*rd, out, s, *plan);
     sheet_result r = conv->run(*plan);
-    s.replaced = conv->replaced();
+    s.replaced = conv->replaced().outside_ascii;
+    s.control_codes = conv->replaced().control_codes;
     return r;
 }
 

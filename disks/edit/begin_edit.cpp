@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "disks/archives/archive.h"
 #include "disks/edit.h"
 #include "disks/filesystems/dos33_edit.h"
 #include "disks/write.h"
@@ -33,6 +34,7 @@ struct edit_kind {
 constexpr edit_kind Edit_kinds[] = {
     {volume_kind::prodos, begin_kind<prodos_edit>, prodos_name_for},
     {volume_kind::dos33, begin_kind<dos33_edit>, dos33_name_for},
+    {volume_kind::nufx, begin_nufx_edit, prodos_name_for},
 };
 
 const edit_kind* kind_of(const volume& v) {

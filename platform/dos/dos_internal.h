@@ -249,6 +249,8 @@ class image_stage {
     // one. False (errno set) when that cannot be had; when the file's bytes
     // could not be read, why() says what is wrong with it.
     bool stand_in(const resolved& r, std::string& host);
+    // True when `r` is given as a copy of a file its image holds.
+    bool copied_out(const resolved& r) const;
     // A sentence for the user, or empty.
     const char* why() const { return why_; }
     // After a successful run: every file the program made or changed is

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "conversions/convert_awp.h"
 #include "conversions/convert_wp.h"
+#include "formats/msdos/wp_reader.h"
 #include "support.h"
 
 using namespace convtest;

@@ -31,7 +31,6 @@ std::unique_ptr<disk::volume> open_archive(const std::string& name) {
     disk::open_result r;
     auto v = disk::open_volume(data_path("archives/" + name), r);
     EXPECT_TRUE(v) << name << " result " << static_cast<int>(r);
-    EXPECT_TRUE(!v || !v->may_write()) << name;
     return v;
 }
 

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "formats/appleworks/awp_format.h"
-#include "formats/appleworks/convert_awp.h"
-#include "formats/text/text_reader.h"
-#include "model/doc_writers.h"
+#include "formats/doc_writers.h"
 
 namespace conv {
 
@@ -225,16 +223,6 @@ void awp_doc_writer::command(unsigned char code) {
     out_.put(0);
     out_.put(code);
     ++records_;
-}
-
-result text_to_awp(byte_source& in, byte_sink& out, text_census* census) {
-    writer w(out);
-    awp_doc_writer doc(w);
-    result r = read_plain_text(in, doc);
-    if (!r.ok()) return r;
-    if (census) *census = text_census{doc.paragraphs(), doc.records(), doc.replaced_count()};
-    if (!w.flush()) return result{status::write_failed, 0, 0};
-    return {};
 }
 
 } // namespace conv

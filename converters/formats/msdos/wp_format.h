@@ -32,6 +32,7 @@ constexpr unsigned Packet_initial_codes = 3; // the codes the document begins wi
 
 // Single bytes of the text.
 constexpr unsigned char Page_number = 0x02; // ^B: WordPerfect prints the page's number there
+constexpr unsigned char Tab = 0x09;
 constexpr unsigned char Hard_return = 0x0A;
 constexpr unsigned char Soft_page = 0x0B;
 constexpr unsigned char Hard_page = 0x0C;

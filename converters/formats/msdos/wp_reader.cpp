@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "conversions/convert_wp.h"
 #include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_reader.h"
 #include "formats/msdos/wp_text.h"
 
 namespace conv {
@@ -168,27 +168,10 @@ class wp_document {
     }
 
     void control(unsigned char code) {
-        switch (code) {
-        case wp::Hard_return:
-            text_.end_paragraph();
-            break;
-        case wp::Soft_return: // where the line was wrapped: the blank it took
-        case wp::Soft_page:
-            text_.show(' ');
-            break;
-        case wp::Hard_page:
-            text_.page_break();
-            break;
-        case wp::Page_number:
+        if (code == wp::Page_number)
             text_.page_number();
-            break;
-        case '\t':
-            text_.tab();
-            break;
-        default:
-            text_.skipped(); // NUL, DEL and unused codes
-            break;
-        }
+        else
+            text_.control(code);
     }
 
     void single(unsigned char code) {

@@ -5,7 +5,8 @@
 // justification gives every paragraph.
 #pragma once
 
-#include "conversions/convert_wp.h"
+#include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_reader.h"
 #include "model/document.h"
 
 namespace conv {
@@ -60,6 +61,31 @@ class wp_text {
         line_start_ = false;
     }
     void skipped() { ++census_.codes_skipped; }
+
+    // A byte below $20 as both versions have it: a hard return ends the
+    // paragraph, a soft return or soft page is the blank the wrap took, a
+    // hard page breaks, a tab is one; any other is skipped (NUL padding, DEL
+    // and unused codes).
+    void control(unsigned char code) {
+        switch (code) {
+        case wp::Hard_return:
+            end_paragraph();
+            break;
+        case wp::Soft_return:
+        case wp::Soft_page:
+            show(' ');
+            break;
+        case wp::Hard_page:
+            page_break();
+            break;
+        case wp::Tab:
+            tab();
+            break;
+        default:
+            skipped();
+            break;
+        }
+    }
 
     bool at_line_start() const { return line_start_; }
 

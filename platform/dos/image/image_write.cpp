@@ -38,8 +38,9 @@ int errno_of(disk::write_result r) {
     case disk::write_result::refused:
         return EINVAL;
     case disk::write_result::full:
-    case disk::write_result::dir_full:
         return ENOSPC;
+    case disk::write_result::dir_full:
+        return EMLINK; // as a host directory that can hold no more entries
     case disk::write_result::busy:
     case disk::write_result::changed:
         return EBUSY;
