@@ -57,9 +57,8 @@ write_result find_entry(const sectors& d, const std::string& name, slot& s, bool
 
 write_result free_entry(const sectors& d, slot& s) {
     bool found = false;
-    const write_result r = each_entry(d, s, [&](unsigned char first) {
-        return found = first == 0 || first == Deleted;
-    });
+    const write_result r = each_entry(
+        d, s, [&](unsigned char first) { return found = first == 0 || first == Deleted; });
     return r == write_result::damaged ? r : found ? write_result::ok : write_result::dir_full;
 }
 

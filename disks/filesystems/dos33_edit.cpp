@@ -29,10 +29,6 @@ namespace {
 
 constexpr unsigned Max_binary = 0xFFFF; // the length word of a B, A or I file
 
-bool is_appleworks(unsigned char file_type) {
-    return file_type == 0x19 || file_type == 0x1A || file_type == 0x1B;
-}
-
 // The DOS type byte a ProDOS type is stored as; false for one DOS 3.3
 // keeps no file of.
 bool dos_type_for(unsigned char file_type, unsigned char& dos_type) {
@@ -118,6 +114,11 @@ bool read_whole(const std::string& path, std::vector<unsigned char>& out) {
 
 } // namespace
 
+bool dos33_holds(const new_file& f) {
+    unsigned char dos_type = 0;
+    return dos_type_for(f.file_type, dos_type);
+}
+
 dos33_edit::dos33_edit() : copy_(std::make_unique<working_copy>()) {}
 
 dos33_edit::~dos33_edit() {
@@ -165,7 +166,6 @@ write_result dos33_edit::find(unsigned dir, const std::string& name, slot& s) {
 write_result dos33_edit::add_file(unsigned dir, const new_file& f,
                                   const std::vector<unsigned char>& data) {
     if (dir != 0) return write_result::not_found;
-    if (is_appleworks(f.file_type)) return write_result::refused; // ProDOS only
     unsigned char dos_type = 0;
     if (!dos_type_for(f.file_type, dos_type)) return write_result::refused;
     if (!valid_name(f.name)) return write_result::bad_name;
@@ -183,12 +183,14 @@ write_result dos33_edit::add_file(unsigned dir, const new_file& f,
     unsigned data_sectors = 0;
     for (std::size_t i = 0; i < positions; ++i) {
         const auto from = bytes.begin() + static_cast<long>(i * Sector_size);
-        const auto to = bytes.begin() + static_cast<long>(std::min(bytes.size(), (i + 1) * Sector_size));
+        const auto to =
+            bytes.begin() + static_cast<long>(std::min(bytes.size(), (i + 1) * Sector_size));
         if (dos_type == Type_text && std::all_of(from, to, [](unsigned char c) { return c == 0; }))
             written[i] = false;
         data_sectors += written[i];
     }
-    const std::size_t lists = std::max<std::size_t>(1, (positions + Pairs_per_list - 1) / Pairs_per_list);
+    const std::size_t lists =
+        std::max<std::size_t>(1, (positions + Pairs_per_list - 1) / Pairs_per_list);
     if (lists + data_sectors > map_.free_sectors()) return write_result::full;
     if ((r = free_entry(disk_, s)) != write_result::ok) return r;
 
@@ -214,7 +216,8 @@ write_result dos33_edit::add_file(unsigned dir, const new_file& f,
             list[l][First_pair + 2 * k + 1] = static_cast<unsigned char>(sec);
             b.fill(0);
             const std::size_t from = i * Sector_size;
-            std::memcpy(b.data(), bytes.data() + from, std::min<std::size_t>(Sector_size, bytes.size() - from));
+            std::memcpy(b.data(), bytes.data() + from,
+                        std::min<std::size_t>(Sector_size, bytes.size() - from));
             if (!disk_.write(t, sec, b.data())) return write_result::io_error;
         }
     }
@@ -265,8 +268,8 @@ write_result dos33_edit::rename(unsigned dir, const std::string& name, const new
     // program are laid out differently, so no rename turns one into another.
     if (to.file_type != prodos_type_of(e[2] & 0x7F)) return write_result::refused;
     r = find_entry(disk_, to.name, other, true);
-    if (r == write_result::ok && !(other.track == s.track && other.sector == s.sector &&
-                                   other.index == s.index))
+    if (r == write_result::ok &&
+        !(other.track == s.track && other.sector == s.sector && other.index == s.index))
         return write_result::exists;
     if (r != write_result::ok && r != write_result::not_found) return r;
     put_name(e, to.name);

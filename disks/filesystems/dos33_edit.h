@@ -30,6 +30,10 @@ class working_copy;
 // letter gets an 'A' in front, and the name is cut to 30.
 new_file dos33_name_for(std::string_view typed, bool directory);
 
+// Whether a DOS 3.3 disk keeps a file of the type of `f`: text, binary and
+// BASIC files, not AppleWorks files (ProDOS only) nor any other type.
+bool dos33_holds(const new_file& f);
+
 class dos33_edit final : public edit {
   public:
     dos33_edit();

@@ -28,8 +28,7 @@ bool sector_map::load(const sectors& d) {
     free_.assign(d.count(), false);
     for (unsigned t = 0; t < tracks_; ++t)
         for (unsigned s = 0; s < per_track_; ++s)
-            free_[d.index(t, s)] =
-                !used[d.index(t, s)] && (vtoc_[byte_of(t, s)] & bit_of(s)) != 0;
+            free_[d.index(t, s)] = !used[d.index(t, s)] && (vtoc_[byte_of(t, s)] & bit_of(s)) != 0;
     if (vtoc_[0x30] > 0 && vtoc_[0x30] < tracks_) last_track_ = vtoc_[0x30];
     direction_ = vtoc_[0x31] == 0xFF ? -1 : 1;
     return true;
@@ -55,7 +54,8 @@ bool sector_map::allocate(unsigned& track, unsigned& sector) {
     const int last = static_cast<int>(last_track_), vtoc = static_cast<int>(Vtoc_track);
     const struct {
         int from, step;
-    } runs[] = {{last, direction_}, {vtoc - direction_, -direction_}, {vtoc + direction_, direction_}};
+    } runs[] = {
+        {last, direction_}, {vtoc - direction_, -direction_}, {vtoc + direction_, direction_}};
     for (const auto& run : runs)
         for (int t = run.from; t > 0 && t < static_cast<int>(tracks_); t += run.step) {
             if (t == vtoc) continue;
@@ -74,7 +74,8 @@ bool sector_map::allocate(unsigned& track, unsigned& sector) {
 }
 
 void sector_map::release(unsigned track, unsigned sector) {
-    if (track > 0 && track < tracks_ && sector < per_track_) free_[track * per_track_ + sector] = true;
+    if (track > 0 && track < tracks_ && sector < per_track_)
+        free_[track * per_track_ + sector] = true;
 }
 
 unsigned sector_map::free_sectors() const {

@@ -204,7 +204,8 @@ TEST_F(Dos33Write, EveryChangeKeepsTheVolumeSoundInEveryForm) {
             EXPECT_EQ(r.find("BIG TEXT")->text(), big);
         }
         bytes back;
-        for (auto [name, want] : {std::pair{"LETTER", letter}, {"CODE.BIN", code}, {"RECORDS", sparse}}) {
+        for (auto [name, want] :
+             {std::pair{"LETTER", letter}, {"CODE.BIN", code}, {"RECORDS", sparse}}) {
             ASSERT_TRUE(product_reads(path, name, back)) << name;
             EXPECT_EQ(back, want) << name;
         }
@@ -292,7 +293,10 @@ TEST_F(Dos33Write, RefusalsLeaveTheImageAsItWas) {
         {"text ending in zeros", {"ZEROS", 0x04}, {'A', '\r', 0}, write_result::refused},
         {"a binary file over 64K", {"HUGE", 0x06}, pattern(70000, 1), write_result::refused},
         {"a type DOS keeps no file of", {"SYSTEM", 0xFF}, pattern(30, 1), write_result::refused},
-        {"a name of 31 characters", {std::string(31, 'N'), 0x04}, gwp_text(1, 1), write_result::bad_name},
+        {"a name of 31 characters",
+         {std::string(31, 'N'), 0x04},
+         gwp_text(1, 1),
+         write_result::bad_name},
         {"a comma", {"A,B", 0x04}, gwp_text(1, 1), write_result::bad_name},
         {"more than the disk holds", {"HUGE", 0x04}, gwp_text(9000, 1), write_result::full},
     };
@@ -342,7 +346,8 @@ TEST_F(Dos33Write, DamagedVolumesAreNotWritten) {
         {"a catalog that loops", cat + 1, 17}, // and points at itself
         {"a catalog that leaves the disk", cat + 1, 40},
         {"a list that leaves the disk", first_list * 256 + 0x0C, 99},
-        {"a sector two files claim", first_list * 256 + 0x0C, static_cast<unsigned char>(other_data / 16)},
+        {"a sector two files claim", first_list * 256 + 0x0C,
+         static_cast<unsigned char>(other_data / 16)},
         {"a VTOC of 13 sectors a track", 17 * 16 * 256 + 0x35, 13},
     };
     for (const damage& d : cases) {

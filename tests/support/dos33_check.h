@@ -26,12 +26,12 @@ constexpr unsigned Tracks = 35, Sectors = 16, Bytes = 256;
 using bytes = std::vector<unsigned char>;
 
 struct file {
-    std::string name; // high bits cleared, trailing blanks cut
+    std::string name;  // high bits cleared, trailing blanks cut
     unsigned type = 0; // lock bit cleared
     bool locked = false;
-    unsigned counted = 0;           // the entry's sector count
-    bytes stored;                   // the data sectors in order, holes as zeros
-    std::vector<unsigned> sectors;  // every sector it owns, lists included (track * 16 + sector)
+    unsigned counted = 0;          // the entry's sector count
+    bytes stored;                  // the data sectors in order, holes as zeros
+    std::vector<unsigned> sectors; // every sector it owns, lists included (track * 16 + sector)
 
     // A text file as DOS reads it back through every hole: to its last
     // byte that is not zero, bit 7 cleared.
