@@ -339,7 +339,7 @@ open_result nufx_disk(const byte_source& src, long long start, std::vector<unsig
 }
 
 std::unique_ptr<image> open_disk_archive(const image& im, open_result& result) {
-    const byte_source src{im.fd, &im.inflated, im.file_size};
+    const byte_source src{im.dev->file(), im.dev->held(), im.dev->size()};
     result = open_result::not_image;
     const long long start = nufx_start(src);
     if (start < 0) return nullptr;

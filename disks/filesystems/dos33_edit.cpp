@@ -7,19 +7,8 @@
 // volume whose catalog or lists make no sense is never written.
 #include "disks/filesystems/dos33_edit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-
-#include "common/write_all.h"
-#include "disks/edit/working_copy.h"
 
 namespace disk {
 
@@ -54,7 +43,8 @@ bool valid_name(const std::string& name) {
 // header DOS keeps in front of a binary file or program. `refused` for
 // data such a file cannot give back as it was: text with bit 7 set or
 // ending in zeros (DOS text is high-bit ASCII that ends at its first zero
-// byte, so neither would read back), a binary file over 64K.
+// byte, so neither would read back), a binary file over 64K (`full` when
+// the disk could not hold it anyway).
 write_result contents_of(unsigned char dos_type, unsigned short aux,
                          const std::vector<unsigned char>& data, std::vector<unsigned char>& out) {
     out.clear();
@@ -67,7 +57,9 @@ write_result contents_of(unsigned char dos_type, unsigned short aux,
         }
         return write_result::ok;
     }
-    if (data.size() > Max_binary) return write_result::refused;
+    if (data.size() > Max_binary)
+        return data.size() > 1LL * Dos_tracks * Dos_sectors * Sector_size ? write_result::full
+                                                                          : write_result::refused;
     const auto n = static_cast<unsigned>(data.size());
     if (dos_type == Type_binary) {
         out.push_back(static_cast<unsigned char>(aux));
@@ -79,39 +71,6 @@ write_result contents_of(unsigned char dos_type, unsigned short aux,
     return write_result::ok;
 }
 
-// The bytes of `in` gzipped, as one member.
-bool gzip_all(const std::vector<unsigned char>& in, std::vector<unsigned char>& out) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-        return false;
-    out.resize(deflateBound(&z, static_cast<uLong>(in.size())));
-    z.next_in = const_cast<unsigned char*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int r = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return r == Z_STREAM_END;
-}
-
-bool read_whole(const std::string& path, std::vector<unsigned char>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat sb;
-    bool ok = ::fstat(fd, &sb) == 0 && sb.st_size <= Max_image_bytes;
-    if (ok) out.resize(static_cast<std::size_t>(sb.st_size));
-    for (std::size_t done = 0; ok && done < out.size();) {
-        const ssize_t r = ::pread(fd, out.data() + done, out.size() - done, done);
-        if (r < 0 && errno == EINTR) continue;
-        ok = r > 0;
-        if (ok) done += static_cast<std::size_t>(r);
-    }
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 bool dos33_holds(const new_file& f) {
@@ -119,42 +78,16 @@ bool dos33_holds(const new_file& f) {
     return dos_type_for(f.file_type, dos_type);
 }
 
-dos33_edit::dos33_edit() : copy_(std::make_unique<working_copy>()) {}
-
-dos33_edit::~dos33_edit() {
-    view_.reset(); // closed before the copy goes
-    im_.reset();
-}
-
 write_result dos33_edit::begin(const std::string& path) {
-    char real[PATH_MAX];
-    if (!::realpath(path.c_str(), real)) return write_result::not_found;
-    path_ = real;
-    struct stat sb;
-    if (::stat(path_.c_str(), &sb) != 0) return write_result::io_error;
-    if (::access(path_.c_str(), W_OK) != 0 || !(sb.st_mode & 0222)) return write_result::read_only;
-
-    const ignore_sigxfsz guard;
-    const write_result made = copy_->make(path_);
-    if (made != write_result::ok) return made;
-    // The copy's volume, held in memory: the original is never opened for writing.
-    std::vector<unsigned char> bytes;
-    if (!read_whole(copy_->path(), bytes)) return write_result::io_error;
-    open_result r;
-    std::unique_ptr<image> im = open_memory(std::move(bytes), r);
-    if (!im) return write_result::damaged;
-    if (im->fs != file_system::dos33) return write_result::damaged;
-    if (im->locked || im->track_image || im->diskcopy) return write_result::read_only;
-    im->writable = true;
-    im_ = std::move(im);
-    image* held = im_.get();
+    const write_result r = begin_on(path, file_system::dos33);
+    if (r != write_result::ok) return r;
+    image* held = &im();
     disk_.read = [held](unsigned t, unsigned s, unsigned char* out) {
         return read_sector(*held, t, s, out);
     };
     disk_.write = [held](unsigned t, unsigned s, const unsigned char* in) {
         return write_sector(*held, t, s, in);
     };
-    view_ = block_volume(im_);
     return map_.load(disk_) ? write_result::ok : write_result::damaged;
 }
 
@@ -266,12 +199,26 @@ write_result dos33_edit::rename(unsigned dir, const std::string& name, const new
     if (e[2] & Locked) return write_result::read_only;
     // The type stays: the sectors of a text file and of a binary file or
     // program are laid out differently, so no rename turns one into another.
-    if (to.file_type != prodos_type_of(e[2] & 0x7F)) return write_result::refused;
+    const unsigned char type = e[2] & 0x7F;
+    if (to.file_type != prodos_type_of(type)) return write_result::refused;
     r = find_entry(disk_, to.name, other, true);
     if (r == write_result::ok &&
         !(other.track == s.track && other.sector == s.sector && other.index == s.index))
         return write_result::exists;
     if (r != write_result::ok && r != write_result::not_found) return r;
+    // A binary file's aux type is its load address, kept in its first sector.
+    if (type == Type_binary) {
+        std::vector<unsigned> data;
+        sector_buf first;
+        if (!file_sectors(disk_, e[0] << 8 | e[1], data) || data.empty() || data[0] == 0 ||
+            !disk_.read(data[0] >> 8, data[0] & 0xFF, first.data()))
+            return write_result::damaged;
+        if (word(first.data()) != to.aux_type) {
+            put_word(first.data(), to.aux_type);
+            if (!disk_.write(data[0] >> 8, data[0] & 0xFF, first.data()))
+                return write_result::io_error;
+        }
+    }
     put_name(e, to.name);
     return disk_.write(s.track, s.sector, s.buf.data()) ? write_result::ok : write_result::io_error;
 }
@@ -285,23 +232,8 @@ write_result dos33_edit::set_access(unsigned dir, const std::string& name, bool 
     return disk_.write(s.track, s.sector, s.buf.data()) ? write_result::ok : write_result::io_error;
 }
 
-write_result dos33_edit::commit() {
-    if (!im_) return write_result::io_error;
-    const ignore_sigxfsz guard;
-    if (!map_.save(disk_)) return write_result::io_error;
-    std::vector<unsigned char> packed;
-    const std::vector<unsigned char>* out = &im_->inflated;
-    if (im_->gzipped) {
-        if (!gzip_all(im_->inflated, packed)) return write_result::io_error;
-        out = &packed;
-    }
-    const int fd = ::open(copy_->path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return write_result::io_error;
-    const bool ok = io::write_all(fd, out->data(), out->size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok) return write_result::io_error;
-    view_.reset();
-    im_.reset();
-    return copy_->put_in_place();
+write_result dos33_edit::flush() {
+    return map_.save(disk_) ? write_result::ok : write_result::io_error;
 }
 
 } // namespace disk

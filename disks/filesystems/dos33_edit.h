@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The DOS 3.3 kind of edit (disks/edit.h): changes to DOS 3.3 volumes in
 // image files, in DOS or ProDOS sector order, bare, in a 2IMG container
-// or gzipped. The working copy's volume is held in memory while the edit
-// lasts (a 5.25" disk is 140K) and written into the copy whole at commit,
-// gzipped again when it was. A volume has no directories (its catalog is
-// the one key, 0), holds no AppleWorks file and takes names of up to 30
-// characters; text files ($04) are DOS text files (T), binary files ($06)
-// binary files (B, the aux type their load address), BASIC programs A and I.
+// or gzipped, on a working copy (disks/edit/block_edit.h). A volume has no
+// directories (its catalog is the one key, 0), holds no AppleWorks file
+// and takes names of up to 30 characters; text files ($04) are DOS text
+// files (T), binary files ($06) binary files (B, the aux type their load
+// address), BASIC programs A and I.
 #pragma once
 
 #include <memory>
@@ -14,13 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "disks/edit.h"
+#include "disks/edit/block_edit.h"
 #include "disks/filesystems/dos33_catalog.h"
 #include "disks/filesystems/dos33_vtoc.h"
 
 namespace disk {
-
-class working_copy;
 
 // The DOS 3.3 name and type a DOS name stands for: `.GWP` a text file
 // named by the stem, `.AWP`, `.ADB`, `.ASP` their AppleWorks types (which
@@ -34,15 +31,11 @@ new_file dos33_name_for(std::string_view typed, bool directory);
 // BASIC files, not AppleWorks files (ProDOS only) nor any other type.
 bool dos33_holds(const new_file& f);
 
-class dos33_edit final : public edit {
+class dos33_edit final : public block_edit {
   public:
-    dos33_edit();
-    ~dos33_edit() override;
-
     // Makes the working copy of the image at `path` and reads its volume.
     write_result begin(const std::string& path);
 
-    const volume& view() const override { return *view_; }
     new_file name_for(std::string_view typed, bool directory) const override {
         return dos33_name_for(typed, directory);
     }
@@ -52,15 +45,11 @@ class dos33_edit final : public edit {
     write_result remove(unsigned dir, const std::string& name) override;
     write_result rename(unsigned dir, const std::string& name, const new_file& to) override;
     write_result set_access(unsigned dir, const std::string& name, bool locked) override;
-    write_result commit() override;
 
   private:
+    write_result flush() override; // the bit map into the VTOC
     write_result find(unsigned dir, const std::string& name, dos33::slot& s);
 
-    std::string path_;
-    std::unique_ptr<working_copy> copy_;
-    std::shared_ptr<image> im_;
-    std::unique_ptr<volume> view_;
     dos33::sectors disk_;
     dos33::sector_map map_;
 };

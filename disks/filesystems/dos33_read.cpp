@@ -3,7 +3,8 @@
 // track/sector lists. Text files end at their last byte that is not zero
 // (a random-access file holds zeros between its records) and read as
 // ProDOS text does (high bit cleared); binary and BASIC files lose the
-// length header DOS keeps in front of them.
+// length header DOS keeps in front of them, a binary file's load address
+// given as its aux type.
 #include <algorithm>
 #include <cstring>
 
@@ -24,6 +25,17 @@ sectors sectors_of(const image& im) {
     return d;
 }
 
+// A binary file's load address, from the header in its first sector (0
+// when it cannot be read).
+unsigned load_address(const image& im, const entry& e) {
+    std::vector<unsigned> data;
+    unsigned char d[Sector_size];
+    if (!file_sectors(sectors_of(im), e.key, data) || data.empty() || data[0] == 0 ||
+        !read_sector(im, data[0] >> 8, data[0] & 0xFF, d))
+        return 0;
+    return word(d);
+}
+
 } // namespace
 
 bool dos33_vtoc_ok(const unsigned char* v) {
@@ -38,8 +50,14 @@ int dos33_order_score(const image& im) {
     std::vector<bool> seen(d.count());
     int catalog = 0, good = 0, bad = 0;
     bool ended = false;
-    for (unsigned t = v[1], s = v[2]; t != 0 && !ended;) {
-        if (!d.on_disk(t, s) || seen[d.index(t, s)] || !read_sector(im, t, s, c)) return -1;
+    // The chain is followed past the entry that ends the catalog, as far
+    // as it makes sense: in the wrong order it soon leads elsewhere (a blank
+    // catalog's second sector is its last).
+    for (unsigned t = v[1], s = v[2]; t != 0;) {
+        if (!d.on_disk(t, s) || seen[d.index(t, s)] || !read_sector(im, t, s, c)) {
+            if (ended) break;
+            return -1;
+        }
         seen[d.index(t, s)] = true;
         ++catalog;
         for (unsigned k = 0; k < Entries_per_sector && !ended; ++k) {
@@ -168,6 +186,8 @@ bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged) {
             });
             if (!whole) size = 0; // a damaged file fails when it is read
             e.eof = size;
+            if (e.dos_type == Type_binary)
+                e.aux_type = static_cast<unsigned short>(load_address(im, e));
             out.push_back(std::move(e));
         }
         t = c[1];

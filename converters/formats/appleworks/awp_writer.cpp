@@ -130,6 +130,10 @@ void awp_doc_writer::align(alignment a) {
     wanted_ = a == alignment::right ? alignment::left : a;
 }
 
+void awp_doc_writer::line_spacing(unsigned lines) {
+    wanted_spacing_ = std::clamp(lines, 1u, 3u); // AppleWorks has no more
+}
+
 void awp_doc_writer::paragraph_end() {
     if (started_) write_styles(true);
     begin_paragraph();
@@ -171,6 +175,10 @@ void awp_doc_writer::begin_paragraph() {
     if (wanted_ != current_) {
         command(AlignmentCommand(wanted_));
         current_ = wanted_;
+    }
+    if (wanted_spacing_ != current_spacing_) {
+        command(static_cast<unsigned char>(awp::Cmd_single_spacing + wanted_spacing_ - 1));
+        current_spacing_ = wanted_spacing_;
     }
 }
 

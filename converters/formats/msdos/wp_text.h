@@ -94,6 +94,8 @@ class wp_text {
         out_.align(a);
         this_line_only_ = true;
     }
+    // A line spacing code: the paragraphs from the next one on.
+    void line_spacing(unsigned lines) { out_.line_spacing(lines); }
     // A justification code: the paragraphs from the next one on.
     void justify(alignment a) {
         persistent_ = a;
