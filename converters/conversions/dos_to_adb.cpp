@@ -174,6 +174,7 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
         }
         census.stated = rd.stated_records();
         census.uncounted = rd.uncounted_records();
+        census.missing = rd.missing_records();
     }
     if (!in.rewind()) return result{status::cannot_reread, 0, 0};
     dbf_reader rd(in);

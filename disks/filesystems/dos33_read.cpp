@@ -99,7 +99,7 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
         }
         return read_sector(im, sectors[i] >> 8, sectors[i] & 0xFF, d);
     };
-    if (e.dos_type == Type_text) {
+    if (e.form == Type_text) {
         // Up to the last byte that is not zero, holes read as zeros: a
         // random-access file's records lie apart with zeros between them
         // (its first may even be a hole), and a sequential file ends at its
@@ -131,9 +131,9 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
     }
     std::size_t skip = 0;
     long length = -1; // all the sectors
-    if (e.dos_type == Type_binary || e.dos_type == Type_applesoft || e.dos_type == Type_integer) {
+    if (e.form == Type_binary || e.form == Type_applesoft || e.form == Type_integer) {
         if (!load(0)) return false;
-        skip = e.dos_type == Type_binary ? 4 : 2;
+        skip = e.form == Type_binary ? 4 : 2;
         length = static_cast<long>(word(d + skip - 2));
         if (static_cast<long>(skip) + length > static_cast<long>(sectors.size()) * Sector_size)
             return false; // a length the sectors cannot hold
@@ -173,12 +173,10 @@ bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged) {
             entry e;
             e.name = name_of(p);
             e.locked = (p[2] & Locked) != 0;
-            e.dos_type = p[2] & 0x7F;
-            e.file_type = prodos_type_of(e.dos_type);
+            e.form = p[2] & 0x7F; // the type byte
+            e.file_type = prodos_type_of(e.form);
             e.key = p[0] << 8 | p[1];
             e.blocks_used = word(p + 0x21);
-            e.dir_block = t << 8 | s;
-            e.dir_index = k;
             long size = 0;
             const bool whole = dos33_read(im, e, [&](const unsigned char*, std::size_t n) {
                 size += static_cast<long>(n);
@@ -186,7 +184,7 @@ bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged) {
             });
             if (!whole) size = 0; // a damaged file fails when it is read
             e.eof = size;
-            if (e.dos_type == Type_binary)
+            if (e.form == Type_binary)
                 e.aux_type = static_cast<unsigned short>(load_address(im, e));
             out.push_back(std::move(e));
         }

@@ -5,6 +5,7 @@
 // images that are not written, left untouched.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,76 @@ TEST_F(DosImage, DotEntriesCarryTheirDirectoriesDates) {
         EXPECT_EQ(all[1].date, r.parent_date);
         EXPECT_EQ(all[1].time, r.parent_time);
     }
+}
+
+// A locked file on a disk that is written is refused as a file DOS may
+// not change, not as a write-protected disk.
+TEST_F(DosImage, ALockedFileIsNotAWriteProtectedDisk) {
+    image_path = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(image_path, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(image_path), disk::write_result::ok);
+        disk::new_file locked{"LETTER", 0x1A, 0};
+        locked.locked = true;
+        ASSERT_EQ(ed.add_file(2, locked, {'A', 'W'}), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    tree.mkdir("c");
+    dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    EXPECT_EQ(dos::unlink("A:\\LETTER.AWP"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_STREQ(dos::cause_of(errno), "");
+    EXPECT_EQ(dos::rename("A:\\LETTER.AWP", "A:\\MEMO.AWP"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(names("A:\\*.AWP", 0), strings{"LETTER.AWP"});
+}
+
+// A file of the target's name that another program put into the image
+// while the converter ran is not replaced either: the run fails saying so.
+TEST_F(DosImage, ATargetPutThereMeanwhileIsKept) {
+    image_path = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(image_path, 280, "WORK"), disk::write_result::ok);
+    const std::string other = tree.path("other.po");
+    ASSERT_EQ(disk::format_prodos(other, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(other), disk::write_result::ok);
+        ASSERT_EQ(ed.add_file(2, {"NOTE", 0x1A, 0}, {'o', 'l', 'd'}), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    tree.mkdir("c");
+    tree.write("c/note.txt", "hello\n");
+    converter("racing", "#!/bin/sh\ncp \"$1\" \"$2\"\ncp '" + other + "' '" + image_path + "'\n");
+    dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
+    char why[80];
+    EXPECT_NE(dos::run("racing", args, 2, why, sizeof why), 0);
+    EXPECT_STREQ(why, "note.awp exists");
+    EXPECT_EQ(file_text(image_path), file_text(other));
+}
+
+// A change the host refuses to write (a file-size limit smaller than the
+// image) fails with that cause, and the image stays as it was.
+TEST_F(DosImage, AFileSizeLimitIsTheCauseOfAFailedChange) {
+    image_path = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(image_path, 280, "WORK"), disk::write_result::ok);
+    const std::string before = file_text(image_path);
+    tree.mkdir("c");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{100 * 1024, 100 * 1024}; // the image is 140K
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+        const bool failed = dos::mkdir("A:\\NEW") == -1;
+        _exit(failed && std::string(dos::cause_of(errno)) == "The file is too large." ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(file_text(image_path) == before);
 }
 
 TEST_F(DosImage, Dos33NamesAndTextFiles) {
