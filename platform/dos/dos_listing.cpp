@@ -84,9 +84,9 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
     l.trusted = ns_of(now) - ns_of(from.st_mtim) > Settle_ns;
     l.epoch = state().epoch;
     l.names = std::move(names);
-    // The entries are made once the names are given, and each of what they
-    // are made from is let go as soon as it is used: a directory of a
-    // million names holds only one of these at a time beside the table.
+    // The entries are made once the names are given, and what they are made
+    // from is let go as soon as it is used: the entries and the naming's
+    // work lists are never held at once.
     std::vector<name_id> ids;
     l.names->name_all(std::move(host_bytes), ends, ids);
     let_go(ends);
