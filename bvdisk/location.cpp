@@ -124,18 +124,26 @@ bool open_bytes(std::vector<unsigned char> bytes, opened_volume& out, std::strin
 }
 
 item top_item(const opened_volume& v) {
+    return top_item(*v.vol);
+}
+
+item top_item(const disk::volume& v) {
     item it;
     it.directory = true;
-    it.key = v.vol->root_key();
+    it.key = v.root_key();
     it.raw.directory = true;
     it.raw.key = it.key;
     return it;
 }
 
 bool list_items(const opened_volume& v, const item& dir, std::vector<item>& out, bool& damaged) {
+    return list_items(*v.vol, dir, out, damaged);
+}
+
+bool list_items(const disk::volume& v, const item& dir, std::vector<item>& out, bool& damaged) {
     std::vector<disk::entry> es;
     out.clear();
-    if (!disk::list(*v.vol, dir.key, es, damaged)) return false;
+    if (!disk::list(v, dir.key, es, damaged)) return false;
     out.reserve(es.size());
     for (const disk::entry& e : es)
         out.push_back(item_of(e));
@@ -143,6 +151,19 @@ bool list_items(const opened_volume& v, const item& dir, std::vector<item>& out,
 }
 
 bool find_item(const opened_volume& v, const std::string& path, item& out, std::string& why) {
+    return find_item(*v.vol, path, out, why);
+}
+
+void split_parent(const std::string& path, std::string& parent, std::string& last) {
+    std::string p = path;
+    while (!p.empty() && p.back() == '/')
+        p.pop_back();
+    const std::size_t slash = p.rfind('/');
+    parent = slash == std::string::npos ? std::string{} : p.substr(0, slash);
+    last = slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+bool find_item(const disk::volume& v, const std::string& path, item& out, std::string& why) {
     out = top_item(v);
     std::size_t at = 0;
     while (at < path.size()) {

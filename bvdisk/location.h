@@ -60,6 +60,14 @@ bool list_items(const opened_volume& v, const item& dir, std::vector<item>& out,
 // The top directory as an item.
 item top_item(const opened_volume& v);
 
+// The same on a volume as an edit sees it (disk::edit::view()).
+item top_item(const disk::volume& v);
+bool find_item(const disk::volume& v, const std::string& path, item& out, std::string& why);
+bool list_items(const disk::volume& v, const item& dir, std::vector<item>& out, bool& damaged);
+
+// "DIR/SUB/NAME" as "DIR/SUB" and "NAME".
+void split_parent(const std::string& path, std::string& parent, std::string& last);
+
 // The whole data fork; false with `why` when it is damaged or larger than
 // any file an image holds.
 bool read_item(const opened_volume& v, const item& it, std::vector<unsigned char>& out,
