@@ -2,7 +2,7 @@
 // ShrinkIt archives as drives. An 800K disk archive (tests/data/archives/
 // test-files.sdk): opening it (its disk decompressed once) and listing its
 // volume's root and DOCS, beside `nulib2 -x` extracting the same disk into
-// a file, in one run. A file archive of 2,000 records made by nulib2:
+// a file and `nulib2 -v` listing it, in one run. A file archive of 2,000 records made by nulib2:
 // listing it (record headers only) beside reading every file out of it.
 // Memory: the process's peak resident size before and after.
 #include <sys/resource.h>
@@ -88,6 +88,14 @@ int main() {
         });
         std::printf("  nulib2 -x extracting the disk:       %8.2f ms (median of 9)\n", theirs);
         std::printf("  ratio (ours / nulib2 -x):            %8.2f\n", ours / theirs);
+        // Listing names the one disk record and decompresses nothing; it
+        // is timed, as -x is, with its process start and a shell's.
+        const double listing = median_ms(9, [&] {
+            const std::string cmd = "nulib2 -v '" + sdk + "' >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0) std::printf("nulib2 -v failed\n");
+        });
+        std::printf("  nulib2 -v listing the archive:       %8.2f ms (median of 9)\n", listing);
+        std::printf("  ratio (ours / nulib2 -v):            %8.2f\n", ours / listing);
     } else {
         std::printf("  nulib2 is not installed: no figure to compare with\n");
     }

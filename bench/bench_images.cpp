@@ -132,7 +132,7 @@ int main() {
         disk::prodos_edit ed;
         unsigned dir = 0;
         ed.begin(big);
-        ed.make_dir(2, "MANY", dir);
+        ed.make_dir(2, {"MANY"}, dir);
         char name[16];
         for (int i = 0; i < 5000; ++i) {
             std::snprintf(name, sizeof name, "LETTER.%05d", i);

@@ -116,7 +116,8 @@ def main():
                 flushed, _ = best(["dd", "if=" + source, "of=" + os.path.join(work, "copy"),
                                    "bs=64k", "conv=fsync", "status=none"])
                 target = os.path.join(work, "out." + program)
-                argv = [os.path.join(build, program), source, target]
+                # Each of the runs replaces the last one's target.
+                argv = [os.path.join(build, program), "-f", source, target]
                 seconds, err = best(argv)
                 if seconds is None:
                     print("%-8s %-5s %6.1f   refused: %s" % (program, kind, size,

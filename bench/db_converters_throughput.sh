@@ -36,5 +36,6 @@ for pair in adb:dbf adb:dtf dbf:adb dtf:adb; do
   echo "$from -> $to: input $(awk -v b=$size 'BEGIN { printf "%.1f MB", b / 1048576 }')"
   measure "  cat $from > file" "$size" sh -c "cat '$in' > '$work/copy'"
   measure "  dd $from, fsync" "$size" dd if="$in" of="$work/copy" bs=64k conv=fsync status=none
-  measure "  ${from}2$to" "$size" "$build/${from}2$to" "$in" "$work/out.$to"
+  # (dbf and dtf both make out.adb: the second replaces the first)
+  measure "  ${from}2$to" "$size" "$build/${from}2$to" -f "$in" "$work/out.$to"
 done

@@ -58,6 +58,9 @@ foreach(note ${credit_notes})
   install(FILES ${note} DESTINATION ${doc_dir}/credits RENAME ${kind}.md)
 endforeach()
 install(DIRECTORY demo/ DESTINATION ${doc_dir}/demo)
+# What lintian says of the package that is meant so (the file says why).
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME bivert)
 
 # --- the Debian package ----------------------------------------------------
 set(CPACK_GENERATOR DEB)

@@ -11,13 +11,16 @@
 //
 // Adding a writable kind: a class deriving from edit in a file of its own
 // beside the kind's reader, and a line in the table of begin_edit
-// (disks/edit/begin_edit.cpp) that makes it on a working copy.
+// (disks/edit/begin_edit.cpp): the volume_kind it writes, what begins an
+// edit of a file holding one (on a working copy) and its naming rule.
+// Its volumes then say may_write() true.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "disks/volume.h"
@@ -45,6 +48,10 @@ enum class write_result {
 // keeps the kin of its own type byte), its dates (year 0: now) and
 // whether it is locked.
 struct new_file {
+    new_file() = default;
+    new_file(std::string n, unsigned char type = 0x06, unsigned short aux = 0)
+        : name(std::move(n)), file_type(type), aux_type(aux) {}
+
     std::string name;
     unsigned char file_type = 0x06;
     unsigned short aux_type = 0;
@@ -87,6 +94,11 @@ class edit {
     // longer the one copied, and the file stays as the other program left it.
     virtual write_result commit() = 0;
 };
+
+// The name and type a file (or directory) made from `typed` gets in an
+// edit of `v` (what its edit's name_for gives; ProDOS rules for a kind
+// never written).
+new_file name_for(const volume& v, std::string_view typed, bool directory);
 
 // Begins an edit of the volume or archive in the image file at `path`.
 // read_only for a kind that is never written (a track image, a disk

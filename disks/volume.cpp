@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The volume kinds an image file may hold, tried in turn, and the block
 // volume: a ProDOS or DOS 3.3 file system over the blocks or sectors of a
-// disk image, written (ProDOS only) through prodos_edit.
+// disk image.
 #include "disks/volume.h"
 
 #include "disks/archives/archive.h"
@@ -12,8 +12,7 @@ namespace {
 
 class blocks_volume final : public volume {
   public:
-    blocks_volume(std::unique_ptr<image> im, bool may_write)
-        : im_(std::move(im)), may_write_(may_write) {}
+    explicit blocks_volume(std::shared_ptr<const image> im) : im_(std::move(im)) {}
     unsigned root_key() const override { return disk::root_key(*im_); }
     bool list(unsigned key, std::vector<entry>& out, bool& damaged) const override {
         return disk::list(*im_, key, out, damaged);
@@ -21,12 +20,13 @@ class blocks_volume final : public volume {
     bool read_file(const entry& e, const sink_fn& sink) const override {
         return disk::read_file(*im_, e, sink);
     }
-    // A track image is never written, whatever else would allow it.
-    bool may_write() const override { return may_write_ && !im_->track_image; }
+    volume_kind kind() const override {
+        return im_->fs == file_system::prodos ? volume_kind::prodos : volume_kind::dos33;
+    }
+    bool sealed() const override { return im_->locked || im_->track_image; }
 
   private:
-    std::unique_ptr<image> im_;
-    bool may_write_;
+    std::shared_ptr<const image> im_;
 };
 
 std::unique_ptr<volume> open_block_volume(const std::string& path, open_result& result) {
@@ -44,8 +44,8 @@ constexpr opener Volume_kinds[] = {
 
 } // namespace
 
-std::unique_ptr<volume> block_volume(std::unique_ptr<image> im, bool may_write) {
-    return std::make_unique<blocks_volume>(std::move(im), may_write);
+std::unique_ptr<volume> block_volume(std::shared_ptr<const image> im) {
+    return std::make_unique<blocks_volume>(std::move(im));
 }
 
 std::unique_ptr<volume> open_volume(const std::string& path, open_result& result) {

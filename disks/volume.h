@@ -9,15 +9,15 @@
 //  - a device or container that yields 512-byte blocks or 256-byte sectors
 //    (a disk image wrapped in another format, a track dump to decode):
 //    teach disk::open (image.cpp) to find it and hand out its blocks;
-//    every volume it opens is a block volume (disk_volume.cpp), read by the
-//    ProDOS and DOS 3.3 parts and written through prodos_edit, which opens
-//    the image with disk::open too.
+//    every volume it opens is a block volume (volume.cpp), read by the
+//    ProDOS and DOS 3.3 parts.
 //  - a tree of files with no blocks under it (a file archive): a class
 //    deriving from volume in a file of its own, and a line in open_volume
-//    (disk_volume.cpp). Directory keys are the kind's own numbers (the top
+//    (volume.cpp). Directory keys are the kind's own numbers (the top
 //    one is root_key()); each entry gives name, file_type, aux_type,
-//    directory, locked, eof and modified, and read_file its data fork; it
-//    leaves may_write() false, so the drive is a write-protected disk.
+//    directory, locked, eof and modified, and read_file its data fork.
+// A kind is written when begin_edit (disks/edit.h) has a line for it;
+// until then a drive on it is a write-protected disk.
 #pragma once
 
 #include <memory>
@@ -27,6 +27,8 @@
 #include "disks/image.h"
 
 namespace disk {
+
+enum class volume_kind { prodos, dos33, nufx, binary2 };
 
 class volume {
   public:
@@ -47,21 +49,24 @@ class volume {
     // What the user is told when read_file of `e` failed: a sentence for a
     // notice.
     virtual const char* why_unreadable(const entry&) const { return "The file is damaged."; }
-    // False for a kind that is never written (a write-protected disk).
-    // The writable kinds are changed through prodos_edit (write.h),
-    // which may still refuse what one volume cannot take (DOS 3.3, gzip,
-    // a locked image).
-    virtual bool may_write() const { return false; }
+    // What the volume is: which line of begin_edit's table writes it.
+    virtual volume_kind kind() const = 0;
+    // False when what holds the volume is never written back, whatever its
+    // kind: a track image, a 2IMG marked locked, the disk of a disk archive.
+    virtual bool sealed() const { return false; }
+    // True when begin_edit takes this volume: an edit of it may be begun
+    // (the image file may still refuse it: no right to write, say).
+    bool may_write() const;
 };
 
 // The volume the image file at `path` holds, of whichever kind reads it;
 // nullptr, with the reason in `result`, when none does.
 std::unique_ptr<volume> open_volume(const std::string& path, open_result& result);
 
-// The ProDOS or DOS 3.3 volume on a block image already open (from a file,
-// or from bytes in memory: a disk held inside an archive, say, which is
-// never written: `may_write` false).
-std::unique_ptr<volume> block_volume(std::unique_ptr<image> im, bool may_write = true);
+// The ProDOS or DOS 3.3 volume on a block image already open (from a
+// file, or from bytes in memory: a disk held inside an archive, say, whose
+// image is marked locked and so never written).
+std::unique_ptr<volume> block_volume(std::shared_ptr<const image> im);
 
 // The same calls as for a bare block image.
 inline unsigned root_key(const volume& v) {

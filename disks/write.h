@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Changes to ProDOS volumes in image files. An edit works on a copy of the
-// image file made beside it (same directory, same permissions) while it
-// holds the image's lock; commit flushes the copy and renames it over the
-// original, unless another program has written the original meanwhile, so
-// a failure at any step leaves the image exactly as it was. A 2IMG header
-// and whatever follows the volume data are carried over byte for byte, and
-// a DiskCopy image gets the checksum of its new data. DOS 3.3 volumes,
-// track images, gzip images and images a 2IMG header marks locked are not
-// written.
+// The ProDOS kind of edit (disks/edit.h): changes to ProDOS volumes in
+// image files. An edit works on a copy of the image file made beside it
+// (same directory, same permissions) while it holds the image's lock;
+// commit flushes the copy and renames it over the original, unless another
+// program has written the original meanwhile, so a failure at any step
+// leaves the image exactly as it was. A 2IMG header and whatever follows
+// the volume data are carried over byte for byte, and a DiskCopy image
+// gets the checksum of its new data. Track images, gzip images and images
+// a 2IMG header marks locked are not written.
 #pragma once
 
 #include <memory>
@@ -23,12 +23,6 @@ namespace disk {
 
 class working_copy;
 
-struct new_entry {
-    std::string name; // a valid ProDOS name, upper case
-    unsigned char file_type = 0x06;
-    unsigned short aux_type = 0;
-};
-
 bool valid_prodos_name(const std::string& name);
 
 // The ProDOS name and file type a DOS name stands for, from the name as the
@@ -38,30 +32,28 @@ bool valid_prodos_name(const std::string& name);
 // upper case), anything else becomes a period, a name not starting with a
 // letter gets an 'A' in front, and the name is cut to 15. AppleWorks files
 // keep the typed name's lower-case letters as flags in the aux type.
-new_entry prodos_name_for(std::string_view typed, bool directory);
+new_file prodos_name_for(std::string_view typed, bool directory);
 
-class prodos_edit {
+// Directory keys are key blocks; names are ProDOS names (prodos_name_for).
+class prodos_edit final : public edit {
   public:
     prodos_edit();
-    prodos_edit(const prodos_edit&) = delete;
-    prodos_edit& operator=(const prodos_edit&) = delete;
-    ~prodos_edit(); // an edit not committed is thrown away
+    ~prodos_edit() override; // an edit not committed is thrown away
 
     // Makes the working copy of the image at `path`.
     write_result begin(const std::string& path);
-    const image& volume() const { return *im_; }
 
-    // In the directory with key block `dir`: a new file holding `data`,
-    // a new empty directory (its key block in `key`), an entry removed (a
-    // directory only when empty) or renamed in place.
-    write_result add_file(unsigned dir, const new_entry& e, const std::vector<unsigned char>& data);
-    write_result make_dir(unsigned dir, const std::string& name, unsigned& key);
-    write_result remove(unsigned dir, const std::string& name);
-    write_result rename(unsigned dir, const std::string& name, const new_entry& to);
-
-    // Flushes the copy and puts it in the original's place; `changed` when
-    // the original is no longer the file that was copied.
-    write_result commit();
+    const volume& view() const override { return *view_; }
+    new_file name_for(std::string_view typed, bool directory) const override {
+        return prodos_name_for(typed, directory);
+    }
+    write_result add_file(unsigned dir, const new_file& f,
+                          const std::vector<unsigned char>& data) override;
+    write_result make_dir(unsigned dir, const new_file& d, unsigned& key) override;
+    write_result remove(unsigned dir, const std::string& name) override;
+    write_result rename(unsigned dir, const std::string& name, const new_file& to) override;
+    write_result set_access(unsigned dir, const std::string& name, bool locked) override;
+    write_result commit() override;
 
   private:
     struct slot;
@@ -72,7 +64,8 @@ class prodos_edit {
 
     std::string path_;
     std::unique_ptr<working_copy> copy_;
-    std::unique_ptr<image> im_;
+    std::shared_ptr<image> im_;
+    std::unique_ptr<volume> view_;
     block_map blocks_;
 };
 

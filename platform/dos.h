@@ -134,9 +134,12 @@ bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen
 // standard input, output and error on /dev/null. Waits for it, throwing
 // away the keys typed meanwhile; Esc stops it (terminated, killed a second
 // later), removes a target it was creating and its work files, and gives
-// Run_stopped. Otherwise 0 only when it exited 0. When a file in a disk
-// image or an archive cannot be read out for it (damaged, or packed in a
-// way not read), -1 with a sentence saying so in `why`.
+// Run_stopped. Otherwise 0 only when it exited 0. When it failed, `why`
+// holds a line for the user, or is empty: the first line the converter
+// wrote on standard error (its name in front and its host paths cut to
+// file names), or, with -1, why it could not be run or its result not kept
+// (a file in a disk image or an archive that cannot be read out, a target
+// already in an image, a write-protected or full disk: cause_of).
 constexpr int Run_stopped = -2;
 int run(const char* program, const char* const* args, int nargs, char* why = nullptr,
         int why_size = 0);
@@ -153,6 +156,11 @@ void set_busy_wait(busy_wait_fn wait);
 // working copy of an image write under way. Safe in a signal handler: the
 // terminal back end calls it on every way out.
 void end_running_program();
+
+// A sentence for the user saying why a change failed with the host error
+// `err`: a write-protected disk (EROFS), a full disk (ENOSPC, EDQUOT) or
+// directory (EMLINK), a file larger than allowed (EFBIG); "" for any other.
+const char* cause_of(int err);
 
 // --- strings, as the DOS C library has them ------------------------------
 char* strupr(char* s);

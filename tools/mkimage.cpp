@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
             const std::string leaf = sub.substr(sub.rfind('/') + 1);
             if (!dirs.count(sub)) {
                 unsigned key = 0;
-                if (ed.make_dir(2, disk::prodos_name_for(leaf, true).name, key) !=
+                if (ed.make_dir(2, disk::prodos_name_for(leaf, true), key) !=
                     disk::write_result::ok)
                     return 1;
                 dirs[sub] = key;
             }
             dir = dirs[sub];
         }
-        const disk::new_entry e = disk::prodos_name_for(path.substr(slash + 1), false);
+        const disk::new_file e = disk::prodos_name_for(path.substr(slash + 1), false);
         if (ed.add_file(dir, e, data) != disk::write_result::ok) {
             std::fprintf(stderr, "mkimage: cannot add %s\n", path.c_str());
             return 1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // AppleWorks data bases to dBase III files and to delimited ASCII.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct column {
         } else {
             all_numbers = false;
         }
+    }
+    // Whether a raw value of `size` bytes can change nothing any more: once
+    // a category is neither all dates nor all numbers, only a longer value
+    // counts, and no value is longer written than raw (or than a date).
+    bool settled_for(std::size_t size) const {
+        return !all_dates && !all_numbers && std::max<std::size_t>(size, 8) <= longest;
     }
     void choose() {
         std::size_t numeric = whole + (decimals ? decimals + 1 : 0);
@@ -93,33 +100,30 @@ void WriteDbfHeader(writer& w, const std::vector<column>& cols, std::uint32_t re
     w.put(names_block);
 }
 
-// One value in its field; false if it does not fit, which only a source
-// that changed between the two passes can bring about.
-bool WriteField(writer& w, const column& c, const db_value& v) {
+// One value into its field, `at` (filled with blanks already); false if it
+// does not fit, which only a source that changed between the two passes
+// can bring about.
+bool PlaceField(unsigned char* at, const column& c, const db_value& v) {
     std::string_view text = v.text;
-    if (v.kind == value_kind::empty) {
-        w.repeat(' ', c.width);
-        return true;
-    }
+    if (v.kind == value_kind::empty) return true;
     if (c.type == 'N') {
         number_parts n;
         if (!parse_number(text, n) || n.fraction.size() > c.places) return false;
         std::size_t length = (n.negative ? 1 : 0) + n.whole.size() + (c.places ? c.places + 1 : 0);
         if (length > c.width) return false;
-        w.repeat(' ', c.width - length);
-        if (n.negative) w.put('-');
-        w.put(n.whole);
+        at += c.width - length;
+        if (n.negative) *at++ = '-';
+        at = std::copy(n.whole.begin(), n.whole.end(), at);
         if (c.places) {
-            w.put('.');
-            w.put(n.fraction);
-            w.repeat('0', c.places - n.fraction.size());
+            *at++ = '.';
+            at = std::copy(n.fraction.begin(), n.fraction.end(), at);
+            std::fill_n(at, c.places - n.fraction.size(), '0');
         }
         return true;
     }
     if (text.size() > c.width) return false;
     if (c.type == 'D' && (v.kind != value_kind::date || !is_calendar_date(v.date))) return false;
-    w.put(text);
-    w.repeat(' ', c.width - text.size());
+    std::memcpy(at, text.data(), text.size());
     return true;
 }
 
@@ -149,6 +153,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
             if (!got) break;
             ++records;
             for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (cols[i].settled_for(raw[i].size())) continue;
                 read_appleworks_value(raw[i], v);
                 cols[i].see(v);
             }
@@ -177,11 +182,16 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
         if (result r = rd.next(raw, got); !r.ok()) return r;
         if (!got) break;
         if (++written > records) return result{status::cannot_reread, 0, 1};
-        w.put(' ');
-        for (std::size_t i = 0; i < raw.size(); ++i) {
+        // The record in place: blanks (the delete flag and the padding of
+        // every field), then each value over them.
+        unsigned char* record = w.room(length);
+        std::memset(record, ' ', length);
+        unsigned char* field = record + 1;
+        for (std::size_t i = 0; i < raw.size(); field += cols[i++].width) {
             read_appleworks_value(raw[i], v);
-            if (!WriteField(w, cols[i], v)) return result{status::cannot_reread, 0, 1};
+            if (!PlaceField(field, cols[i], v)) return result{status::cannot_reread, 0, 1};
         }
+        w.commit(length);
     }
     if (written != records) return result{status::cannot_reread, 0, 1};
     w.put(0x1A);
@@ -195,16 +205,25 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
 
 namespace {
 
-// In double quotes, a quote inside doubled: the text between quotes goes at once.
-void PutQuoted(writer& w, std::string_view text) {
-    w.put('"');
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
-        w.put(text.substr(0, quote + 1));
-        w.put('"');
-        text.remove_prefix(quote + 1);
+// In double quotes after `lead` (a comma, or nothing when 0), a quote inside
+// doubled: the text between quotes goes at once.
+void PutQuoted(writer& w, std::string_view text, char lead = 0) {
+    unsigned char* start = w.room(2 * text.size() + 3);
+    unsigned char* at = start;
+    if (lead) *at++ = static_cast<unsigned char>(lead);
+    *at++ = '"';
+    while (!text.empty()) {
+        const void* quote = std::memchr(text.data(), '"', text.size());
+        std::size_t n =
+            quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) + 1
+                  : text.size();
+        std::memcpy(at, text.data(), n);
+        at += n;
+        if (quote) *at++ = '"';
+        text.remove_prefix(n);
     }
-    w.put(text);
-    w.put('"');
+    *at++ = '"';
+    w.commit(static_cast<std::size_t>(at - start));
 }
 
 } // namespace
@@ -226,9 +245,8 @@ result adb_to_dtf(byte_source& in, byte_sink& out, db_census* census) {
         if (!got) break;
         ++records;
         for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (i) w.put(',');
             read_appleworks_value(raw[i], v);
-            PutQuoted(w, v.text);
+            PutQuoted(w, v.text, i ? ',' : 0);
         }
         w.put("\r\n");
     }

@@ -60,6 +60,7 @@ struct sheet_census {
     std::uint64_t dates_kept = 0;        // dates and times kept as numbers for formulas
     std::uint64_t shortened_labels = 0;  // labels longer than AppleWorks holds
     std::uint64_t replaced = 0;          // characters outside ASCII given '?'
+    std::uint64_t control_codes = 0;     // ASCII control codes (@CHAR(13)) given '?'
     unsigned last_row = 0, last_col = 0; // of cells seen (row from 1, column from 0)
     bool any_cell = false;
     std::uint64_t end_offset = 0; // just past the end mark

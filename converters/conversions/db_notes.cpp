@@ -22,6 +22,10 @@ void describe_census(const db_census& c, char* buf, std::size_t size) {
         used = std::strlen(buf);
     };
     auto plural = [](std::uint64_t n) { return n == 1 ? "" : "s"; };
+    if (c.uncounted > 0)
+        line("the header counts %llu record%s, but the file holds %llu more: all are read",
+             static_cast<unsigned long long>(c.stated), plural(c.stated),
+             static_cast<unsigned long long>(c.uncounted));
     if (!c.memo_fields.empty()) line("memo fields are left out: %s", c.memo_fields.c_str());
     if (c.replaced > 0)
         line("%llu character%s outside ASCII replaced by '?'",

@@ -172,6 +172,8 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
             for (std::size_t k = 0; k < kept.size(); ++k)
                 if (auto v = trim_blanks(rd.value(fields[kept[k]])); !v.empty()) cols[k].see(v);
         }
+        census.stated = rd.stated_records();
+        census.uncounted = rd.uncounted_records();
     }
     if (!in.rewind()) return result{status::cannot_reread, 0, 0};
     dbf_reader rd(in);

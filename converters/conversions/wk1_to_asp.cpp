@@ -56,14 +56,21 @@ unsigned char AspFormat(unsigned char lotus, unsigned char& decimals) {
     }
 }
 
-char PlainChar(char c, std::uint64_t& replaced) {
+// What labels lost: characters of other sets, and ASCII's own control
+// codes (a formula's @CHAR(13) kept as a label holds a CR).
+struct replacements {
+    std::uint64_t outside_ascii = 0, control_codes = 0;
+};
+
+char PlainChar(char c, replacements& replaced) {
     if (c >= 0x20 && c <= 0x7E) return c;
-    ++replaced;
+    auto byte = static_cast<unsigned char>(c);
+    ++(byte < 0x20 || byte == 0x7F ? replaced.control_codes : replaced.outside_ascii);
     return '?';
 }
 
 // `text` into `out` as PlainChar makes each byte, printable runs at once.
-void CopyPlain(std::string_view text, unsigned char* out, std::uint64_t& replaced) {
+void CopyPlain(std::string_view text, unsigned char* out, replacements& replaced) {
     auto bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t run = printable_run(bytes + i, text.size() - i);
@@ -166,7 +173,7 @@ class cell_maker {
     }
 
     bool needs_30 = false;
-    std::uint64_t replaced = 0;
+    replacements replaced;
 
   private:
     void label(std::string_view text, pending& p) {
@@ -468,7 +475,7 @@ class converter {
         return {};
     }
 
-    std::uint64_t replaced() const { return maker_.replaced; }
+    const replacements& replaced() const { return maker_.replaced; }
 
   private:
     // Cells row by row: a row is written when the next one begins.
@@ -596,7 +603,8 @@ sheet_result wk1_to_asp(byte_source& in, byte_sink& out, sheet_census* census) {
     if (!rd->rewind()) return sheet_result{sheet_status::read_failed};
     auto conv = std::make_unique<converter>(*rd, out, s, *plan);
     sheet_result r = conv->run(*plan);
-    s.replaced = conv->replaced();
+    s.replaced = conv->replaced().outside_ascii;
+    s.control_codes = conv->replaced().control_codes;
     return r;
 }
 

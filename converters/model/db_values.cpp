@@ -7,22 +7,12 @@
 
 namespace conv {
 
-std::string_view trim_blanks(std::string_view t) {
-    auto blank = [](char c) { return c == ' ' || c == '\0'; };
-    while (!t.empty() && blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
 namespace {
 
 // Into `text`, whose room is kept from value to value.
 void PlainText(std::string_view raw, std::string& text) {
     raw = trim_blanks(raw);
-    auto bytes = reinterpret_cast<const unsigned char*>(raw.data());
-    if (printable_run(bytes, raw.size()) == raw.size()) {
+    if (all_printable(raw)) {
         text.assign(raw); // plain already, as most values are
         return;
     }
@@ -45,54 +35,47 @@ std::string appleworks_plain_text(std::string_view raw) {
     return text;
 }
 
-void read_appleworks_value(std::string_view raw, db_value& v) {
+bool read_coded_value(std::string_view raw, db_value& v) {
     unsigned hour, minute;
     if (decode_date(raw, v.date)) {
-        char buf[9];
-        format_date(v.date, buf);
+        format_date(v.date, v.written);
         v.kind = value_kind::date;
-        v.room = buf;
-        v.text = v.room;
-        return;
+        v.text = std::string_view(v.written, 8);
+        return true;
     }
     if (decode_time(raw, hour, minute)) {
-        char buf[6];
-        format_time(hour, minute, buf);
+        format_time(hour, minute, v.written);
         v.kind = value_kind::time;
-        v.room = buf;
-        v.text = v.room;
-        return;
+        v.text = std::string_view(v.written, 5);
+        return true;
     }
-    std::string_view trimmed = trim_blanks(raw);
-    if (printable_run(reinterpret_cast<const unsigned char*>(trimmed.data()), trimmed.size()) ==
-        trimmed.size()) {
-        v.text = trimmed; // plain already, as most values are
-    } else {
-        PlainText(raw, v.room);
-        v.text = v.room;
-    }
+    return false;
+}
+
+void read_unusual_text(std::string_view raw, db_value& v) {
+    PlainText(raw, v.room);
+    v.text = v.room;
     v.kind = v.text.empty() ? value_kind::empty : value_kind::text;
 }
 
 bool parse_number(std::string_view t, number_parts& n) {
     n = number_parts{};
-    if (!t.empty() && t[0] == '-') {
-        n.negative = true;
-        t.remove_prefix(1);
-    }
-    std::size_t point = t.find('.');
-    n.whole = t.substr(0, point);
-    if (point != std::string_view::npos) {
-        n.fraction = t.substr(point + 1);
-        if (n.fraction.empty()) return false;
-    }
-    auto digits = [](std::string_view d) {
-        for (char c : d)
-            if (c < '0' || c > '9') return false;
-        return true;
+    auto digits_from = [&](std::size_t i) {
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i;
     };
+    std::size_t start = !t.empty() && t[0] == '-' ? 1 : 0;
+    n.negative = start == 1;
+    std::size_t end = digits_from(start);
+    n.whole = t.substr(start, end - start);
     if (n.whole.empty() || (n.whole.size() > 1 && n.whole[0] == '0')) return false;
-    return digits(n.whole) && digits(n.fraction);
+    if (end == t.size()) return true;
+    if (t[end] != '.') return false;
+    std::size_t point = end + 1;
+    end = digits_from(point);
+    n.fraction = t.substr(point);
+    return end == t.size() && end > point;
 }
 
 std::string dbase_field_name(std::string_view aw_name, const std::vector<std::string>& before) {

@@ -4,11 +4,17 @@
 // times are written in dBase and delimited files.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/appleworks/appleworks_text.h"
+#include "support/byte_io.h"
 
 namespace conv {
 
@@ -17,21 +23,40 @@ enum class value_kind { empty, text, date, time };
 struct db_value {
     value_kind kind = value_kind::empty;
     // The text as the PC side writes it (dates YYYYMMDD, times HH:MM): a view
-    // of the raw value when that is plain already, else of `room`.
+    // of the raw value when that is plain already, of `written` for dates
+    // and times, else of `room`.
     std::string_view text;
     aw_date date; // for dates
+    char written[9]{};
     std::string room;
 };
 
 // AppleWorks text (a value or a category name) in plain ASCII, blanks trimmed.
 std::string appleworks_plain_text(std::string_view raw);
 
-// An AppleWorks value read from a record: a coded date or time, or text in
-// plain ASCII with its blanks trimmed (empty if nothing is left).
-void read_appleworks_value(std::string_view raw, db_value& v);
-
-// Blanks (and the NULs some dBase writers pad with) off both ends.
-std::string_view trim_blanks(std::string_view text);
+// Blanks (and the NULs some dBase writers pad with) off both ends; fixed
+// width fields are mostly padding, so it goes eight bytes at a time.
+inline std::string_view trim_blanks(std::string_view t) {
+    // A blank or a NUL has no bit set but bit 5.
+    constexpr std::uint64_t Not_blank = ~0x2020202020202020ull;
+    auto blank = [](char c) { return (static_cast<unsigned char>(c) & ~0x20u) == 0; };
+    const char* p = t.data();
+    std::size_t end = t.size(), start = 0;
+    if (end == 0 || (!blank(p[0]) && !blank(p[end - 1]))) return t; // as most values are
+    for (std::uint64_t w; end >= 8; end -= 8) {
+        std::memcpy(&w, p + end - 8, 8);
+        if (w & Not_blank) break;
+    }
+    while (end > 0 && blank(p[end - 1]))
+        --end;
+    for (std::uint64_t w; end - start >= 8; start += 8) {
+        std::memcpy(&w, p + start, 8);
+        if (w & Not_blank) break;
+    }
+    while (start < end && blank(p[start]))
+        ++start;
+    return std::string_view(p + start, end - start);
+}
 
 // A number as dBase writes it in a numeric field: -?(0|[1-9][0-9]*)(.[0-9]+)?
 // (no leading zeros, which codes such as ZIP codes need kept as text).
@@ -40,6 +65,67 @@ struct number_parts {
     std::string_view whole, fraction;
 };
 bool parse_number(std::string_view text, number_parts& n);
+
+// Whether every byte is printable ASCII ($20-$7E), sixteen at a time where
+// the processor compares that many at once, else eight (the last word or
+// block overlapping the one before it).
+inline bool all_printable(std::string_view t) {
+    const char* p = t.data();
+    const std::size_t n = t.size();
+#if defined(__SSE2__)
+    // Signed, bytes of $80 and above are below $20 too.
+    auto plain = [](__m128i b) {
+        const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
+        return _mm_movemask_epi8(
+                   _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above))) == 0;
+    };
+    auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    };
+    if (n >= 16) {
+        for (std::size_t at = 0; at + 16 < n; at += 16)
+            if (!plain(load(at))) return false;
+        return plain(load(n - 16));
+    }
+    if (n >= 8) {
+        auto half = [&](std::size_t at) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+        };
+        return plain(_mm_unpacklo_epi64(half(0), half(n - 8)));
+    }
+#else
+    if (n >= 8) {
+        auto word = [&](std::size_t at) {
+            return printable_run(reinterpret_cast<const unsigned char*>(p) + at, 8) == 8;
+        };
+        for (std::size_t at = 0; at + 8 < n; at += 8)
+            if (!word(at)) return false;
+        return word(n - 8);
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) > 0x7E)
+            return false;
+    return true;
+}
+
+// The two halves of read_appleworks_value, out of line: a coded date or
+// time (false if `raw` is none), and text that is not plain ASCII already.
+bool read_coded_value(std::string_view raw, db_value& v);
+void read_unusual_text(std::string_view raw, db_value& v);
+
+// An AppleWorks value read from a record: a coded date or time, or text in
+// plain ASCII with its blanks trimmed (empty if nothing is left). Called
+// for every value of a data base, so the usual case stays inline.
+inline void read_appleworks_value(std::string_view raw, db_value& v) {
+    // Coded dates and times start with $C0, $C2 or $D4.
+    if (!raw.empty() && static_cast<unsigned char>(raw[0]) >= 0xC0 && read_coded_value(raw, v))
+        return;
+    std::string_view trimmed = trim_blanks(raw);
+    if (!all_printable(trimmed)) return read_unusual_text(raw, v);
+    v.text = trimmed; // plain already, as most values are
+    v.kind = trimmed.empty() ? value_kind::empty : value_kind::text;
+}
 
 // The dBase field name adb2dbf gives a category: up to 10 letters, digits and
 // underscores, upper case, starting with a letter, unlike the `before` ones.

@@ -42,7 +42,7 @@ class awp_doc_writer final : public doc_sink {
     void write_styles(bool ends_only);
     void begin_paragraph();
     void wrap();
-    void text_record(std::size_t length, bool last);
+    void text_record(const unsigned char* more, std::size_t size, bool last);
     void command(unsigned char code);
 
     writer& out_;

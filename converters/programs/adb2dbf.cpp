@@ -12,7 +12,7 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char*, std::si
 constexpr conv::converter adb2dbf{
     "adb2dbf",
     "Converts an AppleWorks data base file (versions 1 to 5) to a dBase III file (.dbf).\n"
-    "An existing TARGET is replaced only when the conversion succeeds.",
+    "TARGET is put in place only when the conversion succeeds.",
     "Each category becomes a field, in category order; names become dBase names (up to 10\n"
     "letters, digits and underscores, upper case, each unlike the others). Every record\n"
     "is written in file order, values with their blanks trimmed. A category whose values\n"

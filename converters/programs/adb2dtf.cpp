@@ -12,7 +12,7 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char*, std::si
 constexpr conv::converter adb2dtf{
     "adb2dtf",
     "Converts an AppleWorks data base file (versions 1 to 5) to a delimited ASCII file\n"
-    "(.dtf). An existing TARGET is replaced only when the conversion succeeds.",
+    "(.dtf). TARGET is put in place only when the conversion succeeds.",
     "The dialect: comma-separated values as RFC 4180 has them, which dBase (APPEND FROM\n"
     "... DELIMITED) and spreadsheets read. The first line holds the category names, then\n"
     "each record is one line, in file order; every line ends with CR LF. Every field is\n"

@@ -37,7 +37,7 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
 constexpr conv::converter asp2wk1{
     "asp2wk1",
     "Converts an AppleWorks spreadsheet (versions 1 to 5) to a Lotus 1-2-3 release 2\n"
-    "worksheet (.WK1). An existing TARGET is replaced only when the conversion succeeds.",
+    "worksheet (.WK1). TARGET is put in place only when the conversion succeeds.",
     "Labels keep their alignment (' left, \" right, ^ centred), repeated-character labels\n"
     "become \\ labels, numbers keep their value and format, and columns their widths.\n"
     "Formulas become 1-2-3 formulas with their last calculated value wherever 1-2-3 has\n"

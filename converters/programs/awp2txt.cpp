@@ -12,7 +12,7 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char*, std::si
 constexpr conv::converter awp2txt{
     "awp2txt",
     "Converts an AppleWorks word processor file (versions 1 to 5) to an ASCII text file\n"
-    "for MS-DOS programs. An existing TARGET is replaced only when the conversion succeeds.",
+    "for MS-DOS programs. TARGET is put in place only when the conversion succeeds.",
     "Each paragraph becomes one line, ended by CR LF; an empty AppleWorks line becomes an\n"
     "empty line and a new-page command a form feed. Tabs become the blanks they cover;\n"
     "centred and right-justified lines keep their place with leading blanks. Bold,\n"

@@ -7,7 +7,7 @@ namespace {
 constexpr conv::converter awp2wp{
     "awp2wp",
     "Converts an AppleWorks word processor file (versions 1 to 5) to a WordPerfect 5.1\n"
-    "document. An existing TARGET is replaced only when the conversion succeeds.",
+    "document. TARGET is put in place only when the conversion succeeds.",
     "The text is the text awp2txt gives. Each AppleWorks paragraph becomes a paragraph\n"
     "ended by a hard return (the lines of a centred one joined again), an empty line an\n"
     "empty paragraph and a new-page command a hard page. Tabs become tab codes, sticky\n"

@@ -13,8 +13,8 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
 constexpr conv::converter dbf2adb{
     "dbf2adb",
     "Converts a dBase III file (.dbf; also later dBase and FoxPro files of the same layout)\n"
-    "to an AppleWorks data base file that AppleWorks 3.0 opens. An existing TARGET is\n"
-    "replaced only when the conversion succeeds.",
+    "to an AppleWorks data base file that AppleWorks 3.0 opens. TARGET is put in\n"
+    "place only when the conversion succeeds.",
     "Each field becomes a category, named as the field; memo fields are left out, which\n"
     "is said on standard error. AppleWorks holds at most 30 categories: a file with more\n"
     "fields is refused. Records marked deleted are left out; the others keep their order.\n"

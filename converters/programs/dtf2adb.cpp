@@ -13,7 +13,7 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
 constexpr conv::converter dtf2adb{
     "dtf2adb",
     "Converts a delimited ASCII file (.dtf, comma-separated values) to an AppleWorks data\n"
-    "base file that AppleWorks 3.0 opens. An existing TARGET is replaced only when the\n"
+    "base file that AppleWorks 3.0 opens. TARGET is put in place only when the\n"
     "conversion succeeds.",
     "The first line holds the category names (at most 30 of them, each cut to 20\n"
     "characters), every other line a record. Fields are separated by commas (by tabs or\n"

@@ -7,7 +7,7 @@ namespace {
 constexpr conv::converter gwp2txt{
     "gwp2txt",
     "Converts an Apple ][ text file (a ProDOS TXT file or a DOS 3.3 text file) to an\n"
-    "ASCII text file for MS-DOS programs. An existing TARGET is replaced only when the\n"
+    "ASCII text file for MS-DOS programs. TARGET is put in place only when the\n"
     "conversion succeeds.",
     "Bit 7 of every byte is cleared, so text saved with it set or clear reads the same.\n"
     "Each line, ended by CR (or LF, or CR LF), becomes a line ended by CR LF; tabs are\n"

@@ -7,7 +7,7 @@ namespace {
 constexpr conv::converter gwp2wp{
     "gwp2wp",
     "Converts an Apple ][ text file (a ProDOS TXT file or a DOS 3.3 text file) to a\n"
-    "WordPerfect 5.1 document. An existing TARGET is replaced only when the conversion\n"
+    "WordPerfect 5.1 document. TARGET is put in place only when the conversion\n"
     "succeeds.",
     "Bit 7 of every byte is cleared. Each line, ended by CR (or LF, or CR LF), becomes a\n"
     "left-aligned paragraph ended by a hard return; tabs become tab codes and NUL bytes\n"

@@ -21,7 +21,7 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
 constexpr conv::converter txt2awp{
     "txt2awp",
     "Converts an ASCII text file to an AppleWorks word processor file that AppleWorks 1.x\n"
-    "to 5 can open. An existing TARGET is replaced only when the conversion succeeds.",
+    "to 5 can open. TARGET is put in place only when the conversion succeeds.",
     "Each line of the text (ended by CR LF, LF or CR) becomes a paragraph, wrapped at\n"
     "blanks into lines of at most 60 characters; an empty line stays an empty line.\n"
     "Tabs are expanded to stops every 8 columns. Characters outside printable ASCII are\n"

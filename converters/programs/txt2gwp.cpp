@@ -7,7 +7,7 @@ namespace {
 constexpr conv::converter txt2gwp{
     "txt2gwp",
     "Converts an ASCII text file to an Apple ][ text file (for a ProDOS TXT file or a\n"
-    "DOS 3.3 text file). An existing TARGET is replaced only when the conversion\n"
+    "DOS 3.3 text file). TARGET is put in place only when the conversion\n"
     "succeeds.",
     "Each line (ended by CR LF, LF or CR) becomes a line ended by CR, in 7-bit ASCII\n"
     "with bit 7 clear. Tabs are expanded to stops every 8 columns. Characters outside\n"

@@ -42,13 +42,16 @@ conv::result Convert(conv::byte_source& in, conv::byte_sink& out, char* note,
                  "labels cut to the 126 characters AppleWorks holds");
     conv::remark(note, note_size, census.replaced, "character outside ASCII replaced by '?'",
                  "characters outside ASCII replaced by '?'");
+    conv::remark(note, note_size, census.control_codes,
+                 "ASCII control code (such as @CHAR(13), a carriage return) replaced by '?'",
+                 "ASCII control codes (such as @CHAR(13), a carriage return) replaced by '?'");
     return {};
 }
 
 constexpr conv::converter wk12asp{
     "wk12asp",
     "Converts a Lotus 1-2-3 worksheet (release 1A .WKS or release 2 .WK1) to an AppleWorks\n"
-    "spreadsheet. An existing TARGET is replaced only when the conversion succeeds.",
+    "spreadsheet. TARGET is put in place only when the conversion succeeds.",
     "Labels keep their alignment, \\ labels of one character become repeated labels,\n"
     "numbers keep their value and format, and columns their widths (columns A to DW\n"
     "and rows 1 to 999, as AppleWorks has; a cell beyond them is refused). Formulas\n"

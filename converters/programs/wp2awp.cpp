@@ -8,7 +8,7 @@ namespace {
 constexpr conv::converter wp2awp{
     "wp2awp",
     "Converts a WordPerfect 4.2, 5.0 or 5.1 document to an AppleWorks word processor\n"
-    "file that AppleWorks 1.x to 5 can open. An existing TARGET is replaced only when\n"
+    "file that AppleWorks 1.x to 5 can open. TARGET is put in place only when\n"
     "the conversion succeeds.",
     "Each paragraph (ended by a hard return) becomes an AppleWorks paragraph, wrapped at\n"
     "blanks into lines of at most 60 characters; a hard page becomes a new-page command.\n"

@@ -7,7 +7,7 @@ namespace {
 constexpr conv::converter wp2gwp{
     "wp2gwp",
     "Converts a WordPerfect 4.2, 5.0 or 5.1 document to an Apple ][ text file (for a\n"
-    "ProDOS TXT file or a DOS 3.3 text file). An existing TARGET is replaced only when\n"
+    "ProDOS TXT file or a DOS 3.3 text file). TARGET is put in place only when\n"
     "the conversion succeeds.",
     "Each paragraph (ended by a hard return) becomes one line ended by CR, in 7-bit\n"
     "ASCII with bit 7 clear. Tabs and indents become blanks to stops every 8 columns.\n"

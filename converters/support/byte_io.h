@@ -14,15 +14,39 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace conv {
 
 // How many of the bytes, from the first, are printable ASCII ($20-$7E):
 // the characters of a document, the plain text of a value.
-// Eight bytes at a time: a byte below $20 borrows, $7F carries into bit 7,
-// and one of $80 and above has it already. Borrows and carries only move
-// towards later bytes, so the first byte marked is the first one outside.
 inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     std::size_t n = 0;
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time, compared as signed bytes: those of $80 and
+    // above are negative, so one test finds them and the controls at once.
+    const __m128i controls = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+    auto outside = [&](std::size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, controls));
+        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(in)) & 0xFFFF;
+    };
+    for (; n + 32 <= size; n += 32) {
+        std::uint32_t found = outside(n) | outside(n + 16) << 16;
+        if (found) return n + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    if (n + 16 <= size) {
+        if (std::uint32_t found = outside(n))
+            return n + static_cast<std::size_t>(std::countr_zero(found));
+        n += 16;
+    }
+#else
+    // Eight bytes at a time: a byte below $20 borrows, $7F carries into bit
+    // 7, and one of $80 and above has it already. Borrows and carries only
+    // move towards later bytes, so the first byte marked is the first one
+    // outside.
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
         for (; n + 8 <= size; n += 8) {
@@ -32,6 +56,7 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
             if (outside) return n + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
         }
     }
+#endif
     while (n < size && bytes[n] >= 0x20 && bytes[n] <= 0x7E)
         ++n;
     return n;
@@ -215,7 +240,7 @@ class reader {
     void look_for_bit_7(std::size_t size);
 
     byte_source& source_;
-    std::array<unsigned char, 64 * 1024> buf_{};
+    std::array<unsigned char, 128 * 1024> buf_{};
     std::size_t next_ = 0, end_ = 0;
     std::uint64_t offset_ = 0;
     bool failed_ = false, at_end_ = false;
@@ -264,6 +289,14 @@ class writer {
             count -= n;
         }
     }
+    // Room for `size` bytes (at most 128 KB) laid out in place, for writers
+    // that build a record where it goes: the pointer to write them at, of
+    // which commit(n) then keeps n, n <= size.
+    unsigned char* room(std::size_t size) {
+        if (buf_.size() - used_ < size) drain();
+        return buf_.data() + used_;
+    }
+    void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
     bool flush() {
         drain();
@@ -275,7 +308,7 @@ class writer {
     void drain();
 
     byte_sink& sink_;
-    std::array<unsigned char, 64 * 1024> buf_{};
+    std::array<unsigned char, 128 * 1024> buf_{};
     std::size_t used_ = 0;
     bool failed_ = false;
 };

@@ -25,8 +25,10 @@ constexpr const char* Standard_stream = "-";
 
 void Usage(const converter& how, std::FILE* to) {
     std::fprintf(to,
-                 "Usage: %s SOURCE TARGET\n"
-                 "A SOURCE of - is standard input, a TARGET of - standard output.\n",
+                 "Usage: %s [-f] SOURCE TARGET\n"
+                 "A SOURCE of - is standard input, a TARGET of - standard output.\n"
+                 "An existing TARGET is replaced only with -f (--force); a TARGET that\n"
+                 "is a symbolic link is refused even then.\n",
                  how.name);
 }
 
@@ -60,6 +62,7 @@ int run_converter(const converter& how, int argc, char** argv) {
     const char* operands[2] = {nullptr, nullptr};
     int count = 0;
     bool options_done = false;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!options_done && arg[0] == '-' && arg[1] != '\0') {
@@ -69,6 +72,8 @@ int run_converter(const converter& how, int argc, char** argv) {
                 Usage(how, stdout);
                 std::printf("%s\n\n%s", how.purpose, how.details);
                 return FinishStandardOutput(how);
+            } else if (std::strcmp(arg, "-f") == 0 || std::strcmp(arg, "--force") == 0) {
+                force = true;
             } else if (std::strcmp(arg, "--version") == 0) {
                 std::printf("%s (Bivert) %s\n%s", how.name, BIVERT_VERSION, BIVERT_NOTICE);
                 return FinishStandardOutput(how);
@@ -110,9 +115,12 @@ int run_converter(const converter& how, int argc, char** argv) {
     // put in place at the end; a file is written beside its place first.
     target_file out;
     std::string refusal;
-    if (!to_stdout && !out.open(target, refusal)) {
+    const auto existing = force ? target_file::if_exists::replace : target_file::if_exists::refuse;
+    if (!to_stdout &&
+        !out.open(target, refusal, target_file::work_kind::unnamed_if_possible, existing)) {
         if (!from_stdin) ::close(in);
-        return Fail(how, target, refusal.c_str());
+        std::fprintf(stderr, "%s: %s\n", how.name, refusal.c_str());
+        return Exit_failed;
     }
     // A pipe or a terminal cannot be read twice: it is kept as it is read,
     // for the converters that go through their source a second time.
@@ -136,6 +144,10 @@ int run_converter(const converter& how, int argc, char** argv) {
         return Fail(how, source_name, why);
     }
     if (!to_stdout && !out.commit()) {
+        if (errno == EEXIST) { // made by someone else while this one was written
+            std::fprintf(stderr, "%s: %s exists\n", how.name, target);
+            return Exit_failed;
+        }
         char why[256];
         std::snprintf(why, sizeof why, "cannot be written: %s", std::strerror(errno));
         return Fail(how, target, why);

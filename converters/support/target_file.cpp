@@ -12,15 +12,11 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace conv {
 
 namespace {
-
-constexpr long Proc_super_magic = 0x9fa0;
-constexpr int Max_link_hops = 40; // as the kernel allows
 
 // The named work file in progress, for the signal handler to remove: a
 // fixed buffer, since a handler may not allocate.
@@ -105,35 +101,6 @@ void RandomiseSuffix(std::string& name) {
         name[name.size() - noise.size() + i] = Letters[noise[i] % (sizeof Letters - 1)];
 }
 
-// Follows the symbolic links that `path` ends in, to the file they name.
-// False with `why` for a link kept by /proc (a process's open file, such
-// as /dev/stdout names), a link to nothing, or an endless chain.
-bool FollowLinks(std::string& path, std::string& why) {
-    for (int hops = 0; hops <= Max_link_hops; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (hops > 0 && errno == ENOENT) {
-                why = "is a symbolic link to a file that does not exist";
-                return false;
-            }
-            return true; // a new file, or a fault the work file will report
-        }
-        if (!S_ISLNK(st.st_mode)) return true;
-        struct statfs fs {};
-        if (::statfs(DirectoryOf(path).c_str(), &fs) == 0 && fs.f_type == Proc_super_magic) {
-            why = "names an open file of a process (like /dev/stdout), not a regular file";
-            return false;
-        }
-        std::array<char, PATH_MAX> buf{};
-        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size() - 1);
-        if (n <= 0) return true;
-        std::string link(buf.data(), static_cast<std::size_t>(n));
-        path = link[0] == '/' ? link : Joined(DirectoryOf(path), link);
-    }
-    why = "is a chain of too many symbolic links";
-    return false;
-}
-
 const char* KindOf(mode_t mode) {
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
@@ -142,16 +109,19 @@ const char* KindOf(mode_t mode) {
     return "a special file";
 }
 
-// Why an existing file may not be replaced, or nothing when it may.
-std::string Refusal(const std::string& path, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return "is a directory";
+// Why an existing file may not be replaced, or nothing when it may; the
+// text follows the target's name.
+std::string Refusal(const std::string& path, const struct stat& st, bool replace) {
+    if (S_ISLNK(st.st_mode)) return " is a symbolic link";
+    if (S_ISDIR(st.st_mode)) return ": is a directory";
     if (!S_ISREG(st.st_mode))
-        return std::string("is ") + KindOf(st.st_mode) + ", not a regular file";
+        return std::string(": is ") + KindOf(st.st_mode) + ", not a regular file";
+    if (!replace) return " exists";
     // Write-protected for everyone counts for root too, as rm and the
     // shell's own delete treat it.
-    if ((st.st_mode & 0222) == 0) return "is write-protected; it was left as it is";
+    if ((st.st_mode & 0222) == 0) return ": is write-protected; it was left as it is";
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return "may not be written by you; it was left as it is";
+        return ": may not be written by you; it was left as it is";
     return {};
 }
 
@@ -170,27 +140,59 @@ void SyncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-// Gives the unnamed work file a hidden name beside the target and renames
-// it over the target, with the catchable signals held off so that nothing
-// can stop it between the two steps.
-bool NameAndRename(int fd, const std::string& dir, const std::string& target) {
+bool IsNotSupported(int err) {
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
+}
+
+// Puts the named work file at the target's name unless something is there
+// by now: at once where the file system can, else by a second link (one
+// name, then the other), else, on file systems without hard links, after a
+// last look.
+bool RenameNoReplace(const std::string& work, const std::string& target) {
+    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (!IsNotSupported(errno)) return false;
+    if (::link(work.c_str(), target.c_str()) == 0) {
+        ::unlink(work.c_str());
+        return true;
+    }
+    if (!IsNotSupported(errno)) return false;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(work.c_str(), target.c_str()) == 0;
+}
+
+// Gives the unnamed work file its name, with the catchable signals held off
+// so that nothing can stop it between two steps. A new target is linked
+// in at its own name, which fails if anything is there; a target that may
+// be replaced gets a hidden name first and is renamed over the old file.
+bool NameUnnamed(int fd, const std::string& dir, const std::string& target, bool replace) {
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
     std::string fd_path = "/proc/self/fd/" + std::to_string(fd);
-    std::string name = WorkPattern(dir, BaseOf(target));
     bool ok = false;
     int saved = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        RandomiseSuffix(name);
-        if (::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            ok = ::rename(name.c_str(), target.c_str()) == 0;
-            saved = errno;
-            if (!ok) ::unlink(name.c_str());
-            break;
-        }
+    if (!replace) {
+        ok = ::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
         saved = errno;
-        if (errno != EEXIST) break;
+    } else {
+        std::string name = WorkPattern(dir, BaseOf(target));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            RandomiseSuffix(name);
+            if (::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                ok = ::rename(name.c_str(), target.c_str()) == 0;
+                saved = errno;
+                if (!ok) ::unlink(name.c_str());
+                break;
+            }
+            saved = errno;
+            if (errno != EEXIST) break;
+        }
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
     errno = saved;
@@ -199,19 +201,23 @@ bool NameAndRename(int fd, const std::string& dir, const std::string& target) {
 
 } // namespace
 
-bool target_file::open(const char* target, std::string& why, work_kind kind) {
+bool target_file::open(const char* target, std::string& why, work_kind kind, if_exists existing) {
     discard();
     target_ = target;
-    if (!FollowLinks(target_, why)) return false;
+    replace_ = existing == if_exists::replace;
+    // The target itself, not what a link names: a link is refused.
     struct stat old {};
-    bool exists = ::stat(target_.c_str(), &old) == 0;
-    if (exists && !(why = Refusal(target_, old)).empty()) return false;
+    bool exists = ::lstat(target_.c_str(), &old) == 0;
+    if (exists && !(why = Refusal(target_, old, replace_)).empty()) {
+        why.insert(0, target_);
+        return false;
+    }
     // The new file gets the permissions of the one it replaces, or those a
     // newly created file would get.
     mode_t mode = exists ? old.st_mode & 07777 : NewFileMode();
     dir_ = DirectoryOf(target_);
     auto fail = [&](int err) {
-        why = std::string("cannot be written: ") + std::strerror(err);
+        why = target_ + ": cannot be written: " + std::strerror(err);
         work_.clear();
         return false;
     };
@@ -247,7 +253,7 @@ bool target_file::commit() {
     int saved = errno;
     if (unnamed_) {
         // The data is on the disk already; the name is the last step.
-        if (ok && !NameAndRename(fd_, dir_, target_)) {
+        if (ok && !NameUnnamed(fd_, dir_, target_, replace_)) {
             ok = false;
             saved = errno;
         }
@@ -257,7 +263,8 @@ bool target_file::commit() {
             ok = false;
             saved = errno;
         }
-        if (ok && ::rename(work_.c_str(), target_.c_str()) != 0) {
+        if (ok && !(replace_ ? ::rename(work_.c_str(), target_.c_str()) == 0
+                             : RenameNoReplace(work_, target_))) {
             ok = false;
             saved = errno;
         }

@@ -102,6 +102,9 @@ class archive_volume final : public volume {
     bool list(unsigned key, std::vector<entry>& out, bool& damaged) const override;
     bool read_file(const entry& e, const sink_fn& sink) const override;
     const char* why_unreadable(const entry& e) const override;
+    volume_kind kind() const override {
+        return tree_.kind == archive_kind::nufx ? volume_kind::nufx : volume_kind::binary2;
+    }
     const archive& tree() const { return tree_; }
 
   private:

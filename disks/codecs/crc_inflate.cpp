@@ -11,22 +11,36 @@ namespace disk::unpack {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 256> Crc_table = [] {
-    std::array<std::uint16_t, 256> t{};
+// Slicing by eight: Crc_tables[k][b] is the CRC of byte b followed by k
+// zero bytes, so eight bytes are folded in with eight lookups that do not
+// wait on each other.
+using crc_table = std::array<std::uint16_t, 256>;
+constexpr std::array<crc_table, 8> Crc_tables = [] {
+    std::array<crc_table, 8> t{};
     for (unsigned i = 0; i < 256; ++i) {
         unsigned c = i << 8;
         for (int b = 0; b < 8; ++b)
             c = (c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1;
-        t[i] = static_cast<std::uint16_t>(c);
+        t[0][i] = static_cast<std::uint16_t>(c);
     }
+    for (std::size_t k = 1; k < t.size(); ++k)
+        for (unsigned i = 0; i < 256; ++i) {
+            const unsigned prev = t[k - 1][i];
+            t[k][i] = static_cast<std::uint16_t>(prev << 8 ^ t[0][prev >> 8]);
+        }
     return t;
 }();
 
 } // namespace
 
 std::uint16_t crc16(std::uint16_t crc, const unsigned char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        crc = static_cast<std::uint16_t>(Crc_table[(crc >> 8 ^ p[i]) & 0xFF] ^ crc << 8);
+    const auto& t = Crc_tables;
+    for (; n >= 8; n -= 8, p += 8)
+        crc = static_cast<std::uint16_t>(t[7][(crc >> 8 ^ p[0]) & 0xFF] ^
+                                         t[6][(crc ^ p[1]) & 0xFF] ^ t[5][p[2]] ^ t[4][p[3]] ^
+                                         t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    for (; n > 0; --n, ++p)
+        crc = static_cast<std::uint16_t>(t[0][(crc >> 8 ^ *p) & 0xFF] ^ crc << 8);
     return crc;
 }
 

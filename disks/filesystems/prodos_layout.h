@@ -17,7 +17,8 @@ namespace disk::prodos {
 constexpr unsigned Entry_length = 0x27;
 constexpr unsigned Entries_per_block = 0x0D;
 constexpr unsigned Volume_key = 2;
-constexpr unsigned char Access_all = 0xE3; // destroy, rename, backup, write, read
+constexpr unsigned char Access_all = 0xE3;     // destroy, rename, backup, write, read
+constexpr unsigned char Access_changes = 0xC2; // destroy, rename, write: what a lock takes away
 constexpr unsigned long Max_eof = 0xFFFFFF;
 
 using block_buf = std::array<unsigned char, Block_size>;
@@ -38,16 +39,23 @@ inline void put_index(unsigned char* index, unsigned i, unsigned block) {
     index[256 + i] = static_cast<unsigned char>(block >> 8);
 }
 
-// Now as a ProDOS date and time (years 2000-2039 as 0-39).
+// A date and time as ProDOS keeps them (the year's last two digits: years
+// 2000-2039 as 0-39); year 0 stands for now.
+inline void put_date(unsigned char* p, date_time t) {
+    if (t.year == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        t = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
+    }
+    put_word(p, static_cast<unsigned>(t.year % 100) << 9 | static_cast<unsigned>(t.month) << 5 |
+                    static_cast<unsigned>(t.day));
+    p[2] = static_cast<unsigned char>(t.minute);
+    p[3] = static_cast<unsigned char>(t.hour);
+}
+
 inline void put_now(unsigned char* p) {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const unsigned year = static_cast<unsigned>(tm.tm_year % 100);
-    put_word(p, year << 9 | static_cast<unsigned>(tm.tm_mon + 1) << 5 |
-                    static_cast<unsigned>(tm.tm_mday));
-    p[2] = static_cast<unsigned char>(tm.tm_min);
-    p[3] = static_cast<unsigned char>(tm.tm_hour);
+    put_date(p, {});
 }
 
 inline void put_name(unsigned char* entry, unsigned storage, const std::string& name) {

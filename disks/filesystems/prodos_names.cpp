@@ -28,12 +28,12 @@ constexpr unsigned short case_flag(std::size_t i) {
 // The ProDOS name and file type a DOS name typed as `typed` stands for: the
 // AppleWorks and text extensions give the type, anything else is BIN with
 // the extension kept in the name.
-new_entry prodos_name_for(std::string_view typed, bool directory) {
+new_file prodos_name_for(std::string_view typed, bool directory) {
     const std::size_t dot = typed.find('.');
     const std::string_view stem = typed.substr(0, dot);
     const std::string ext =
         dot == std::string_view::npos ? std::string{} : ascii::upper(typed.substr(dot + 1));
-    new_entry e;
+    new_file e;
     std::string_view kept = typed; // what the ProDOS name is made of
     if (!directory) {
         constexpr std::pair<const char*, unsigned char> types[] = {

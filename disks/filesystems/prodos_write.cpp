@@ -33,7 +33,8 @@ struct prodos_edit::slot {
 prodos_edit::prodos_edit() : copy_(std::make_unique<working_copy>()) {}
 
 prodos_edit::~prodos_edit() {
-    im_.reset(); // closed before the copy goes
+    view_.reset(); // closed before the copy goes
+    im_.reset();
 }
 
 write_result prodos_edit::begin(const std::string& path) {
@@ -55,6 +56,7 @@ write_result prodos_edit::begin(const std::string& path) {
     // The copy opened for writing; the original never is.
     im_ = open(copy_->path(), r, true);
     if (!im_) return write_result::io_error;
+    view_ = block_volume(im_);
     return blocks_.load(*im_) ? write_result::ok : write_result::damaged;
 }
 
@@ -122,7 +124,7 @@ write_result prodos_edit::adjust_count(unsigned dir, int by) {
     return write_block(*im_, dir, key.data()) ? write_result::ok : write_result::io_error;
 }
 
-write_result prodos_edit::add_file(unsigned dir, const new_entry& e,
+write_result prodos_edit::add_file(unsigned dir, const new_file& e,
                                    const std::vector<unsigned char>& data) {
     if (!valid_prodos_name(e.name)) return write_result::bad_name;
     if (data.size() > Max_eof) return write_result::full;
@@ -177,16 +179,17 @@ write_result prodos_edit::add_file(unsigned dir, const new_entry& e,
     put_word(p + 0x11, key);
     put_word(p + 0x13, needed);
     put_triple(p + 0x15, n);
-    put_now(p + 0x18);
-    p[0x1E] = Access_all;
+    put_date(p + 0x18, e.created);
+    p[0x1E] = e.locked ? Access_all & ~Access_changes : Access_all;
     put_word(p + 0x1F, e.aux_type);
-    put_now(p + 0x21);
+    put_date(p + 0x21, e.modified);
     put_word(p + 0x25, dir);
     if (!write_block(*im_, s.block, s.buf.data())) return write_result::io_error;
     return adjust_count(dir, 1);
 }
 
-write_result prodos_edit::make_dir(unsigned dir, const std::string& name, unsigned& key) {
+write_result prodos_edit::make_dir(unsigned dir, const new_file& d, unsigned& key) {
+    const std::string& name = d.name;
     if (!valid_prodos_name(name)) return write_result::bad_name;
     slot s;
     write_result r = find(dir, name, s);
@@ -199,7 +202,7 @@ write_result prodos_edit::make_dir(unsigned dir, const std::string& name, unsign
     unsigned char* h = head.data() + 4;
     put_name(h, 0xE, name);
     h[0x10] = 0x75; // as ProDOS itself writes it
-    put_now(h + 0x18);
+    put_date(h + 0x18, d.created);
     h[0x1E] = Access_all;
     h[0x1F] = Entry_length;
     h[0x20] = Entries_per_block;
@@ -216,9 +219,9 @@ write_result prodos_edit::make_dir(unsigned dir, const std::string& name, unsign
     put_word(p + 0x11, key);
     put_word(p + 0x13, 1);
     put_triple(p + 0x15, Block_size);
-    put_now(p + 0x18);
-    p[0x1E] = Access_all;
-    put_now(p + 0x21);
+    put_date(p + 0x18, d.created);
+    p[0x1E] = d.locked ? Access_all & ~Access_changes : Access_all;
+    put_date(p + 0x21, d.modified);
     put_word(p + 0x25, dir);
     if (!write_block(*im_, s.block, s.buf.data())) return write_result::io_error;
     return adjust_count(dir, 1);
@@ -296,7 +299,7 @@ write_result prodos_edit::remove(unsigned dir, const std::string& name) {
     return adjust_count(dir, -1);
 }
 
-write_result prodos_edit::rename(unsigned dir, const std::string& name, const new_entry& to) {
+write_result prodos_edit::rename(unsigned dir, const std::string& name, const new_file& to) {
     if (!valid_prodos_name(to.name)) return write_result::bad_name;
     slot s, other;
     write_result r = find(dir, name, s);
@@ -325,12 +328,23 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
     return write_block(*im_, s.block, s.buf.data()) ? write_result::ok : write_result::io_error;
 }
 
+write_result prodos_edit::set_access(unsigned dir, const std::string& name, bool locked) {
+    slot s;
+    const write_result r = find(dir, name, s);
+    if (r != write_result::ok) return r;
+    unsigned char* p = s.entry();
+    p[0x1E] =
+        static_cast<unsigned char>(locked ? p[0x1E] & ~Access_changes : p[0x1E] | Access_changes);
+    return write_block(*im_, s.block, s.buf.data()) ? write_result::ok : write_result::io_error;
+}
+
 write_result prodos_edit::commit() {
     if (!im_) return write_result::io_error;
     const ignore_sigxfsz guard;
     if (!blocks_.save(*im_)) return write_result::io_error;
     if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
     if (::fsync(im_->fd) != 0) return write_result::io_error;
+    view_.reset();
     im_.reset();
     return copy_->put_in_place();
 }

@@ -28,6 +28,22 @@ bool is_some_cwd(int drive, const std::vector<std::string>& dir, bool or_below) 
 
 using namespace detail;
 
+const char* cause_of(int err) {
+    switch (err) {
+    case EROFS:
+        return "The disk is write-protected.";
+    case ENOSPC:
+    case EDQUOT:
+        return "The disk is full.";
+    case EMLINK:
+        return "The directory is full.";
+    case EFBIG:
+        return "The file is too large.";
+    default:
+        return "";
+    }
+}
+
 int mkdir(const char* path) {
     resolved r;
     if (!path || !*path || !resolve(path, want::creatable, r)) return -1;

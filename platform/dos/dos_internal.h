@@ -202,7 +202,7 @@ std::shared_ptr<const disk::volume> image_at(const std::string& path, const stru
 bool image_entry(int drive, const std::vector<std::string>& comps,
                  std::shared_ptr<const disk::volume>& im, disk::entry& out);
 // The same in the image `im` (a working copy being edited, say).
-bool entry_in(const disk::image& im, const std::vector<std::string>& comps, disk::entry& out);
+bool entry_in(const disk::volume& im, const std::vector<std::string>& comps, disk::entry& out);
 // The listing of directory `dir` (the image file's path, then components).
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb);
 // The host-like name of an image entry: its name (an AppleWorks file's in
@@ -249,6 +249,8 @@ class image_stage {
     // one. False (errno set) when that cannot be had; when the file's bytes
     // could not be read, why() says what is wrong with it.
     bool stand_in(const resolved& r, std::string& host);
+    // True when `r` is given as a copy of a file its image holds.
+    bool copied_out(const resolved& r) const;
     // A sentence for the user, or empty.
     const char* why() const { return why_; }
     // After a successful run: every file the program made or changed is

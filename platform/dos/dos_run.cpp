@@ -4,7 +4,8 @@
 // directory, whose contents anybody may have put there. It is started
 // directly (no shell, so no name can change what runs) with host paths as
 // arguments, in a session of its own away from the terminal, standard
-// streams on /dev/null and no other descriptors inherited, and it never
+// input and output on /dev/null, standard error into a pipe whose first
+// line says why it failed, no other descriptors inherited, and it never
 // outlives us. Keys typed while it works are thrown away; Esc stops it.
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,10 +79,17 @@ void sleep_ms(long ms) {
     while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
+// Asks `pid` to end. A stopped process acts on nothing but SIGKILL and
+// SIGCONT: it is woken, and takes the SIGTERM waiting for it.
+void ask_to_end(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
+}
+
 // Stops `pid`: terminate, then kill once the grace time is over; reaps it.
 // Async-signal-safe.
 void terminate_and_reap(pid_t pid) {
-    ::kill(pid, SIGTERM);
+    ask_to_end(pid);
     for (int waited = 0; waited < Grace_ms; waited += 10) {
         if (::waitpid(pid, nullptr, WNOHANG) != 0) return;
         sleep_ms(10);
@@ -93,7 +101,7 @@ void terminate_and_reap(pid_t pid) {
 // The child's side of the start, between fork and exec: only
 // async-signal-safe calls. Never returns; a failure is written to `report`.
 [[noreturn]] void become_converter(const char* path, char* const* argv, const char* cwd,
-                                   pid_t parent, int report) {
+                                   pid_t parent, int report, int errors) {
     // Dispositions and the mask come from our handlers; the program gets the
     // defaults, ignored signals included.
     struct sigaction dfl {};
@@ -111,7 +119,9 @@ void terminate_and_reap(pid_t pid) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
     const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) ::_exit(127);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 ||
+        ::dup2(errors >= 0 ? errors : null, 2) < 0)
+        ::_exit(127);
     // Every other descriptor closes at exec (the report pipe too, which
     // tells the parent the exec worked).
     if (::syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */) != 0) {
@@ -130,22 +140,27 @@ void terminate_and_reap(pid_t pid) {
     ::_exit(127);
 }
 
-// Starts the converter; -1 when it could not be started.
-pid_t start(const std::string& path, std::vector<char*>& argv, const std::string& cwd) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
-    // Kept above the standard descriptors, which the child replaces.
-    for (int& fd : report)
+// A pipe whose ends lie above the standard descriptors, which the child
+// replaces; false when none could be had.
+bool high_pipe(int (&ends)[2]) {
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    for (int& fd : ends)
         if (fd <= 2) {
             const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
             ::close(fd);
             fd = high;
         }
-    if (report[0] < 0 || report[1] < 0) {
-        for (int fd : report)
-            if (fd >= 0) ::close(fd);
-        return -1;
-    }
+    if (ends[0] >= 0 && ends[1] >= 0) return true;
+    for (int fd : ends)
+        if (fd >= 0) ::close(fd);
+    return false;
+}
+
+// Starts the converter with `errors` as its standard error (-1: none);
+// -1 when it could not be started.
+pid_t start(const std::string& path, std::vector<char*>& argv, const std::string& cwd, int errors) {
+    int report[2];
+    if (!high_pipe(report)) return -1;
     // No handler of ours may run in the child before its dispositions are reset.
     sigset_t all, old;
     sigfillset(&all);
@@ -154,7 +169,7 @@ pid_t start(const std::string& path, std::vector<char*>& argv, const std::string
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(report[0]);
-        become_converter(path.c_str(), argv.data(), cwd.c_str(), parent, report[1]);
+        become_converter(path.c_str(), argv.data(), cwd.c_str(), parent, report[1], errors);
     }
     if (pid > 0) running_pid = pid;
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -173,6 +188,25 @@ pid_t start(const std::string& path, std::vector<char*>& argv, const std::string
         return -1;
     }
     return pid;
+}
+
+// The first line the converter wrote on standard error, for the user: its
+// own name in front and the host paths it was given (a private copy's
+// among them) cut to their last component, which is what the user knows.
+void first_error_line(int fd, const char* program, const std::vector<std::string>& hosts, char* why,
+                      int why_size) {
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf - 1)) < 0 && errno == EINTR) {}
+    if (n <= 0) return;
+    std::string line(buf, static_cast<std::size_t>(n));
+    line = line.substr(0, line.find('\n'));
+    if (const std::string own = std::string(program) + ": "; line.rfind(own, 0) == 0)
+        line.erase(0, own.size());
+    for (const std::string& h : hosts)
+        for (std::size_t at; !h.empty() && (at = line.find(h)) != std::string::npos;)
+            line.replace(at, h.size(), h.substr(h.rfind('/') + 1));
+    std::snprintf(why, static_cast<std::size_t>(why_size), "%s", line.c_str());
 }
 
 struct target_before {
@@ -199,6 +233,11 @@ void remove_leftovers(const target_before& target, std::time_t started) {
             ::unlink(work.c_str());
     }
     ::closedir(d);
+}
+
+// Puts the sentence `text` into `why`, when there is room for it.
+void say(char* why, int why_size, const char* text) {
+    if (why && why_size > 0) std::snprintf(why, static_cast<std::size_t>(why_size), "%s", text);
 }
 
 } // namespace
@@ -237,11 +276,20 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
         std::string host;
         if (!args[i] || !resolve(args[i], want::creatable, r) ||
             !drive_of(r.drive).stand_in(r, stage, host)) {
-            if (why && why_size > 0)
-                std::snprintf(why, static_cast<std::size_t>(why_size), "%s", stage.why());
+            say(why, why_size, stage.why()[0] ? stage.why() : cause_of(errno));
             return -1;
         }
         hosts.push_back(std::move(host));
+    }
+    // A file already in an image is never replaced: the converter would be
+    // given a copy of it, and its result put in the file's place.
+    if (nargs > 0 && r.exists && stage.copied_out(r)) {
+        std::string name = r.dos.back();
+        for (char& c : name)
+            c = ascii::lower(c);
+        say(why, why_size, (name + " exists").c_str());
+        errno = EEXIST;
+        return -1;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program));
@@ -263,9 +311,16 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
     static const bool registered = std::atexit([] { end_running_program(); }) == 0;
     (void)registered;
 
+    // Its standard error: a pipe read once it has ended. Writes never
+    // block it: past what the pipe holds they fail, and only the first
+    // line is wanted.
+    int errors[2] = {-1, -1};
+    if (high_pipe(errors)) ::fcntl(errors[1], F_SETFL, O_NONBLOCK);
     const std::time_t started = std::time(nullptr) - 1; // file times may lag the clock a little
-    const pid_t pid = start(path, argv, working_directory());
+    const pid_t pid = start(path, argv, working_directory(), errors[1]);
+    if (errors[1] >= 0) ::close(errors[1]);
     if (pid < 0) {
+        if (errors[0] >= 0) ::close(errors[0]);
         new_target_set = 0;
         return -1;
     }
@@ -291,7 +346,7 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
         }
         if (busy_wait(done, wait) == pc::busy_result::esc && !stopped) {
             stopped = true;
-            ::kill(pid, SIGTERM);
+            ask_to_end(pid);
             kill_at = now_ms() + Grace_ms;
         }
     }
@@ -303,14 +358,27 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
     // The file now under the target's name is the one this run made: a file
     // a panel showed there before no longer holds the name to itself.
     if (nargs > 0 && r.names && r.id != No_name) r.names->note_seen(r.id, file_key{});
+    const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (errors[0] >= 0) {
+        if (!stopped && !succeeded && why && why_size > 0)
+            first_error_line(errors[0], program, hosts, why, why_size);
+        ::close(errors[0]);
+    }
     if (stopped) {
         if (!target.path.empty()) remove_leftovers(target, started);
         return Run_stopped;
     }
     // What it made for a disk image goes in only when it succeeded.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !stage.commit()) return -1;
+    if (succeeded && !stage.commit()) {
+        say(why, why_size, stage.why()[0] ? stage.why() : cause_of(errno));
+        return -1;
+    }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        // A file-size limit ends a program that writes past it.
+        if (WTERMSIG(status) == SIGXFSZ) say(why, why_size, cause_of(EFBIG));
+        return 128 + WTERMSIG(status);
+    }
     return -1;
 }
 

@@ -2,6 +2,7 @@
 // Convert (F5) and Move (F6): the current file, or every selected file, of
 // the active panel is turned into the chosen target format in the other
 // panel's directory by an external converter; Move then deletes the source.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -117,12 +118,13 @@ bool TargetFromHostName(const char* host, const char* dir, const char* ext, char
 }
 
 // Shows the red notice of a failed step, naming both files; `why`, when
-// given, is a last line saying what is wrong with the source.
+// given, is a last line saying what went wrong.
 void SayFailed(const char* title, const char* first, const char* oldname, const char* middle,
                const char* newname, const char* why = "") {
     char message[160];
-    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"%s%s", first, oldname, middle,
-                  newname, *why ? "\n" : "", why);
+    std::snprintf(message, sizeof message, "%s\n\"%s\"\n%s\n\"%s\"", first, oldname, middle,
+                  newname);
+    AddCause(message, sizeof message, why);
     SayAlas(title, message, palette::Notice_bg, palette::Notice_fg);
 }
 
@@ -252,7 +254,7 @@ int DoConvert(file_info* view, int ask, int del) {
     pc::delay(0); // show the window before the converter runs
 
     const char* const args[2] = {source, target};
-    char why[64]; // a source in an image or archive that cannot be read out
+    char why[128]; // the converter's own word on what went wrong, or the drive's
     const int result = dos::run(program, args, 2, why, sizeof why);
     // An exit status of 0 is not enough: the target must be there.
     if (result != 0 || !TargetWritten(target, existed, before, from.size, del, after)) {
@@ -268,8 +270,9 @@ int DoConvert(file_info* view, int ask, int del) {
     }
     NoteWritten(after);
     if (del == 1 && dos::unlink(source) != 0) {
+        const char* cause = dos::cause_of(errno);
         CloseWindow(console, 25, 7, 57, 15);
-        SayFailed(" Move ", "Can't delete", oldname, "moved to", newname);
+        SayFailed(" Move ", "Can't delete", oldname, "moved to", newname, cause);
         return 0;
     }
     CloseWindow(console, 25, 7, 57, 15);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // F8: deletes the selected files, the current file, or the current
 // directory, after a confirmation.
+#include <cerrno>
 #include <cstdio>
 
 #include "fileops/fileops.h"
@@ -67,11 +68,13 @@ void Delete() {
     if (!Confirm(kind, current, Panels.selected[pane])) return;
 
     char nameext[15];
-    char mess[80];
+    char mess[150];
     if (kind == Directory) {
         DirEntryName(current, nameext, sizeof nameext);
         if (!entered || dos::rmdir(nameext) != 0) {
+            const char* why = dos::cause_of(errno);
             std::snprintf(mess, sizeof mess, "Cannot delete the directory\n\"%s\"", nameext);
+            AddCause(mess, sizeof mess, why);
             SayAlas(" Delete ", mess, palette::Notice_bg, palette::Notice_fg);
         }
     } else {
@@ -83,7 +86,9 @@ void Delete() {
             std::snprintf(nameext, sizeof nameext, "%s.%s", entry.name, entry.ext);
             // A failure ends nothing: the other marked files still go.
             if (!entered || dos::unlink(nameext) != 0) {
+                const char* why = dos::cause_of(errno);
                 std::snprintf(mess, sizeof mess, "Can't delete the file\n\"%s\"", nameext);
+                AddCause(mess, sizeof mess, why);
                 SayAlas(" Delete ", mess, palette::Notice_bg, palette::Notice_fg);
             }
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // F7: a new directory in the active panel's directory; a name or a path
 // may be typed.
+#include <cerrno>
 #include <cstdio>
 
 #include "fileops/fileops.h"
@@ -25,9 +26,12 @@ void MakeDir() {
     RestoreConsole(console);
     if (!accepted) return;
 
+    errno = 0; // only what the creation says counts
     if (!entered || buff[0] == '\0' || dos::mkdir(buff) != 0) {
-        char mess[110];
+        const char* why = dos::cause_of(errno);
+        char mess[180];
         std::snprintf(mess, sizeof mess, "Can't create the directory\n\"%s\"", buff);
+        AddCause(mess, sizeof mess, why);
         SayAlas(" Make directory ", mess, palette::Notice_bg, palette::Notice_fg);
         return;
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Alt-F6: a new name for the current file; the extension stays.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -32,9 +33,12 @@ void Rename() {
 
     char newname[15];
     std::snprintf(newname, sizeof newname, "%.8s.%.3s", buff, entry.ext);
+    errno = 0; // only what the rename says counts
     if (!entered || !PlainName(buff) || dos::rename(oldname, newname) != 0) {
-        char mess[40];
+        const char* why = dos::cause_of(errno);
+        char mess[110];
         std::snprintf(mess, sizeof mess, "Can't rename to\n\"%s\"", newname);
+        AddCause(mess, sizeof mess, why);
         SayAlas(" Rename ", mess, palette::Notice_bg, palette::Notice_fg);
         return;
     }

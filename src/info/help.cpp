@@ -26,14 +26,14 @@ constexpr char control_text[] =
     "     moves one file down.\n" HI "PgUp" HI "  moves one page up,            " HI "PgDn" HI
     "  moves one page down.\n" HI "Home" HI "  moves to the first file,      " HI "End" HI
     "   moves to the last one.\n" HI "Ins" HI
-    "   selects / unselects the file which is currently highlighted.\n" HI "+" HI
+    "   selects / unselects the file which is currently hilighted.\n" HI "+" HI
     "     selects group of the files using a mask.\n" HI "-" HI
     "     unselects group of the files using a mask.\n"
     "\n"
     "          " HI "F9  brings you to the main menu, and there :\n" RIGHT " " LEFT HI " or " HI UP
     " " DOWN HI "   to move between the items.\n" HI "Enter" HI
-    "        to select the currently highlighted one, " HI "or" HI " press\n" HI
-    "the highlighted letter" HI " of the item name to  select it  quickly.\n"
+    "        to select  the currently hilighted item, " HI "or" HI " press\n" HI
+    "the  hilighted  letter" HI " of the item name to  select it  quickly.\n"
     "In the  " HI "bottom line" HI "  of the screen  function keys  are  listed.\n"
     "      ( and if you press the " HI "Alt" HI " key you will see more )";
 

@@ -48,6 +48,10 @@ void PutCenterText(int line, const char* text);
 int PrintCenterText(int line, const char* text, int nc, int hc, int type);
 void SayAlas(const char* title, const char* message, int bg, int fg);
 int Adv(const char* title, const char* message, int bg, int fg, int hifg, int delayf);
+// Adds to the notice text `message` (a buffer of `size` bytes) a last line
+// saying why: `why`, cut with "..." where it is wider than a notice window
+// can be on the screen; nothing when `why` is empty.
+void AddCause(char* message, std::size_t size, const char* why);
 int QuitAcknoledgement();
 
 // Geometry of SayAlas and Adv, from the message.

@@ -176,6 +176,20 @@ void SayAlas(const char* title, const char* message, int bg, int fg) {
     CloseMessageWindow(g, saved);
 }
 
+void AddCause(char* message, std::size_t size, const char* why) {
+    if (!why || !*why) return;
+    // MessageGeometry's window for a line this wide, with its shadow, just
+    // fits on the screen.
+    constexpr int widest = 66;
+    const std::size_t used = std::strlen(message);
+    if (used + 1 >= size) return;
+    const int len = static_cast<int>(std::strlen(why));
+    if (len <= widest)
+        std::snprintf(message + used, size - used, "\n%s", why);
+    else
+        std::snprintf(message + used, size - used, "\n%.*s...", widest - 3, why);
+}
+
 int Adv(const char* title, const char* message, int bg, int fg, int hifg, int delayf) {
     const saved_console saved = SaveConsole();
     const message_geometry g = OpenMessageWindow(title, message, bg, fg);

@@ -401,7 +401,7 @@ TEST(Asp2wk1, DamagedFilesAreRefusedAndLeaveNoTarget) {
 TEST(Asp2wk1, CommandLine) {
     run_result help = RunProgram(Asp2wk1, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: asp2wk1 SOURCE TARGET\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: asp2wk1 [-f] SOURCE TARGET\n", 0), 0u);
     EXPECT_NE(help.out.find("Lotus 1-2-3 release 2"), std::string::npos);
     EXPECT_EQ(RunProgram(Asp2wk1, {"--version"}).out.rfind("asp2wk1 (Bivert) 1.0\n", 0), 0u);
     EXPECT_EQ(RunProgram(Asp2wk1, {"one"}).status, 2);

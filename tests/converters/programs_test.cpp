@@ -30,7 +30,8 @@ TEST(ConverterPrograms, ConvertBothSamplesAndBack) {
     for (const char* name : {"aw30test.awp", "aw51test.awp"}) {
         SCOPED_TRACE(name);
         std::string text_path = (dir / "out.txt").string();
-        run_result r = RunProgram(Awp2txt, {SamplePath(name).string(), text_path});
+        // The second sample replaces what the first wrote.
+        run_result r = RunProgram(Awp2txt, {"-f", SamplePath(name).string(), text_path});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         std::string text = ReadFile(text_path);
@@ -38,7 +39,7 @@ TEST(ConverterPrograms, ConvertBothSamplesAndBack) {
 
         // And the text back into AppleWorks, and out again: the same text.
         std::string awp_path = (dir / "back.awp").string();
-        r = RunProgram(Txt2awp, {text_path, awp_path});
+        r = RunProgram(Txt2awp, {"--force", text_path, awp_path});
         EXPECT_EQ(r.status, 0);
         std::string awp = ReadFile(awp_path);
         EXPECT_EQ(WalkWrittenAwp(awp).fault, "");
@@ -52,7 +53,8 @@ TEST(ConverterPrograms, ReportReplacedCharactersAndReplaceAnOldTarget) {
     WriteFile(dir / "in.txt", "na\xC3\xAFve \x01\r\n");
     WriteFile(dir / "out.awp", "old contents");
     ::chmod((dir / "out.awp").c_str(), 0640);
-    run_result r = RunProgram(Txt2awp, {(dir / "in.txt").string(), (dir / "out.awp").string()});
+    run_result r =
+        RunProgram(Txt2awp, {"-f", (dir / "in.txt").string(), (dir / "out.awp").string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "txt2awp: 2 characters outside ASCII replaced by '?'\n");
     EXPECT_EQ(WalkWrittenAwp(ReadFile(dir / "out.awp")).paragraphs,
@@ -158,7 +160,8 @@ TEST(ConverterPrograms, RefuseAndLeaveNoTarget) {
         }
         std::vector<std::string> before = dir.names();
 
-        run_result r = RunProgram(c.program, {source, target});
+        // Allowed to replace it: the refusal is for the case's own cause.
+        run_result r = RunProgram(c.program, {"-f", source, target});
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -51,7 +51,9 @@ TEST(ConverterStreams, DashIsStandardInputAndOutput) {
         const std::string program = Q(Program(c.program)), source = Q(c.source.string());
         const fs::path file = dir / "by-name", piped = dir / "piped",
                        redirected = dir / "redirected";
-        run_result r = RunProgram(Program(c.program).c_str(), {c.source.string(), file.string()});
+        // Each case replaces the last one's file.
+        run_result r =
+            RunProgram(Program(c.program).c_str(), {"-f", c.source.string(), file.string()});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string want = ReadFile(file);
         ASSERT_FALSE(want.empty());
@@ -62,7 +64,7 @@ TEST(ConverterStreams, DashIsStandardInputAndOutput) {
         r = Shell(program + " - - < " + source + " > " + Q(redirected.string()));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadFile(redirected), want) << "files given as standard input and output";
-        r = Shell("cat " + source + " | " + program + " - " + Q(file.string()));
+        r = Shell("cat " + source + " | " + program + " -f - " + Q(file.string()));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadFile(file), want) << "a pipe in, a file out";
     }

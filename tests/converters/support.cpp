@@ -64,7 +64,7 @@ void CheckCommandLineConventions(const char* program) {
     SCOPED_TRACE(name);
     run_result help = RunProgram(program, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: " + name + " SOURCE TARGET\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: " + name + " [-f] SOURCE TARGET\n", 0), 0u);
     run_result version = RunProgram(program, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("1.0"), std::string::npos);
@@ -129,6 +129,21 @@ std::vector<std::string> scratch_dir::names() const {
         list.push_back(e.path().filename().string());
     std::sort(list.begin(), list.end());
     return list;
+}
+
+std::map<std::string, std::string> scratch_dir::contents() const {
+    std::map<std::string, std::string> all;
+    for (auto& e : fs::recursive_directory_iterator(path_)) {
+        const std::string name = e.path().lexically_relative(path_).string();
+        const fs::file_status st = fs::symlink_status(e.path());
+        if (fs::is_symlink(st))
+            all[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (fs::is_regular_file(st))
+            all[name] = ReadFile(e.path());
+        else
+            all[name] = "(other)";
+    }
+    return all;
 }
 
 run_result RunProgram(const char* program, const std::vector<std::string>& args) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ class scratch_dir {
     fs::path operator/(const char* name) const { return path_ / name; }
     // Names in the directory, hidden ones included (a left-over work file shows).
     std::vector<std::string> names() const;
+    // Every entry below the directory by its relative path: a regular file's
+    // bytes, where a link points ("-> x"), or "(other)" for the rest.
+    std::map<std::string, std::string> contents() const;
 
   private:
     fs::path path_;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The rules for targets: only a regular file the user may write is ever
-// replaced, a symbolic link is written through, names up to the longest a
-// file system takes work, and a converter killed by any signal leaves no
-// work file behind.
+// The rules for targets: an existing target is replaced only when asked,
+// and then only a regular file the user may write; a symbolic link is never
+// written through; names up to the longest a file system takes work; and a
+// converter killed by any signal leaves no work file behind.
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -30,16 +30,18 @@ namespace {
 const char* const Awp2txt = AWP2TXT_PATH;
 const char* const Txt2awp = TXT2AWP_PATH;
 
-bool IsLink(const fs::path& p) {
-    return fs::is_symlink(fs::symlink_status(p));
-}
-
 struct special_target {
     const char* what;
     // Makes the target in `dir` (false: cannot be made here, skip it).
     std::function<bool(const scratch_dir& dir, const fs::path& target)> make;
-    const char* says;
+    const char* says; // what follows the target's name, with --force
+    bool is_file;     // without --force, refused only as existing
 };
+
+bool Link(const fs::path& t, const char* to) {
+    fs::create_symlink(to, t);
+    return true;
+}
 
 TEST(ConverterTargets, RefuseWhatIsNotARegularFileTheUserMayWrite) {
     const special_target cases[] = {
@@ -48,70 +50,138 @@ TEST(ConverterTargets, RefuseWhatIsNotARegularFileTheUserMayWrite) {
              WriteFile(t, "keep me\r\n");
              return ::chmod(t.c_str(), 0444) == 0;
          },
-         "is write-protected"},
+         ": is write-protected", true},
         {"a FIFO",
          [](const scratch_dir&, const fs::path& t) { return ::mkfifo(t.c_str(), 0644) == 0; },
-         "is a FIFO, not a regular file"},
+         ": is a FIFO, not a regular file", false},
         {"a character device",
          [](const scratch_dir&, const fs::path& t) {
              return ::mknod(t.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
          },
-         "is a character device, not a regular file"},
-        {"a link to /dev/stdout",
-         [](const scratch_dir&, const fs::path& t) {
-             fs::create_symlink("/dev/stdout", t);
-             return true;
-         },
-         "names an open file of a process"},
-        {"a link to a process's open file",
-         [](const scratch_dir&, const fs::path& t) {
-             fs::create_symlink("/proc/self/fd/1", t);
-             return true;
-         },
-         "names an open file of a process"},
-        {"a link to a file that does not exist",
-         [](const scratch_dir&, const fs::path& t) {
-             fs::create_symlink("nothere.txt", t);
-             return true;
-         },
-         "symbolic link to a file that does not exist"},
-        {"a link to a write-protected file",
-         [](const scratch_dir& d, const fs::path& t) {
-             WriteFile(d / "ro.txt", "keep me too\r\n");
-             fs::create_symlink("ro.txt", t);
-             return ::chmod((d / "ro.txt").c_str(), 0400) == 0;
-         },
-         "is write-protected"},
+         ": is a character device, not a regular file", false},
         {"a directory",
          [](const scratch_dir&, const fs::path& t) { return fs::create_directory(t); },
-         "is a directory"},
+         ": is a directory", false},
+        {"a link to a file the user may write",
+         [](const scratch_dir& d, const fs::path& t) {
+             WriteFile(d / "real.txt", "keep me too\r\n");
+             return Link(t, "real.txt");
+         },
+         " is a symbolic link", false},
+        {"a link to a file outside the directory",
+         [](const scratch_dir& d, const fs::path& t) {
+             fs::create_directory(d / "sub");
+             WriteFile(d / "sub" / "real.txt", "elsewhere\r\n");
+             fs::create_symlink("real.txt", d / "sub" / "link.txt"); // a link to a link
+             return Link(t, "sub/link.txt");
+         },
+         " is a symbolic link", false},
+        {"a link to /dev/stdout",
+         [](const scratch_dir&, const fs::path& t) { return Link(t, "/dev/stdout"); },
+         " is a symbolic link", false},
+        {"a link to a file that does not exist",
+         [](const scratch_dir&, const fs::path& t) { return Link(t, "nothere.txt"); },
+         " is a symbolic link", false},
     };
     const std::string aw51 = ReadSample("aw51test.awp");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        scratch_dir dir;
-        WriteFile(dir / "in.awp", aw51);
-        fs::path target = dir / "out.txt";
-        if (!c.make(dir, target)) {
-            ADD_FAILURE() << "cannot make the case here: " << std::strerror(errno);
-            continue;
-        }
-        struct stat before {};
-        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
-        std::string old_contents = ReadFile(target);
-        std::vector<std::string> names = dir.names();
+        for (bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (force ? ", with --force" : ""));
+            scratch_dir dir;
+            WriteFile(dir / "in.awp", aw51);
+            fs::path target = dir / "out.txt";
+            if (!c.make(dir, target)) {
+                ADD_FAILURE() << "cannot make the case here: " << std::strerror(errno);
+                continue;
+            }
+            struct stat before {};
+            ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+            std::string old_contents = ReadFile(target);
+            const std::map<std::string, std::string> old_files = dir.contents();
 
-        run_result r = RunProgram(Awp2txt, {(dir / "in.awp").string(), target.string()});
+            std::vector<std::string> args{(dir / "in.awp").string(), target.string()};
+            if (force) args.insert(args.begin(), "--force");
+            run_result r = RunProgram(Awp2txt, args);
+            EXPECT_EQ(r.status, 1);
+            const std::string says = !force && c.is_file ? " exists" : c.says;
+            EXPECT_EQ(r.err.rfind("awp2txt: " + target.string() + says, 0), 0u) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            struct stat after {};
+            ASSERT_EQ(::lstat(target.c_str(), &after), 0) << "the target is still there";
+            EXPECT_EQ(after.st_ino, before.st_ino) << "and is the same file";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(dir.contents(), old_files) << "every file as it was, nothing new";
+        }
+    }
+}
+
+// Every program, on a source it converts: an existing target is kept byte
+// for byte unless --force is given, and a link given as the target leaves
+// the file it names alone even then.
+TEST(ConverterTargets, EveryProgramKeepsAnExistingTargetUnlessForced) {
+    const std::string text = "Dear reader,\r\nthis is a memo.\r\n";
+    const struct {
+        const char* program;
+        std::string source;
+    } cases[] = {
+        {"awp2txt", ReadSample("aw51test.awp")},
+        {"awp2wp", ReadSample("aw51test.awp")},
+        {"txt2awp", text},
+        {"gwp2txt", "Hello\r"},
+        {"gwp2wp", "Hello\r"},
+        {"txt2gwp", text},
+        {"wp2awp", ReadFile(DosSamplePath("tika-test51.wp"))},
+        {"wp2gwp", ReadFile(DosSamplePath("tika-test51.wp"))},
+        {"asp2wk1", ReadSample("mathquiz.asp")},
+        {"wk12asp", ReadFile(DosSamplePath("ksbase.wk1"))},
+        {"adb2dbf", ReadSample("presidnt.adb")},
+        {"adb2dtf", ReadSample("presidnt.adb")},
+        {"dbf2adb", ReadFile(DosSamplePath("people.dbf"))},
+        {"dtf2adb", "\"Name\",\"Town\"\r\n\"Ann\",\"Bern\"\r\n"},
+    };
+    const std::string old = "an unrelated file of the same name\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string program = std::string(CONVERTERS_DIR) + "/" + c.program;
+        scratch_dir dir;
+        const std::string in = (dir / "in").string(), target = (dir / "out").string();
+        WriteFile(in, c.source);
+        WriteFile(target, old);
+        ::chmod(target.c_str(), 0640);
+
+        run_result r = RunProgram(program.c_str(), {in, target});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err.rfind("awp2txt: " + target.string() + ": ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        struct stat after {};
-        ASSERT_EQ(::lstat(target.c_str(), &after), 0) << "the target is still there";
-        EXPECT_EQ(after.st_ino, before.st_ino) << "and is the same file";
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(ReadFile(target), old_contents);
-        EXPECT_EQ(dir.names(), names) << "nothing new in the directory";
+        EXPECT_EQ(r.err, std::string(c.program) + ": " + target + " exists\n");
+        EXPECT_EQ(ReadFile(target), old);
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"in", "out"}));
+
+        for (const char* force : {"-f", "--force"}) {
+            WriteFile(target, old);
+            r = RunProgram(program.c_str(), {force, in, target});
+            EXPECT_EQ(r.status, 0) << force << ": " << r.err;
+            EXPECT_NE(ReadFile(target), old) << force;
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+                << "keeps the permissions of the file it replaces";
+        }
+
+        fs::remove(target);
+        fs::create_directory(dir / "elsewhere");
+        WriteFile(dir / "elsewhere" / "doc", old);
+        fs::create_symlink("elsewhere/doc", target);
+        for (bool force : {false, true}) {
+            r = RunProgram(program.c_str(), force ? std::vector<std::string>{"-f", in, target}
+                                                  : std::vector<std::string>{in, target});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, std::string(c.program) + ": " + target + " is a symbolic link\n");
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+            EXPECT_EQ(ReadFile(dir / "elsewhere" / "doc"), old);
+        }
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"elsewhere", "in", "out"}));
+
+        // Standard output is not a file that exists.
+        r = RunProgram(program.c_str(), {in, "-"});
+        EXPECT_EQ(r.status, 0) << r.err;
     }
 }
 
@@ -141,7 +211,7 @@ TEST(ConverterTargets, RefuseAFileTheUserMayNotWrite) {
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
-        ::execl(converter.c_str(), converter.c_str(), in.c_str(), target.c_str(),
+        ::execl(converter.c_str(), converter.c_str(), "--force", in.c_str(), target.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(125);
     }
@@ -158,27 +228,6 @@ TEST(ConverterTargets, RefuseAFileTheUserMayNotWrite) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "theirs.awp"}));
 }
 
-TEST(ConverterTargets, ALinkIsWrittenThroughToTheFileItNames) {
-    scratch_dir dir;
-    WriteFile(dir / "in.awp", ReadSample("aw51test.awp"));
-    fs::create_directory(dir / "sub");
-    WriteFile(dir / "sub" / "real.txt", "old\r\n");
-    ::chmod((dir / "sub" / "real.txt").c_str(), 0604);
-    fs::create_symlink("sub/real.txt", dir / "link.txt");
-    fs::create_symlink("link.txt", dir / "link2.txt"); // a link to a link
-
-    run_result r = RunProgram(Awp2txt, {(dir / "in.awp").string(), (dir / "link2.txt").string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(IsLink(dir / "link.txt"));
-    EXPECT_TRUE(IsLink(dir / "link2.txt"));
-    EXPECT_NE(ReadFile(dir / "sub" / "real.txt").find("This is a test of some AW5.1 features."),
-              std::string::npos);
-    EXPECT_EQ(fs::status(dir / "sub" / "real.txt").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.awp", "link.txt", "link2.txt", "sub"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sub"), fs::directory_iterator{}), 1);
-}
-
 TEST(ConverterTargets, NamesOfUpTo255BytesWork) {
     for (std::size_t length : {248u, 251u, 255u}) {
         SCOPED_TRACE(length);
@@ -189,7 +238,7 @@ TEST(ConverterTargets, NamesOfUpTo255BytesWork) {
         run_result r =
             RunProgram(Txt2awp, {(dir / "in.txt").string(), (dir / name.c_str()).string()});
         EXPECT_EQ(r.status, 0) << r.err;
-        r = RunProgram(Txt2awp, {(dir / "in.txt").string(), (dir / name.c_str()).string()});
+        r = RunProgram(Txt2awp, {"-f", (dir / "in.txt").string(), (dir / name.c_str()).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", name}));
         EXPECT_EQ(WalkWrittenAwp(ReadFile(dir / name.c_str())).paragraphs,
@@ -202,11 +251,13 @@ TEST(ConverterTargets, NamesOfUpTo255BytesWork) {
 class stalled_converter {
   public:
     stalled_converter(const scratch_dir& dir, const char* program, const fs::path& target,
-                      const std::string& head)
+                      const std::string& head, bool force = true)
         : dir_(dir) {
         fifo_ = dir / "source.fifo";
         EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        // Allowed to replace an old target, so that it gets as far as writing.
         std::vector<std::string> args{fifo_.string(), target.string()};
+        if (force) args.insert(args.begin(), "-f");
         std::vector<char*> argv{const_cast<char*>(program)};
         for (auto& a : args)
             argv.push_back(a.data());
@@ -241,6 +292,17 @@ class stalled_converter {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+
+    // Gives it the rest of its source; its exit status (-1: a signal).
+    int finish(const std::string& rest) {
+        EXPECT_EQ(::write(feed_, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        ::close(feed_);
+        feed_ = -1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     // Sends `sig`; the signal that ended it, or 0 when it exited.
@@ -284,6 +346,40 @@ TEST(ConverterTargets, AConverterKilledByAnySignalLeavesNothingBehind) {
                 EXPECT_EQ(ReadFile(target), "precious\r\n");
             }
         }
+    }
+}
+
+// The target is looked at when the converter starts and again as the
+// finished file is put in place: a file that appeared meanwhile is kept.
+TEST(ConverterTargets, ATargetMadeDuringTheConversionIsNotReplaced) {
+    const std::string aw51 = ReadSample("aw51test.awp");
+    scratch_dir dir;
+    fs::path target = dir / "out.txt";
+    stalled_converter conv(dir, Awp2txt, target, aw51.substr(0, 500), false);
+    ASSERT_TRUE(conv.waits_with_work_file());
+    WriteFile(target, "made meanwhile\r\n");
+    EXPECT_EQ(conv.finish(aw51.substr(500)), 1);
+    EXPECT_EQ(ReadFile(target), "made meanwhile\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"out.txt", "source.fifo"}));
+
+    // The same for a named work file, and for a link made meanwhile.
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        scratch_dir d;
+        conv::target_file t;
+        std::string why;
+        ASSERT_TRUE(t.open((d / "out.txt").c_str(), why, conv::target_file::work_kind::named))
+            << why;
+        ASSERT_EQ(::write(t.fd(), "new", 3), 3);
+        WriteFile(d / "other.txt", "made meanwhile");
+        if (link)
+            fs::create_symlink("other.txt", d / "out.txt");
+        else
+            fs::rename(d / "other.txt", d / "out.txt");
+        EXPECT_FALSE(t.commit());
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(ReadFile(d / "out.txt"), "made meanwhile");
+        EXPECT_EQ(d.names().size(), link ? 2u : 1u) << "no work file left";
     }
 }
 

@@ -134,6 +134,27 @@ TEST(Wk12asp, TheRealSpreadsheetComesBackWithTheSameData) {
     }
 }
 
+// A formula's @CHAR(13) or @CHAR(10) kept as a label is an ASCII control
+// code, told apart from the characters of other sets.
+TEST(Wk12asp, ControlCodesInLabelsAreNamedAsSuch) {
+    scratch_dir dir;
+    wk1_builder w;
+    w.formula(0, 0, 0, std::string("\x06a\r\nb") + '\0').text_result(0, 0, "a\r\nb");
+    w.label(0, 1, "'caf\xE9");
+    WriteFile(dir / "in.wk1", w.end());
+    run_result r = Convert(Wk12asp, dir / "in.wk1", dir / "out.asp");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "wk12asp: 1 formula AppleWorks cannot express kept as its last value; 1 of "
+                     "them with a text result, kept as a label; 1 character outside ASCII "
+                     "replaced by '?'; 2 ASCII control codes (such as @CHAR(13), a carriage "
+                     "return) replaced by '?'\n");
+    asp_sheet sheet = ReadAsp(ReadFile(dir / "out.asp"), true);
+    ASSERT_EQ(sheet.fault, "");
+    auto cell = [&](unsigned row, unsigned col) { return sheet.cells[{row, col}]; };
+    EXPECT_EQ(cell(1, 0).text, "a??b"); // rows from 1, as AppleWorks counts them
+    EXPECT_EQ(cell(2, 0).text, "caf?");
+}
+
 TEST(Wk12asp, LabelsNumbersAndCellsInAnyOrder) {
     // The same cells row by row, and column by column with one cell given
     // twice (the later record counts), make the same AppleWorks file.
@@ -456,7 +477,7 @@ TEST(Wk12asp, ProtectionAndTheBlankTest) {
 TEST(Wk12asp, CommandLine) {
     run_result help = RunProgram(Wk12asp, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: wk12asp SOURCE TARGET\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: wk12asp [-f] SOURCE TARGET\n", 0), 0u);
     EXPECT_EQ(RunProgram(Wk12asp, {"--version"}).out.rfind("wk12asp (Bivert) 1.0\n", 0), 0u);
     EXPECT_EQ(RunProgram(Wk12asp, {"a", "b", "c"}).status, 2);
 }

@@ -39,7 +39,8 @@ std::string Convert(conversion how, const std::string& in, conv::doc_census* cen
 // Runs `program` on `source` in `dir` and returns the target's bytes.
 std::string RunOn(const char* program, const fs::path& source, const scratch_dir& dir,
                   const char* target) {
-    run_result r = RunProgram(program, {source.string(), (dir / target).string()});
+    // A test may convert into the same name more than once.
+    run_result r = RunProgram(program, {"-f", source.string(), (dir / target).string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return ReadFile(dir / target);
@@ -73,13 +74,14 @@ const std::string Underline_on("\xC3\x0E\xC3"), Underline_off("\xC4\x0E\xC4");
 const std::string Centre_line("\xC1\xE0\x0A\x00\x61\x13\x17\x00\xC1", 9);
 const std::string Left_tab("\xC1\x00\x00\x00\xB0\x04\x00\x00\xC1", 9);
 
-// Readers hand on runs of characters found eight bytes at a time: every byte
-// value at every place of a word, and after a byte that borrows or carries.
+// Readers hand on runs of characters found several bytes at a time: every
+// byte value at every place of a block (32 and 16 bytes with SSE2, 8
+// without) and of the tail after it, and after a byte that borrows or carries.
 TEST(WordProcessorConverters, PrintableRunsEndAtTheFirstByteOutside) {
     for (unsigned value = 0; value < 256; ++value)
-        for (std::size_t at = 0; at < 20; ++at)
+        for (std::size_t at = 0; at < 56; ++at)
             for (unsigned char before : {'a', '\x7F', '\x00', '\xFF'}) {
-                std::string bytes(24, 'a');
+                std::string bytes(60, 'a');
                 bytes[at] = static_cast<char>(value);
                 if (at > 0) bytes[at - 1] = static_cast<char>(before);
                 std::size_t expected = 0;
@@ -392,6 +394,91 @@ TEST(WpToAwp, LongParagraphsWrapIntoLinesAppleWorksHolds) {
     EXPECT_GT(walk.record_lengths.size(), 8u);
 }
 
+// A WordPerfect 5.1 document whose prefix holds one block of packet
+// indexes (`index`, after its header) and `packets` after it.
+std::string WpFileWithPackets(std::string_view index, std::string_view packets,
+                              std::string_view text) {
+    auto le = [](std::uint64_t v, int bytes) {
+        std::string b;
+        for (int i = 0; i < bytes; ++i)
+            b += static_cast<char>(v >> (8 * i) & 0xFF);
+        return b;
+    };
+    const std::size_t entries = index.size() / 10 + 1;
+    std::string f = WpFile("");
+    f += le(0xFFFB, 2) + le(entries, 2) + le(entries * 10, 2) + le(0, 4);
+    f += std::string(index) + std::string(packets);
+    f.replace(4, 4, le(f.size(), 4));
+    return f + std::string(text);
+}
+
+// An index entry: the packet's type, length and offset.
+std::string IndexEntry(unsigned type, std::size_t size, std::size_t at) {
+    std::string e;
+    auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            e += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    put(type, 2);
+    put(size, 4);
+    put(at, 4);
+    return e;
+}
+
+TEST(WpToAwp, InitialCodesInThePrefixSetTheJustification) {
+    const unsigned Justify = 0xDF, Centre = 0xE1;
+    const std::string left = Variable(0xD0, 0x06, std::string("\x01\x00", 2));
+    const std::string centred = Variable(0xD0, 0x06, std::string("\x01\x02", 2));
+    const std::string margins =
+        Variable(0xD0, 0x01, std::string("\x00\x00\x00\x00\xb0\x04\x9c\x04", 8));
+    const std::string font = Variable(0xD1, 0x01, std::string(28, '\x05'));
+    const std::size_t codes_at = 16 + 10 + 10; // the prefix, the index header and one entry
+    const std::string body = "one\x0Atwo";
+    const struct {
+        const char* what;
+        std::string wp;
+        std::vector<std::pair<std::size_t, unsigned>> commands;
+    } cases[] = {
+        {"justification off",
+         WpFileWithPackets(IndexEntry(3, left.size(), codes_at), left, body),
+         {}},
+        {"centred after other codes",
+         WpFileWithPackets(IndexEntry(3, margins.size() + font.size() + centred.size(), codes_at),
+                           margins + font + centred, body),
+         {{0, Centre}}},
+        {"the body's own code wins for what follows it",
+         WpFileWithPackets(IndexEntry(3, left.size(), codes_at), left, "one\x0A" + centred + "two"),
+         {{1, Centre}}},
+        {"other packets only: full justification, WordPerfect's default",
+         WpFileWithPackets(IndexEntry(7, left.size(), codes_at), left, body),
+         {{0, Justify}}},
+        {"an index pointing behind itself is passed over",
+         WpFileWithPackets(IndexEntry(3, left.size(), 4), left, body),
+         {{0, Justify}}},
+        {"initial codes cut short end where they stop reading as codes",
+         WpFileWithPackets(IndexEntry(3, left.size() - 3, codes_at), left, body),
+         {{0, Justify}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        awp_walk walk = WalkWrittenAwp(Convert(conv::wp_to_awp, c.wp), awp_rules::formatted);
+        ASSERT_EQ(walk.fault, "");
+        EXPECT_EQ(walk.paragraphs, (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(walk.commands, c.commands);
+    }
+
+    // The document libwpd reads is the one converted; on the way back to
+    // WordPerfect it stays left-aligned.
+    scratch_dir dir;
+    WriteFile(dir / "in.wp", cases[0].wp);
+    EXPECT_EQ(WpdText(dir / "in.wp"), "one\ntwo\n");
+    RunOn(Wp2awp, dir / "in.wp", dir, "out.awp");
+    RunOn(Awp2wp, dir / "out.awp", dir, "back.wp");
+    const std::string html = WpdHtml(dir / "back.wp");
+    EXPECT_NE(html.find("two"), std::string::npos) << html;
+    EXPECT_EQ(html.find("text-align:justify"), std::string::npos) << html;
+}
+
 TEST(WpToAwp, WordPerfect50IsReadToo) {
     awp_walk walk =
         WalkWrittenAwp(Convert(conv::wp_to_awp, WpFile("five oh", 0)), awp_rules::formatted);
@@ -593,13 +680,16 @@ TEST(WordProcessorConverters, ProgramsRefuseDamagedInputsAndLeaveNoTarget) {
         {Awp2wp, "plain text, no AppleWorks file", "not an AppleWorks word processor file"},
         {Gwp2txt, ReadSample("aw30test.awp"), "not a plain text file"},
         {Gwp2wp, std::string(300, '\x1B'), "not a plain text file"},
+        // The figures: 139 codes among 501 letters.
+        {Gwp2txt, std::string(139, '\x01') + std::string(501, 'x'),
+         "not a plain text file (139 of its 640 bytes are control codes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         scratch_dir dir;
         WriteFile(dir / "in", c.bytes);
         WriteFile(dir / "out", "old target\r\n");
-        run_result r = RunProgram(c.program, {(dir / "in").string(), (dir / "out").string()});
+        run_result r = RunProgram(c.program, {"-f", (dir / "in").string(), (dir / "out").string()});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"in", "out"}));

@@ -46,7 +46,7 @@ std::vector<std::string> names_in(const std::string& dir) {
 disk::write_result add(const std::string& image, const std::string& name, const bytes& data) {
     disk::prodos_edit ed;
     disk::write_result r = ed.begin(image);
-    if (r == disk::write_result::ok) r = ed.add_file(disk::root_key(ed.volume()), {name}, data);
+    if (r == disk::write_result::ok) r = ed.add_file(disk::root_key(ed.view()), {name}, data);
     return r == disk::write_result::ok ? ed.commit() : r;
 }
 

@@ -156,7 +156,7 @@ TEST_F(ProdosWrite, EveryKindOfChangeKeepsTheVolumeSound) {
         {
             disk::prodos_edit ed;
             ASSERT_EQ(ed.begin(path), disk::write_result::ok);
-            ASSERT_EQ(ed.make_dir(2, "LETTERS", sub), disk::write_result::ok);
+            ASSERT_EQ(ed.make_dir(2, {"LETTERS"}, sub), disk::write_result::ok);
             for (int i = 0; i < 26; ++i)
                 ASSERT_EQ(ed.add_file(sub, {"NOTE." + std::to_string(i), 0x04, 0}, pattern(40, i)),
                           disk::write_result::ok)
@@ -418,7 +418,7 @@ TEST(ProdosNames, DosNamesBecomeProdosNamesAndTypes) {
     EXPECT_EQ(real->aux_type, 0xEE7B);
     EXPECT_EQ(disk::appleworks_name(*real), "AppleWorks Test");
     for (const row& r : rows) {
-        const disk::new_entry e = disk::prodos_name_for(r.typed, r.directory);
+        const disk::new_file e = disk::prodos_name_for(r.typed, r.directory);
         EXPECT_EQ(e.name, r.name) << r.typed;
         EXPECT_EQ(e.file_type, r.type) << r.typed;
         EXPECT_EQ(e.aux_type, r.aux) << r.typed;

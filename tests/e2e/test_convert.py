@@ -139,6 +139,8 @@ class Convert(unittest.TestCase):
         t.wait_for("Can't convert")
         t.wait_for('"junk.awp"')
         t.wait_for('"junk.txt"')
+        # and the converter's own word on it, cut to the window
+        t.wait_for("junk.awp: not an AppleWorks word processor file (only 32 bytes,...")
         fixtures.wait_stable(t)
         y = next(i for i, l in enumerate(t.lines(), 1) if "Can't convert" in l)
         x = t.lines()[y - 1].index("Can't convert") + 1
@@ -149,6 +151,29 @@ class Convert(unittest.TestCase):
         self.assertEqual(os.listdir(self.tree.path("DOS")), ["memo.txt"])
         self.assertTrue(active_is(t, 0))
 
+        self.quit()
+
+    def test_an_existing_target_is_kept(self):
+        self.start({"letter.awp": sample_awp()})
+        unrelated = b"An unrelated letter.\r\n"
+        self.tree.file("DOS/letter.txt", unrelated)
+        t = self.t
+        self.to_left_file("letter   awp")
+        for key, verb in (("F5", "Convert"), ("F6", "Move")):
+            t.send_keys(key)
+            t.wait_for('%s "letter.awp" to' % verb, row=9)
+            t.send_keys("Enter")
+            t.wait_for("Can't %s" % verb.lower())
+            t.wait_for("letter.txt exists")
+            lines = t.lines()
+            y = next(i for i, l in enumerate(lines) if "Can't %s" % verb.lower() in l)
+            for k, text in enumerate(('"letter.awp"', "to", '"letter.txt"', "letter.txt exists")):
+                self.assertIn(" %s " % text, lines[y + 1 + k])
+            t.send_keys("Enter")
+            t.wait_gone("letter.txt exists")
+            with open(self.tree.path("DOS", "letter.txt"), "rb") as f:
+                self.assertEqual(f.read(), unrelated)
+            self.assertTrue(os.path.exists(self.tree.path("APPLE", "letter.awp")))
         self.quit()
 
 

@@ -90,6 +90,24 @@ class ConverterLife(unittest.TestCase):
                 t.kill()
                 self.tree.remove()
 
+    def test_a_stopped_converter_ends_with_the_shell(self):
+        # A stopped process acts on no signal but SIGKILL and SIGCONT: the
+        # shell must wake it for its SIGTERM, or kill it after the grace time.
+        self.start(make_tree({"awp2txt": SLOW}))
+        t = self.t
+        t.wait_for("Converting")
+        bivert = t.program_pid("bivert")
+        converter = t.wait_until(lambda: fixtures.child_pid(bivert, "awp2txt"),
+                                 what="the converter running")
+        os.kill(converter, signal.SIGSTOP)
+        t.kill()  # the pane closed
+        end_by = time.monotonic() + 5  # the grace time, and room for a busy machine
+        while fixtures.running(converter) and time.monotonic() < end_by:
+            time.sleep(0.05)
+        self.assertFalse(fixtures.running(converter), "the stopped converter gone")
+        self.assertEqual(os.listdir(self.tree.path("DOS")), ["memo.txt"],
+                         "no target, no work file")
+
     def test_a_copy_out_of_a_disk_image_ends_with_the_shell(self):
         for sig in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(sig.name):

@@ -16,7 +16,6 @@ from fixtures import BUILD, text_at  # noqa: E402
 from test_convert import BIVT_INI, active_is, sample_awp  # noqa: E402
 
 SLOW = os.path.join(BUILD, "bivert_slowconv")
-OLD_TEXT = b"The text that was here before.\r\n"
 MEMO = b"Dear reader,\r\nthis is a memo.\r\n"
 
 
@@ -91,7 +90,9 @@ class UnseenKeys(unittest.TestCase):
     def test_esc_stops_the_converter_and_keeps_what_was_there(self):
         for key, prompt, progress, notice, target_before in (
                 ("F5", 'Convert "letter.awp" to', "Converting", "Can't convert", None),
-                ("F6", 'Move "letter.awp" to', "Moving", "Can't move", OLD_TEXT)):
+                # (A converter refuses an existing target before it starts,
+                # so both runs begin with none; memo.txt stands beside it.)
+                ("F6", 'Move "letter.awp" to', "Moving", "Can't move", None)):
             with self.subTest(notice):
                 self.start(Tree(target_before))
                 t = self.t

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ed.begin(path) == disk::write_result::ok) {
             std::vector<disk::entry> es;
             bool damaged = false;
-            disk::list(ed.volume(), 2, es, damaged);
+            disk::list(ed.view(), 2, es, damaged);
             unsigned key = 0;
             const std::string first = es.empty() ? "NONE" : es.front().name;
             disk::write_result w = disk::write_result::ok;
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 w = ed.add_file(2, {"FUZZ", 0x1A, 0}, std::vector<unsigned char>(1500, 'x'));
                 break;
             case 1:
-                w = ed.make_dir(2, "FUZZ.DIR", key);
+                w = ed.make_dir(2, {"FUZZ.DIR"}, key);
                 break;
             case 2:
                 w = ed.rename(2, first, {"RENAMED", 0x06, 0});

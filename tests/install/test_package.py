@@ -84,6 +84,13 @@ class Package(unittest.TestCase):
         errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [], r.stdout)
 
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_the_help_pages_own_spelling_is_answered(self):
+        # Its texts are the shell's own: the package says so to lintian.
+        r = subprocess.run(["lintian", "--display-info", "--tag-display-limit", "0", self.deb],
+                           capture_output=True, text=True)
+        self.assertNotIn("spelling-error-in-binary", r.stdout)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -25,4 +25,23 @@ inline std::string file_text(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The ProDOS-order volume `blocks` (whole 512-byte blocks) in a 2IMG
+// container marked locked: a disk whose write-protect tab is set.
+inline std::string locked_two_img(const std::string& blocks) {
+    std::string h(64, '\0');
+    const auto put = [&](std::size_t at, unsigned long v) {
+        for (int i = 0; i < 4; ++i)
+            h[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    h.replace(0, 8, "2IMGtest");
+    h[8] = 64;                      // header length
+    h[10] = 1;                      // version
+    put(0x0C, 1);                   // ProDOS order
+    put(0x10, 0x80000000UL);        // locked
+    put(0x14, blocks.size() / 512); // blocks
+    put(0x18, 64);                  // data offset
+    put(0x1C, blocks.size());       // data length
+    return h + blocks;
+}
+
 } // namespace testing_support

@@ -60,27 +60,44 @@ result adb_reader::next(std::vector<std::string_view>& values, bool& got) {
 }
 
 // A record is a length word and that many bytes of control bytes and values,
-// the last of them $FF; the word $FFFF in its place ends the file. It is read
-// in one block and taken apart in memory.
+// the last of them $FF; the word $FFFF in its place ends the file. It is
+// taken apart where the reader holds it when it is there whole (as nearly
+// every record is), else read into a block of its own first.
 result adb_reader::record(std::vector<std::string_view>* values, bool& got) {
     got = false;
     std::uint64_t start = in_.offset();
-    unsigned char word[2];
-    std::size_t have = in_.read(word, sizeof word);
-    if (have == 0) return fault(status::adb_no_end_mark, start);
-    if (have < sizeof word) return cut();
-    unsigned length = static_cast<unsigned>(word[0]) | static_cast<unsigned>(word[1]) << 8;
-    if (length == adb::End_of_file) return {};
-    if (values)
-        for (auto& v : *values)
-            v = {};
-    have = in_.read(record_.data(), length);
-    const std::uint64_t body = start + sizeof word;
+    const unsigned char* bytes;
+    unsigned length;
+    std::size_t have;
+    if (auto [ahead, size] = in_.buffered();
+        size >= 2 && size - 2 >= (length = ahead[0] | static_cast<unsigned>(ahead[1]) << 8)) {
+        if (length == adb::End_of_file) {
+            in_.take(2);
+            return {};
+        }
+        bytes = ahead + 2;
+        have = length;
+        in_.take(2 + length);
+    } else {
+        unsigned char word[2];
+        have = in_.read(word, sizeof word);
+        if (have == 0) return fault(status::adb_no_end_mark, start);
+        if (have < sizeof word) return cut();
+        length = static_cast<unsigned>(word[0]) | static_cast<unsigned>(word[1]) << 8;
+        if (length == adb::End_of_file) return {};
+        have = in_.read(record_.data(), length);
+        bytes = record_.data();
+    }
+    std::string_view* kept = values ? values->data() : nullptr;
+    const std::size_t categories = values ? values->size() : 0;
+    for (std::size_t i = 0; i < categories; ++i)
+        kept[i] = {};
+    const std::uint64_t body = start + 2;
     std::size_t category = 0;
     for (unsigned used = 0;;) {
         if (used == length) return fault(status::adb_bad_length, start);
         if (used == have) return cut();
-        unsigned control = record_[used++];
+        unsigned control = bytes[used++];
         if (control == adb::End_of_record) {
             if (used != length) return fault(status::adb_bad_length, start);
             got = true;
@@ -94,9 +111,8 @@ result adb_reader::record(std::vector<std::string_view>* values, bool& got) {
         }
         if (used + control >= length) return fault(status::adb_bad_length, start);
         if (have < used + control) return cut();
-        if (values && category < values->size())
-            (*values)[category] =
-                std::string_view(reinterpret_cast<const char*>(record_.data() + used), control);
+        if (category < categories)
+            kept[category] = std::string_view(reinterpret_cast<const char*>(bytes + used), control);
         used += control;
         ++category;
     }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "formats/appleworks/appleworks_text.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "formats/appleworks/convert_awp.h"
@@ -121,16 +123,37 @@ std::string encode_time(unsigned hour, unsigned minute) {
     return std::string(buf, sizeof buf);
 }
 
+namespace {
+
+// "00" to "99", for the two-digit parts of dates and times (one of them for
+// every value of a date category).
+constexpr std::array<char, 200> Two_digits = [] {
+    std::array<char, 200> t{};
+    for (unsigned i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+char* TwoDigits(unsigned value, char* out) {
+    std::memcpy(out, &Two_digits[2 * (value % 100)], 2);
+    return out + 2;
+}
+
+} // namespace
+
 void format_date(const aw_date& d, char out[9]) {
-    char* at = Digits(d.year % 10000, 4, out);
-    at = Digits(d.month % 100, 2, at);
-    *Digits(d.day % 100, 2, at) = '\0';
+    char* at = TwoDigits(d.year / 100 % 100, out);
+    at = TwoDigits(d.year, at);
+    at = TwoDigits(d.month, at);
+    *TwoDigits(d.day, at) = '\0';
 }
 
 void format_time(unsigned hour, unsigned minute, char out[6]) {
-    char* at = Digits(hour % 100, 2, out);
+    char* at = TwoDigits(hour, out);
     *at++ = ':';
-    *Digits(minute % 100, 2, at) = '\0';
+    *TwoDigits(minute, at) = '\0';
 }
 
 bool parse_date(std::string_view t, aw_date& d) {

@@ -57,20 +57,35 @@ void awp_doc_writer::character(unsigned char c) {
     put(c, true);
 }
 
-// As many characters as the held line has room for at once.
+// A run goes on in whole lines: each line that fills up inside it is
+// written from the held bytes and the run itself, ended after its last
+// blank in the run where there is one, so the rest of the run starts a new
+// line with nothing held.
 void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
     if (size == 0) return;
     write_styles(false);
     begin_paragraph();
-    while (size > 0) {
-        if (held_ == awp::Line_width) wrap();
-        std::size_t n = std::min(size, awp::Line_width - held_);
-        std::memcpy(line_.data() + held_, text, n);
-        held_ += n;
-        column_ += n;
-        text += n;
-        size -= n;
+    column_ += size;
+    while (held_ + size > awp::Line_width) {
+        std::size_t room = awp::Line_width - held_, keep = room;
+        while (keep > 0 && text[keep - 1] != ' ')
+            --keep;
+        if (keep > 0) {
+            text_record(text, keep, false);
+            held_ = 0;
+        } else {
+            // No blank in the run's part of the line: it ends in the held
+            // bytes, or a word that fills it is cut.
+            std::memcpy(line_.data() + held_, text, room);
+            held_ = awp::Line_width;
+            keep = room;
+            wrap();
+        }
+        text += keep;
+        size -= keep;
     }
+    std::memcpy(line_.data() + held_, text, size);
+    held_ += size;
 }
 
 void awp_doc_writer::tab() {
@@ -125,7 +140,7 @@ void awp_doc_writer::paragraph_end() {
         out_.put(awp::Kind_return);
         ++records_;
     } else {
-        text_record(held_, true);
+        text_record(nullptr, 0, true);
     }
     held_ = 0;
     column_ = 0;
@@ -170,30 +185,39 @@ void awp_doc_writer::wrap() {
             keep = i + 1;
             break;
         }
-    text_record(keep, false);
-    for (std::size_t i = keep; i < held_; ++i)
-        line_[i - keep] = line_[i];
-    held_ -= keep;
+    std::size_t tail = held_ - keep;
+    held_ = keep;
+    text_record(nullptr, 0, false);
+    std::memmove(line_.data(), line_.data() + keep, tail);
+    held_ = tail;
 }
 
-void awp_doc_writer::text_record(std::size_t length, bool last) {
+// One line record: the held bytes, then `size` more from `more`, laid out
+// in the output buffer at once.
+void awp_doc_writer::text_record(const unsigned char* more, std::size_t size, bool last) {
+    constexpr std::size_t Head = 4;
+    std::size_t length = held_ + size;
+    unsigned char* record = out_.room(Head + awp::Line_width);
+    unsigned char* line = record + Head;
+    std::memcpy(line, line_.data(), held_);
+    if (size > 0) std::memcpy(line + held_, more, size);
     unsigned column = 0; // the left margin
     if (current_ == alignment::centred) {
         // Where AppleWorks puts the line: centred in the 60 columns between
         // the margins, trailing blanks and codes taking no room.
         std::size_t end = length;
-        while (end > 0 && line_[end - 1] == ' ')
+        while (end > 0 && line[end - 1] == ' ')
             --end;
         std::size_t shown = 0;
         for (std::size_t i = 0; i < end; ++i)
-            shown += IsCode(line_[i]) && line_[i] != awp::Code_sticky_space ? 0 : 1;
+            shown += IsCode(line[i]) && line[i] != awp::Code_sticky_space ? 0 : 1;
         column = static_cast<unsigned>((awp::Line_width - shown) / 2);
     }
-    out_.put(static_cast<unsigned char>(length + 2));
-    out_.put(awp::Kind_text);
-    out_.put(static_cast<unsigned char>(column));
-    out_.put(static_cast<unsigned char>(length | (last ? awp::Ends_paragraph : 0)));
-    out_.put(line_.data(), length);
+    record[0] = static_cast<unsigned char>(length + 2);
+    record[1] = awp::Kind_text;
+    record[2] = static_cast<unsigned char>(column);
+    record[3] = static_cast<unsigned char>(length | (last ? awp::Ends_paragraph : 0));
+    out_.commit(Head + length);
     ++records_;
 }
 

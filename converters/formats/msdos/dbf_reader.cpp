@@ -37,7 +37,8 @@ constexpr unsigned char Dbase7 = 0x8C;
 constexpr std::size_t Dbase7_fixed = 68, Dbase7_type_at = 32;
 
 constexpr std::size_t Header_fixed = 32, Descriptor = 32;
-constexpr unsigned char End_of_fields = 0x0D, End_of_data = 0x1A, Deleted = '*';
+constexpr unsigned Counter_size = 4; // an autoincrement field's bytes
+constexpr unsigned char End_of_fields = 0x0D, End_of_data = 0x1A, Deleted = '*', Not_deleted = ' ';
 
 unsigned Word(const std::vector<unsigned char>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8;
@@ -69,8 +70,9 @@ const char* dbf_type_name(char type) {
     case '@':
         return "date and time";
     case 'I':
-    case '+':
         return "binary integer";
+    case '+':
+        return "autoincrement";
     case 'B':
     case 'O':
         return "binary number";
@@ -121,6 +123,7 @@ result dbf_reader::open() {
         OneOf(h[Dbase7_fixed + Dbase7_type_at], "CNFDLMBGIO+@"))
         return fault(status::dbf_version_not_read, 0, version_);
     fields_.clear();
+    counters_.clear();
     refused_field_.clear();
     unsigned offset = 0, wide_offset = 0;
     std::size_t at = Header_fixed;
@@ -156,6 +159,12 @@ result dbf_reader::open() {
                 return refuse(f);
             }
             break;
+        case '+':
+            if (f.length != Counter_size) return refuse(f);
+            f.autoincrement = true;
+            f.counter = static_cast<unsigned>(counters_.size());
+            counters_.emplace_back();
+            break;
         case '0':
             f.system = true;
             break;
@@ -186,7 +195,8 @@ result dbf_reader::open() {
 
 result dbf_reader::next(bool& got, bool& deleted) {
     got = false;
-    if (ended_ || read_ == stated_) return {};
+    if (ended_) return {};
+    if (read_ >= stated_) return uncounted(got, deleted);
     std::uint64_t start = in_.offset();
     int flag = in_.get();
     // The end-of-data mark before the count is reached: the count was too high.
@@ -200,7 +210,40 @@ result dbf_reader::next(bool& got, bool& deleted) {
     ++read_;
     deleted = flag == Deleted;
     got = true;
+    decode_counters();
     return {};
+}
+
+// Past the count only what is plainly a record is one: a delete flag and
+// the whole record after it. Anything else (the end-of-data mark, a cut
+// record, other bytes) ends the records, as the count would have.
+result dbf_reader::uncounted(bool& got, bool& deleted) {
+    int flag = in_.peek();
+    if (flag != Deleted && flag != Not_deleted) {
+        ended_ = true;
+        return in_.failed() ? fault(status::read_failed, in_.offset()) : result{};
+    }
+    in_.get();
+    if (in_.read(reinterpret_cast<unsigned char*>(record_.data()), record_.size()) <
+        record_.size()) {
+        ended_ = true;
+        return in_.failed() ? fault(status::read_failed, in_.offset()) : result{};
+    }
+    ++read_;
+    deleted = flag == Deleted;
+    got = true;
+    decode_counters();
+    return {};
+}
+
+void dbf_reader::decode_counters() {
+    for (const dbf_field& f : fields_) {
+        if (!f.autoincrement) continue;
+        std::uint32_t stored = 0;
+        for (unsigned i = 0; i < Counter_size; ++i)
+            stored = stored << 8 | static_cast<unsigned char>(record_[f.offset + i]);
+        counters_[f.counter] = std::to_string(static_cast<std::int32_t>(stored ^ 0x80000000u));
+    }
 }
 
 } // namespace conv

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // WordPerfect 5.0 and 5.1 documents: a 16-byte prefix, an optional area of
-// packets (fonts, printer), then the document text at the offset the prefix
-// gives, in which bytes $20-$7E are characters and the others codes.
+// packets (fonts, printer, the initial codes), then the document text at the
+// offset the prefix gives, in which bytes $20-$7E are characters and the
+// others codes.
 #pragma once
 
 #include <array>
@@ -21,6 +22,13 @@ constexpr unsigned char Product_wordperfect = 1;
 constexpr unsigned char File_type_document = 0x0A;
 constexpr unsigned char Major_5 = 0;
 constexpr unsigned char Minor_51 = 1;
+
+// The area between the prefix and the text: blocks of packet indexes, each
+// an index header and entries of a type, a length and an offset (16-bit,
+// 32-bit, 32-bit), chained by the offset of the next block (0 at the end).
+constexpr std::size_t Index_entry_size = 10;
+constexpr unsigned Index_header = 0xFFFB;    // entry count (itself too), block size, next block
+constexpr unsigned Packet_initial_codes = 3; // the codes the document begins with
 
 // Single bytes of the text.
 constexpr unsigned char Page_number = 0x02; // ^B: WordPerfect prints the page's number there

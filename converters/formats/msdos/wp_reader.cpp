@@ -68,13 +68,103 @@ class wp_document {
                             static_cast<unsigned>(p[wp::Document_at + 3]) << 24;
         if (document < wp::Prefix_size)
             return result{status::wp_bad_pointer, wp::Document_at, document};
-        // The packets between the prefix and the text hold nothing to convert.
-        while (in_.offset() < document)
-            if (in_.get() < 0) {
-                if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
-                return result{status::wp_bad_pointer, wp::Document_at, document};
-            }
+        if (!packets(document)) {
+            if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
+            return result{status::wp_bad_pointer, wp::Document_at, document};
+        }
         return {};
+    }
+
+    // Goes through the packets between the prefix and the text, up to
+    // `document`; false when the file ends first. Of the packets only the
+    // initial codes are read, the settings the body begins with. They are
+    // read as the bytes go by, so only indexes and packets ahead are found
+    // (WordPerfect writes them in that order); an index that does not add
+    // up is passed over like any other byte of the area.
+    bool packets(std::uint64_t document) {
+        std::uint64_t next_index = wp::Prefix_size, codes_at = 0, codes_size = 0;
+        while (in_.offset() < document) {
+            const std::uint64_t at = in_.offset();
+            if (at == next_index) {
+                next_index = 0;
+                if (!index_block(document, next_index, codes_at, codes_size)) return false;
+                continue;
+            }
+            if (at == codes_at) {
+                codes_at = 0;
+                if (!initial_codes(std::min(codes_size, document - at))) return false;
+                continue;
+            }
+            std::uint64_t until = document;
+            for (std::uint64_t mark : {next_index, codes_at})
+                if (mark > at) until = std::min(until, mark);
+            if (!skip(until - at)) return false;
+        }
+        return true;
+    }
+
+    // An index block at the reader's offset: where the next block and the
+    // initial codes are, when they lie ahead.
+    bool index_block(std::uint64_t document, std::uint64_t& next_index, std::uint64_t& codes_at,
+                     std::uint64_t& codes_size) {
+        std::array<unsigned char, wp::Index_entry_size> e{};
+        auto word = [&](std::size_t i) { return static_cast<unsigned>(e[i] | e[i + 1] << 8); };
+        auto dword = [&](std::size_t i) {
+            return static_cast<std::uint64_t>(word(i)) | static_cast<std::uint64_t>(word(i + 2))
+                                                             << 16;
+        };
+        if (document - in_.offset() < e.size()) return true;
+        if (in_.read(e.data(), e.size()) < e.size()) return false;
+        if (word(0) != wp::Index_header) return true;
+        const unsigned entries = word(2);
+        const std::uint64_t next = dword(6);
+        for (unsigned i = 1; i < entries && document - in_.offset() >= e.size(); ++i) {
+            if (in_.read(e.data(), e.size()) < e.size()) return false;
+            if (word(0) == wp::Packet_initial_codes && codes_at == 0 && dword(6) >= in_.offset()) {
+                codes_size = dword(2);
+                codes_at = dword(6);
+            }
+        }
+        if (next >= in_.offset()) next_index = next;
+        return true;
+    }
+
+    // The initial codes: codes as in the text, of which the justification
+    // is taken (before the text begins, so for its first paragraph on).
+    // What does not read as a code ends them.
+    bool initial_codes(std::uint64_t size) {
+        std::array<unsigned char, 4096> codes{};
+        const std::size_t kept =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, codes.size()));
+        if (in_.read(codes.data(), kept) < kept) return false;
+        for (std::size_t i = 0; i < kept;) {
+            const unsigned char code = codes[i];
+            std::size_t length = 0;
+            if (code >= wp::First_fixed && code <= wp::Last_fixed) {
+                length = wp::Fixed_length[code - wp::First_fixed];
+            } else if (code >= wp::First_variable && kept - i >= 4) {
+                const std::size_t size_word = codes[i + 2] | codes[i + 3] << 8;
+                if (size_word < wp::Variable_tail) break;
+                length = 4 + size_word;
+            }
+            if (length < 3 || length > kept - i || codes[i + length - 1] != code) break;
+            if (code == wp::Page_format_group && codes[i + 1] == wp::Justification &&
+                length >= 4 + wp::Variable_tail + 2)
+                text_.start_with(Justification(codes[i + 5]));
+            i += length;
+        }
+        return skip(size - kept);
+    }
+
+    bool skip(std::uint64_t n) {
+        while (n > 0) {
+            std::size_t ahead = in_.buffered().second;
+            if (ahead == 0) return false;
+            std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(ahead, n));
+            in_.take(step);
+            n -= step;
+        }
+        return true;
     }
 
     void control(unsigned char code) {
@@ -202,27 +292,23 @@ class wp_document {
             return result{status::wp_bad_code, at, code};
         if (code == wp::Page_format_group && sub == wp::Justification &&
             size >= wp::Variable_tail + 2) {
-            justify(head[1]);
+            text_.justify(Justification(head[1]));
         } else {
             text_.skipped();
         }
         return {};
     }
 
-    void justify(unsigned char how) {
+    static alignment Justification(unsigned char how) {
         switch (how) {
         case wp::Justify_left:
-            text_.justify(alignment::left);
-            break;
+            return alignment::left;
         case wp::Justify_centre:
-            text_.justify(alignment::centred);
-            break;
+            return alignment::centred;
         case wp::Justify_right:
-            text_.justify(alignment::right);
-            break;
+            return alignment::right;
         default:
-            text_.justify(alignment::justified);
-            break;
+            return alignment::justified;
         }
     }
 

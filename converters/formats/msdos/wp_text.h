@@ -14,7 +14,9 @@ class wp_text {
   public:
     wp_text(doc_sink& out, wp_census& census) : out_(out), census_(census) {}
 
-    // WordPerfect's own default is full justification.
+    // WordPerfect's own default is full justification, unless the document
+    // begins with another (before begin()).
+    void start_with(alignment a) { persistent_ = a; }
     void begin() { out_.align(persistent_); }
 
     void show(unsigned char c) {

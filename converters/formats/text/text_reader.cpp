@@ -2,7 +2,9 @@
 // Reading plain text: the MS-DOS kind and the Apple ][ kind.
 #include "formats/text/text_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 
 #include "formats/appleworks/appleworks_text.h"
 
@@ -118,7 +120,8 @@ result read_apple_text(byte_source& in, doc_sink& out, apple_text_census* census
     }
     if (rd.failed()) return result{status::read_failed, rd.offset(), 0};
     if (c.controls > Text_control_allowance && c.controls * Text_control_ratio > c.bytes)
-        return result{status::not_text, c.controls, 0};
+        return result{status::not_text, c.bytes,
+                      static_cast<unsigned>(std::min<std::uint64_t>(c.controls, UINT_MAX))};
     out.finish();
     return {};
 }

@@ -200,6 +200,12 @@ bool image_stage::stand_in(const resolved& r, std::string& host) {
     return true;
 }
 
+bool image_stage::copied_out(const resolved& r) const {
+    for (const staged& s : files_)
+        if (s.existed && s.where.drive == r.drive && s.where.host == r.host) return true;
+    return false;
+}
+
 bool image_stage::commit() {
     for (const staged& s : files_) {
         struct stat now;

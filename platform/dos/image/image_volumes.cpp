@@ -168,7 +168,7 @@ bool walk(const Volume& v, const std::vector<std::string>& comps, disk::entry& o
 
 } // namespace
 
-bool entry_in(const disk::image& im, const std::vector<std::string>& comps, disk::entry& out) {
+bool entry_in(const disk::volume& im, const std::vector<std::string>& comps, disk::entry& out) {
     return walk(im, comps, out);
 }
 

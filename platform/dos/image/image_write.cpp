@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Writing into disk-image drives: a DOS name becomes a ProDOS name and file
-// type, and each change is one edit of the image (a working copy renamed
-// over it once whole). Volumes that are not written (DOS 3.3, gzip, track
-// images, a locked 2IMG, a read-only image file) fail as a write-protected
-// disk does.
+// Writing into disk-image drives: a DOS name becomes a name and file type
+// of the volume's kind, and each change is one edit of the image
+// (disk::edit_image: a working copy renamed over it once whole). Volumes
+// of a kind that is not written (track images, a locked 2IMG, a disk
+// archive, a read-only image file) fail as a write-protected disk does.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
+#include "disks/edit.h"
 #include "disks/volume.h"
 #include "disks/write.h"
 #include "platform/dos/dos_internal.h"
@@ -35,8 +38,9 @@ int errno_of(disk::write_result r) {
     case disk::write_result::refused:
         return EINVAL;
     case disk::write_result::full:
-    case disk::write_result::dir_full:
         return ENOSPC;
+    case disk::write_result::dir_full:
+        return EMLINK; // as a host directory that can hold no more entries
     case disk::write_result::busy:
     case disk::write_result::changed:
         return EBUSY;
@@ -75,7 +79,7 @@ bool own_entry(const resolved& r, disk::entry& e) {
 // The key block of the directory holding the last component of `r` in the
 // volume `im` (the one being edited: the image may have been rewritten
 // since `r` was resolved).
-disk::write_result parent_in(const disk::image& im, const resolved& r, unsigned& key) {
+disk::write_result parent_in(const disk::volume& im, const resolved& r, unsigned& key) {
     disk::entry dir;
     if (!entry_in(im, {r.host.begin(), r.host.end() - 1}, dir) || !dir.directory)
         return errno == EIO ? disk::write_result::damaged : disk::write_result::not_found;
@@ -85,7 +89,7 @@ disk::write_result parent_in(const disk::image& im, const resolved& r, unsigned&
 
 // The entry the last component of `r` names in the volume `im`, when it is
 // still the file `was` (as the image held it before the edit).
-disk::write_result own_in(const disk::image& im, const resolved& r, const disk::entry& was,
+disk::write_result own_in(const disk::volume& im, const resolved& r, const disk::entry& was,
                           disk::entry& e) {
     if (!entry_in(im, r.host, e))
         return errno == EIO ? disk::write_result::damaged : disk::write_result::not_found;
@@ -94,43 +98,48 @@ disk::write_result own_in(const disk::image& im, const resolved& r, const disk::
 }
 
 // Runs one change on the image of `drive` and puts the result in its
-// place. The change finds what it works on in the edit's own copy; when
+// place. The change finds what it works on in the edit's own view; when
 // another program wrote the image meanwhile, it is made again, once, on
 // what the image holds then.
-template <class Change> int edit_image(int drive, Change change) {
-    disk::write_result r = disk::write_result::changed;
-    for (int tries = 0; tries < 2 && r == disk::write_result::changed; ++tries) {
-        disk::prodos_edit ed;
-        r = ed.begin(state().drives[drive].root);
-        if (r == disk::write_result::ok) r = change(ed);
-        if (r == disk::write_result::ok) r = ed.commit();
-    }
+int edit_image(int drive, const std::function<disk::write_result(disk::edit&)>& change) {
+    const disk::write_result r = disk::edit_image(state().drives[drive].root, change);
     forget_all_listings();
     return r == disk::write_result::ok ? 0 : fail(r);
 }
 
-// The ProDOS name and type of a file made under the host name `host`: the
-// type from its last extension, the name from all before it.
-disk::new_entry entry_for_host(std::string_view host) {
+// The name and type a file (or directory) made as `typed` gets in the
+// volume of `drive`, by the rules of its kind.
+disk::new_file name_for(int drive, std::string_view typed, bool directory) {
+    const std::string& root = state().drives[drive].root;
+    struct stat sb;
+    std::shared_ptr<const disk::volume> v;
+    if (::stat(root.c_str(), &sb) == 0 && (v = image_at(root, sb)))
+        return disk::name_for(*v, typed, directory);
+    return disk::prodos_name_for(typed, directory);
+}
+
+// The name and type of a file made under the host name `host`: the type
+// from its last extension, the name from all before it.
+disk::new_file entry_for_host(int drive, std::string_view host) {
     std::string token(host);
     const std::size_t dot = token.rfind('.');
     std::replace(token.begin(), dot == std::string::npos ? token.end() : token.begin() + dot, '.',
                  '-'); // a period, as any character a ProDOS name cannot hold
-    return disk::prodos_name_for(token, false);
+    return name_for(drive, token, false);
 }
 
-// The ProDOS name and type of a file made under the path `r`. A name the
+// The name and type of a file made under the path `r`. A name the
 // directory knows (an alias handed out for a host name, another file's in
 // the image, or a plain name given for a host name in its own letters) is
 // made under the host name it stands for, so that it lists as that name
 // and the name finds it afterwards; else as typed, case kept.
-disk::new_entry entry_for_new_file(const resolved& r) {
-    return r.id != No_name ? entry_for_host(r.host.back())
-                           : disk::prodos_name_for(r.last_token, false);
+disk::new_file entry_for_new_file(const resolved& r) {
+    return r.id != No_name ? entry_for_host(r.drive, r.host.back())
+                           : name_for(r.drive, r.last_token, false);
 }
 
 // The host name a panel reads for an entry made as `n`.
-std::string listed_name(const disk::new_entry& n, bool directory = false) {
+std::string listed_name(const disk::new_file& n, bool directory = false) {
     disk::entry e;
     e.name = n.name;
     e.file_type = n.file_type;
@@ -173,7 +182,7 @@ bool reads_back(const resolved& r, const std::string& name,
 } // namespace
 
 std::string image_host_name_for(const resolved& dir, std::string_view host) {
-    const disk::new_entry n = entry_for_host(host);
+    const disk::new_file n = entry_for_host(dir.drive, host);
     const std::string made = listed_name(n);
     // Only the Apple kinds keep an extension a panel lists (a BIN file's
     // is hidden, or cut off with a long name): no such file can be made.
@@ -199,11 +208,11 @@ bool image_lists_new_file(const resolved& r) {
 int image_mkdir(const resolved& r) {
     unsigned dir = 0;
     if (!parent_key(r, dir)) return -1;
-    const disk::new_entry e = disk::prodos_name_for(r.last_token, true);
-    return edit_image(r.drive, [&](disk::prodos_edit& ed) {
+    const disk::new_file e = name_for(r.drive, r.last_token, true);
+    return edit_image(r.drive, [&](disk::edit& ed) {
         unsigned key = 0;
-        disk::write_result found = parent_in(ed.volume(), r, dir);
-        return found == disk::write_result::ok ? ed.make_dir(dir, e.name, key) : found;
+        disk::write_result found = parent_in(ed.view(), r, dir);
+        return found == disk::write_result::ok ? ed.make_dir(dir, e, key) : found;
     });
 }
 
@@ -211,10 +220,10 @@ int image_remove(const resolved& r) {
     unsigned dir = 0;
     disk::entry e;
     if (!parent_key(r, dir) || !own_entry(r, e)) return -1;
-    return edit_image(r.drive, [&](disk::prodos_edit& ed) {
+    return edit_image(r.drive, [&](disk::edit& ed) {
         disk::entry now;
-        disk::write_result found = parent_in(ed.volume(), r, dir);
-        if (found == disk::write_result::ok) found = own_in(ed.volume(), r, e, now);
+        disk::write_result found = parent_in(ed.view(), r, dir);
+        if (found == disk::write_result::ok) found = own_in(ed.view(), r, e, now);
         return found == disk::write_result::ok ? ed.remove(dir, now.name) : found;
     });
 }
@@ -230,8 +239,8 @@ int image_rename(const resolved& from, const resolved& to, bool recase) {
     if (!parent_key(from, dir) || !own_entry(from, e)) return -1;
     // A file is named as one made under `to` would be (a name the directory
     // knows keeps its host name's letters), unless only its case changes.
-    disk::new_entry n = e.directory || recase ? disk::prodos_name_for(to.last_token, e.directory)
-                                              : entry_for_new_file(to);
+    disk::new_file n = e.directory || recase ? name_for(to.drive, to.last_token, e.directory)
+                                             : entry_for_new_file(to);
     // A type none of our extensions names stays what it was.
     const bool ours =
         e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B || e.file_type == 0x04;
@@ -239,10 +248,10 @@ int image_rename(const resolved& from, const resolved& to, bool recase) {
         n.file_type = e.file_type;
         n.aux_type = e.aux_type;
     }
-    const int done = edit_image(from.drive, [&](disk::prodos_edit& ed) {
+    const int done = edit_image(from.drive, [&](disk::edit& ed) {
         disk::entry now;
-        disk::write_result found = parent_in(ed.volume(), from, dir);
-        if (found == disk::write_result::ok) found = own_in(ed.volume(), from, e, now);
+        disk::write_result found = parent_in(ed.view(), from, dir);
+        if (found == disk::write_result::ok) found = own_in(ed.view(), from, e, now);
         return found == disk::write_result::ok ? ed.rename(dir, now.name, n) : found;
     });
     // A change of letter case keeps the file's DOS name (an AppleWorks
@@ -279,13 +288,13 @@ int image_add_file(const resolved& r, const std::string& host_file, bool replace
         }
     }
     ::close(fd);
-    const disk::new_entry e = entry_for_new_file(r);
-    const int done = edit_image(r.drive, [&](disk::prodos_edit& ed) {
-        disk::write_result found = parent_in(ed.volume(), r, dir);
+    const disk::new_file e = entry_for_new_file(r);
+    const int done = edit_image(r.drive, [&](disk::edit& ed) {
+        disk::write_result found = parent_in(ed.view(), r, dir);
         if (found != disk::write_result::ok) return found;
         if (replace) {
             disk::entry now;
-            if ((found = own_in(ed.volume(), r, old, now)) != disk::write_result::ok) return found;
+            if ((found = own_in(ed.view(), r, old, now)) != disk::write_result::ok) return found;
             const disk::write_result gone = ed.remove(dir, now.name);
             if (gone != disk::write_result::ok) return gone;
         }

@@ -152,7 +152,7 @@ class CommandLine(unittest.TestCase):
         for program in PROGRAMS_UNDER_TEST:
             r = run(program, "--help")
             self.assertEqual(r.returncode, 0)
-            self.assertTrue(r.stdout.startswith("Usage: %s SOURCE TARGET\n" % program))
+            self.assertTrue(r.stdout.startswith("Usage: %s [-f] SOURCE TARGET\n" % program))
             self.assertIn("1.0", run(program, "--version").stdout)
             for args in ((), ("one",), ("a", "b", "c"), ("--bogus", "a", "b")):
                 r = run(program, *args)

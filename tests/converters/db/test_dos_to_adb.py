@@ -194,6 +194,45 @@ class DbfToAdb(unittest.TestCase):
                 self.assertEqual([(r[4], w[4]) for r, w in zip(got, seen)],
                                  [("Y", True), ("n", False)])
 
+    def test_records_past_the_headers_count(self):
+        """A header whose count was not brought up to date: the whole records
+        the file holds after it are read, and that is said; what is not a
+        whole record ends them."""
+        fields = [(b"A", "C", 4, 0)]
+        rows = [(False, [b"one"]), (True, [b"gone"]), (False, [b"two"])]
+        note = "dbf2adb: the header counts %d record%s, but the file holds %d more: all are read\n"
+        cases = [
+            ("a count of 0", build_dbf(fields, rows, count=0), note % (0, "s", 3)),
+            ("a count of 1", build_dbf(fields, rows, count=1), note % (1, "", 2)),
+            ("no end-of-data mark", build_dbf(fields, rows, count=0)[:-1], note % (0, "s", 3)),
+            ("a cut record after them", build_dbf(fields, rows, count=0)[:-1] + b" th",
+             note % (0, "s", 3)),
+            ("bytes of no record after the count", build_dbf(fields, rows)[:-1] + b"\x00junk",
+             ""),
+        ]
+        for what, data, says in cases:
+            with self.subTest(what), Scratch() as s:
+                walked, _ = self.convert("dbf2adb", s.write("in.dbf", data), s, says)
+                self.assertEqual(values_as_text(walked), [["one"], ["two"]])
+
+    def test_autoincrement_fields_are_numbers(self):
+        """dBase's '+' holds a 32-bit number, big-endian with the sign bit
+        inverted; one of another length is refused, by its name."""
+        def counter(n):
+            return ((n + (1 << 32)) % (1 << 32) ^ 0x80000000).to_bytes(4, "big")
+        fields = [(b"ID", "+", 4, 0), (b"A", "C", 4, 0)]
+        rows = [(False, [counter(1), b"one"]), (False, [counter(70000), b"two"]),
+                (False, [counter(-3), b"odd"])]
+        with Scratch() as s:
+            walked, _ = self.convert("dbf2adb", s.write("in.dbf", build_dbf(fields, rows)), s)
+            self.assertEqual(values_as_text(walked), [["1", "one"], ["70000", "two"],
+                                                      ["-3", "odd"]])
+            r = run("dbf2adb", s.write("wide.dbf", build_dbf([(b"ID", "+", 8, 0)], [])),
+                    s.path("wide.adb"))
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("field 1 (ID) of this dBase III file has type '+' (autoincrement)",
+                          r.stderr)
+
     def test_refused(self):
         good = [(b"A", "C", 4, 0)]
         cases = [
@@ -235,7 +274,8 @@ class DbfToAdb(unittest.TestCase):
 class DtfToAdb(unittest.TestCase):
     def convert(self, text, s, says=""):
         source = s.write("in.dtf", text)
-        r = run("dtf2adb", source, s.path("out.adb"))
+        # A test converts into the same scratch target more than once.
+        r = run("dtf2adb", "--force", source, s.path("out.adb"))
         self.assertEqual((r.returncode, r.stderr), (0, says))
         return walk_written(s.path("out.adb"))
 

@@ -228,11 +228,16 @@ TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
         const strings all = names("A:\\*.*", dos::FA_DIREC);
         ASSERT_FALSE(all.empty());
         const std::string some = "A:\\" + all.front();
+        const std::string protected_disk = "The disk is write-protected.";
         EXPECT_EQ(dos::mkdir("A:\\NEWDIR"), -1);
+        EXPECT_EQ(dos::cause_of(errno), protected_disk);
         EXPECT_EQ(dos::rename(some.c_str(), "A:\\OTHER"), -1);
+        EXPECT_EQ(dos::cause_of(errno), protected_disk);
         EXPECT_EQ(dos::unlink(some.c_str()), -1);
         const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.AWP"};
-        EXPECT_NE(dos::run("copyin", args, 2), 0);
+        char why[80];
+        EXPECT_NE(dos::run("copyin", args, 2, why, sizeof why), 0);
+        EXPECT_EQ(why, protected_disk);
         struct stat after;
         ASSERT_EQ(::stat(image_path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -289,12 +294,13 @@ TEST_F(DosImage, WritingIntoAProDOSImage) {
         ASSERT_TRUE(disk::read_file(*im, es[0], back));
         EXPECT_EQ(std::string(back.begin(), back.end()), "hello\n");
     }
-    // A target already there is not written twice over silently: the run's
-    // copy of it changes, so it is replaced whole.
+    // A target already there is never replaced: the converter does not run.
     tree.write("c/note.txt", "hello again\n");
-    ASSERT_EQ(dos::run("copyin", args, 2), 0);
-    sound("converted over");
-    EXPECT_EQ(search("A:\\LETTERS\\NOTE.AWP", 0).front().size, 12);
+    char why[80];
+    EXPECT_EQ(dos::run("copyin", args, 2, why, sizeof why), -1);
+    EXPECT_STREQ(why, "note.awp exists");
+    sound("not converted over");
+    EXPECT_EQ(search("A:\\LETTERS\\NOTE.AWP", 0).front().size, 6);
 
     // Other types: the extension stays in the name.
     const char* const readme[2] = {"C:\\NOTE.TXT", "A:\\README.DOC"};
@@ -358,11 +364,11 @@ TEST_F(DosImage, ATargetNamedAfterAHostNameIsFoundUnderItsName) {
     // A DOS kind would be a BIN file no panel lists: no name is given for it.
     for (const char* host : {"APPLEWORKS.TEST.txt", "notes.txt"})
         EXPECT_FALSE(dos::name_for_host("A:\\", host, again, sizeof again)) << host;
-    // converted over: replaced under the same ProDOS name
+    // never converted over
     tree.write("c/note.txt", "hello again\n");
-    ASSERT_EQ(dos::run("copyin", args, 2), 0);
+    EXPECT_EQ(dos::run("copyin", args, 2), -1);
     EXPECT_TRUE(dos::examine(target.c_str(), made, false));
-    EXPECT_EQ(made.size, 12);
+    EXPECT_EQ(made.size, 6);
 
     disk::open_result r;
     auto im = disk::open(image_path, r);

@@ -122,7 +122,9 @@ TEST_F(DosRun, StreamsDescriptorsAndWorkingDirectory) {
     tree.mkdir("work");
     ASSERT_EQ(dos::chdir("WORK"), 0);
     EXPECT_EQ(dos::run("probe2txt", nullptr, 0), 0);
-    EXPECT_EQ(tree.read("record.std"), "/dev/null\n/dev/null\n/dev/null\n");
+    // Standard error is a pipe the shell reads the converter's word from.
+    EXPECT_TRUE(tree.read("record.std").starts_with("/dev/null\n/dev/null\npipe:"))
+        << tree.read("record.std");
     EXPECT_EQ(tree.read("record.cwd"), host("work") + "\n");
     // A session of its own, away from the terminal.
     EXPECT_NE(tree.read("record.sid"), std::to_string(::getsid(0)) + "\n");

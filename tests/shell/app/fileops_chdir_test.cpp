@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "support/panel_picks.h"
 #include "support/shell_fixture.h"
 
 namespace {
@@ -61,12 +62,10 @@ class PanelDirs : public ::testing::Test {
         Panels.drive[1] = 3;
         std::strcpy(Panels.path[1], "D:\\");
     }
-    static int Current(int pane) { return Panels.top_entry[pane] + Panels.cursor_row[pane]; }
+    static int Current(int pane) { return testing_support::current_index(pane); }
     void EnterEntry(const char* name) {
-        const int at = FindFile(Panels.active, 0, name);
-        ASSERT_GE(at, 0) << name;
-        TuneView(Panels.active, at);
-        ChDirectory();
+        testing_support::cursor_to(Panels.active, 0, name);
+        if (!HasFatalFailure()) ChDirectory();
     }
     static std::string CurrentName(int pane) {
         const file_info& e = Panels.files[pane][Current(pane)];

@@ -15,6 +15,7 @@
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "convert/convert.h"
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
+#include "support/panel_picks.h"
 #include "support/shell_fixture.h"
+#include "support/test_files.h"
 #include "support/two_panels.h"
 
 using namespace testing_support;
@@ -54,27 +57,22 @@ class ConvertTest : public ::testing::Test {
         pc::window(Pane_left[0], 2, Pane_right[0], 23);
     }
 
-    // Marks every file of the left panel.
-    void SelectAll() {
-        for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
-            Panels.files[0][i].selected = 1;
-            ++Panels.selected[0];
-            Panels.selected_bytes[0] += Panels.files[0][i].size;
-        }
-    }
-
     // The red notice stands on screen: `title` on its frame, then its four
-    // lines one below the other.
-    void ExpectNotice(const char* title, const char* const (&lines)[4]) {
+    // lines one below the other, and the line saying why (`why`, or none).
+    void ExpectNotice(const char* title, const char* const (&lines)[4], const char* why = "") {
         int y = 1;
         while (y <= 25 && screen_row(y).find(lines[0]) == std::string::npos)
             ++y;
-        ASSERT_LE(y, 22) << lines[0];
+        ASSERT_LE(y, 21) << lines[0];
         EXPECT_NE(screen_row(y - 1).find(title), std::string::npos) << title;
         for (int k = 1; k < 4; ++k)
             EXPECT_NE(screen_row(y + k).find(lines[k]), std::string::npos) << lines[k];
         const std::size_t x = screen_row(y).find(lines[0]) + 1;
         EXPECT_EQ(pc::test::attr(static_cast<int>(x), y), palette::Notice); // white on red
+        if (*why)
+            EXPECT_NE(screen_row(y + 4).find(why), std::string::npos) << screen_row(y + 4);
+        else // the button right below the four lines
+            EXPECT_NE(screen_row(y + 4).find(" Ok "), std::string::npos) << screen_row(y + 4);
     }
 
     // Runs one test of this suite again in a copy of this program in a
@@ -123,9 +121,7 @@ class ConvertTest : public ::testing::Test {
 
     // Puts the left panel's cursor on the file `name.ext`.
     void CursorOn(const char* file) {
-        const int at = FindFile(0, 1, file);
-        ASSERT_GE(at, 0) << file;
-        TuneView(0, at);
+        cursor_to(0, 1, file);
         ShowFiles(0);
     }
 };
@@ -136,16 +132,16 @@ TEST_F(ConvertTest, SingleFileConvertsIntoTheOtherPanel) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
     CursorOn("letter.awp");
-    const int cursor = Panels.top_entry[0] + Panels.cursor_row[0];
+    const int cursor = current_index(0);
     pc::test::key(13); // accept the offered name
     Convert();
 
     EXPECT_TRUE(tree.exists("DOS/letter.txt"));
     EXPECT_TRUE(tree.exists("APPLE/letter.awp"));
     EXPECT_GE(FindFile(1, 1, "letter.txt"), 0);
-    EXPECT_EQ(Panels.top_entry[1] + Panels.cursor_row[1],
+    EXPECT_EQ(current_index(1),
               0); // the other panel starts at its first entry
-    EXPECT_EQ(Panels.top_entry[0] + Panels.cursor_row[0], cursor);
+    EXPECT_EQ(current_index(0), cursor);
     EXPECT_EQ(pc::test::pending(), 0u);
     pc::text_info info; // the active panel's window again
     pc::gettextinfo(&info);
@@ -170,7 +166,7 @@ TEST_F(ConvertTest, EscAtTheNamePromptRunsNothing) {
     tree.write("APPLE/letter.awp", sample("aw51test.awp"));
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
+    file_info* entry = &current_entry(0);
     pc::test::key(27);
     EXPECT_EQ(DoConvert(entry, 1, 0), 0);
     EXPECT_FALSE(tree.exists("DOS/letter.txt"));
@@ -181,7 +177,7 @@ TEST_F(ConvertTest, APairThisEditionRefusesShowsTheNoticeAfterThePrompt) {
     Conversion.target_of[0][2] = 4; // awp -> wp
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
+    file_info* entry = &current_entry(0);
     pc::test::key(13);                    // the name prompt
     pc::test::key(13);                    // the notice's Ok
     EXPECT_EQ(DoConvert(entry, 1, 0), 1); // counts as handled
@@ -194,7 +190,7 @@ TEST_F(ConvertTest, RefusedNoticeText) {
     Conversion.target_of[0][2] = 4;
     Start();
     CursorOn("letter.awp");
-    file_info* entry = &Panels.files[0][Panels.top_entry[0] + Panels.cursor_row[0]];
+    file_info* entry = &current_entry(0);
     // Run up to the notice, then look at it before it closes.
     pc::test::key(13);
     EXPECT_THROW(DoConvert(entry, 1, 0), pc::test::script_exhausted);
@@ -207,16 +203,13 @@ TEST_F(ConvertTest, AFailingConverterNamesBothFilesAndKeepsTheMark) {
     tree.write("APPLE/bad.awp", "this is not an AppleWorks file\r\n");
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     Start();
-    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
-        Panels.files[0][i].selected = 1;
-        ++Panels.selected[0];
-        Panels.selected_bytes[0] += Panels.files[0][i].size;
-    }
+    select_all_files(0);
     pc::test::key(13);                                   // " Convert" in the confirmation
     EXPECT_THROW(Convert(), pc::test::script_exhausted); // stops at the failure notice
-    EXPECT_TRUE(on_screen("Can't convert"));
-    EXPECT_TRUE(on_screen("\"bad.awp\""));
-    EXPECT_TRUE(on_screen("\"bad.txt\""));
+    // The converter's own first line on standard error, its path cut to the
+    // file's name and the line cut to the widest notice the screen holds.
+    ExpectNotice(" Convert ", {"Can't convert", "\"bad.awp\"", "to", "\"bad.txt\""},
+                 "bad.awp: not an AppleWorks word processor file (only 32 bytes, ...");
 }
 
 TEST_F(ConvertTest, SelectionRunUnmarksWhatConvertedAndGoesOn) {
@@ -224,11 +217,7 @@ TEST_F(ConvertTest, SelectionRunUnmarksWhatConvertedAndGoesOn) {
     tree.write("APPLE/good.awp", sample("aw30test.awp"));
     tree.write("APPLE/other.awp", sample("aw51test.awp"));
     Start();
-    for (int i = Panels.dir_count[0]; i < Panels.file_count[0]; ++i) {
-        Panels.files[0][i].selected = 1;
-        ++Panels.selected[0];
-        Panels.selected_bytes[0] += Panels.files[0][i].size;
-    }
+    select_all_files(0);
     pc::test::key(13); // confirmation
     pc::test::key(13); // Ok on the failure notice of bad.awp
     Convert();
@@ -264,7 +253,7 @@ TEST_F(ConvertTest, MoveDeletesTheSourceAndRereadsBothPanels) {
     EXPECT_TRUE(tree.exists("DOS/b.txt"));
     EXPECT_FALSE(tree.exists("APPLE/b.awp"));
     EXPECT_EQ(FindFile(0, 1, "b.awp"), -1);
-    EXPECT_EQ(Panels.top_entry[0] + Panels.cursor_row[0],
+    EXPECT_EQ(current_index(0),
               0); // the active panel starts again at the top
 }
 
@@ -397,6 +386,7 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
         int del;
         const char* title;
         const char* notice[4];
+        const char* why; // the converter's word, or none
         bool target_made;
     };
     const row rows[] = {
@@ -405,18 +395,21 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
          1,
          " Move ",
          {"Can't delete", "\"b.awp\"", "moved to", "\"b.txt\""},
+         "",
          true},
         {"target read-only, convert",
          "DOS",
          0,
          " Convert ",
          {"Can't convert", "\"b.awp\"", "to", "\"b.txt\""},
+         "b.txt: cannot be written: ",
          false},
         {"target read-only, move",
          "DOS",
          1,
          " Move ",
          {"Can't move", "\"b.awp\"", "to", "\"b.txt\""},
+         "b.txt: cannot be written: ",
          false},
     };
     {
@@ -439,7 +432,7 @@ TEST_F(ConvertTest, LockedDirectoriesGiveTheirNoticesAndLoseNothing) {
                 EXPECT_EQ(DoConvert(entry, 0, r.del), 0);
             } else {
                 EXPECT_THROW(DoConvert(entry, 0, r.del), pc::test::script_exhausted);
-                ExpectNotice(r.title, r.notice);
+                ExpectNotice(r.title, r.notice, r.why);
             }
             EXPECT_TRUE(tree.exists("APPLE/b.awp"));
             EXPECT_EQ(tree.exists("DOS/b.txt"), r.target_made);
@@ -604,6 +597,68 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
     }
 }
 
+// A converter refuses a target that exists (the shell never asks it to
+// replace one): that file fails with its notice, the converter's word on
+// the last line, and keeps its mark and its source; the others of the
+// selection convert. A stand-in on PATH plays such a converter.
+TEST_F(ConvertTest, ASelectionGoesOnPastATargetThatExists) {
+    const char* const stand_ins = std::getenv("BIVERT_TEST_STAND_INS");
+    if (!stand_ins) {
+        tree.mkdir("fake");
+        const char* path = std::getenv("PATH");
+        RunInACopy("ASelectionGoesOnPastATargetThatExists",
+                   {"BIVERT_TEST_STAND_INS=" + tree.path("fake"),
+                    "PATH=" + tree.path("fake") + ":" + (path ? path : "/usr/bin:/bin")});
+        return;
+    }
+    const std::string script = std::string(stand_ins) + "/awp2txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(
+            "#!/bin/sh\n[ $# -eq 2 ] || exit 3\n"
+            "if [ -e \"$2\" ] || [ -L \"$2\" ]; then echo \"awp2txt: $2 exists\" >&2; exit 1; fi\n"
+            "cat \"$1\" > \"$2\"\n",
+            f);
+        std::fclose(f);
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    for (const int del : {0, 1}) {
+        SCOPED_TRACE(del ? "move" : "convert");
+        // First look at the notice, then run again to the end of the selection.
+        for (const bool to_the_end : {false, true}) {
+            std::filesystem::remove_all(tree.path("DOS"));
+            tree.mkdir("DOS");
+            tree.write("DOS/b.txt", "not a copy of b.awp");
+            for (const char* name : {"a", "b", "c"})
+                tree.write(std::string("APPLE/") + name + ".awp", name);
+            fresh_console();
+            Start();
+            select_all_files(0);
+            pc::test::key(13); // the confirmation
+            if (!to_the_end) {
+                EXPECT_THROW((del ? Move : Convert)(), pc::test::script_exhausted);
+                ExpectNotice(del ? " Move " : " Convert ",
+                             {del ? "Can't move" : "Can't convert", "\"b.awp\"", "to", "\"b.txt\""},
+                             "b.txt exists");
+                continue;
+            }
+            pc::test::key(13); // Ok on the notice of b.awp
+            (del ? Move : Convert)();
+            EXPECT_EQ(tree.read("DOS/a.txt"), "a");
+            EXPECT_EQ(tree.read("DOS/b.txt"), "not a copy of b.awp");
+            EXPECT_EQ(tree.read("DOS/c.txt"), "c");
+            EXPECT_EQ(tree.exists("APPLE/a.awp"), !del);
+            EXPECT_TRUE(tree.exists("APPLE/b.awp"));
+            EXPECT_EQ(tree.exists("APPLE/c.awp"), !del);
+            if (!del) {
+                EXPECT_EQ(Panels.selected[0], 1);
+                EXPECT_EQ(Panels.files[0][FindFile(0, 1, "b.awp")].selected, 1);
+            }
+        }
+    }
+}
+
 // A source shown by an alias: the offered target keeps the source's host
 // name, so it cannot land on another file that has the same alias in the
 // target directory; a typed name is used as typed.
@@ -637,7 +692,7 @@ TEST_F(ConvertTest, CaseTwinsAreAllMovedToTargetsOfTheirOwn) {
     for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
         tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
     Start();
-    SelectAll();
+    select_all_files(0);
     pc::test::key(13); // Move
     Move();
     for (const char* n : {"LETTER.AWP", "Letter.awp", "letter.awp"})
@@ -652,7 +707,7 @@ TEST_F(ConvertTest, ARunNeverWritesATargetTwice) {
     for (const char* n : {"Memo.AWP", "Memo.awp"})
         tree.write(std::string("APPLE/") + n, sample("aw51test.awp"));
     Start();
-    SelectAll();
+    select_all_files(0);
     pc::test::key(13); // Move
     EXPECT_THROW(Move(), pc::test::script_exhausted);
     ExpectNotice(" Move ", {"Can't move", "\"memo", "to", "\"memo.txt\""});
@@ -808,6 +863,98 @@ TEST_F(ConvertTest, AnEmptyTargetOfARefusedMoveIntoAnImageIsNotLeftThere) {
     EXPECT_TRUE(es.empty()) << es.front().name;
 }
 
+// A conversion into a disk image that cannot take its target fails with
+// the notice and a last line saying why; the image stays as it was, and a
+// move keeps its source. A file of the target's name already in the image
+// is never replaced.
+TEST_F(ConvertTest, ATargetAnImageCannotTakeSaysWhy) {
+    using edit_fn = void (*)(disk::prodos_edit&);
+    struct row {
+        const char* what;
+        edit_fn fill;
+        bool locked; // in a 2IMG marked locked
+        const char* why;
+    };
+    const row rows[] = {
+        {"a write-protected disk", nullptr, true, "The disk is write-protected."},
+        {"a file of that name there",
+         [](disk::prodos_edit& ed) {
+             ASSERT_EQ(ed.add_file(2, {"MEMO", 0x1A, 0}, {'o', 'l', 'd'}), disk::write_result::ok);
+         },
+         false, "memo.awp exists"},
+        {"a full volume directory",
+         [](disk::prodos_edit& ed) {
+             for (int i = 0; i < 51; ++i)
+                 ASSERT_EQ(ed.add_file(2, {"F" + std::to_string(i), 0x04, 0}, {'x'}),
+                           disk::write_result::ok);
+         },
+         false, "The directory is full."},
+        {"a full disk",
+         [](disk::prodos_edit& ed) {
+             unsigned sub = 0;
+             ASSERT_EQ(ed.make_dir(2, {"SUB"}, sub), disk::write_result::ok);
+             for (int i = 0;
+                  ed.add_file(sub, {"F" + std::to_string(i), 0x04, 0},
+                              std::vector<unsigned char>(512, 'x')) == disk::write_result::ok;
+                  ++i) {}
+         },
+         false, "The disk is full."},
+    };
+    for (const row& r : rows) {
+        for (const int del : {0, 1}) {
+            SCOPED_TRACE(std::string(r.what) + (del ? ", move" : ", convert"));
+            const std::string po = tree.path("work.po");
+            std::filesystem::remove(po);
+            ASSERT_EQ(disk::format_prodos(po, 280, "WORK"), disk::write_result::ok);
+            if (r.fill) {
+                disk::prodos_edit ed;
+                ASSERT_EQ(ed.begin(po), disk::write_result::ok);
+                r.fill(ed);
+                ASSERT_EQ(ed.commit(), disk::write_result::ok);
+            }
+            const std::string image = r.locked ? tree.path("work.2mg") : po;
+            if (r.locked) tree.write("work.2mg", locked_two_img(tree.read("work.po")));
+            const std::string bytes = file_text(image);
+            dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+            Panels.drive[0] = 0;
+            std::strcpy(Panels.path[0], "A:\\");
+            std::strcpy(Panels.path_line[0], "A:\\");
+            tree.write("DOS/memo.txt", "Dear reader,\r\n");
+            fresh_console();
+            Start();
+            Panels.active = 1;
+            file_info* entry = &Panels.files[1][FindFile(1, 1, "memo.txt")];
+            EXPECT_THROW(DoConvert(entry, 0, del), pc::test::script_exhausted);
+            if (del)
+                ExpectNotice(" Move ", {"Can't move", "\"memo.txt\"", "to", "\"memo.awp\""}, r.why);
+            else
+                ExpectNotice(" Convert ", {"Can't convert", "\"memo.txt\"", "to", "\"memo.awp\""},
+                             r.why);
+            EXPECT_TRUE(file_text(image) == bytes);
+            EXPECT_EQ(tree.read("DOS/memo.txt"), "Dear reader,\r\n");
+        }
+    }
+}
+
+// A file-size limit ends a converter that writes past it: the notice says
+// so, and nothing is left.
+TEST_F(ConvertTest, AFileSizeLimitSaysWhy) {
+    tree.write("APPLE/letter.awp", sample("aw30test.awp")); // 1,830 bytes of text
+    Start();
+    CursorOn("letter.awp");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    pc::test::key(13);
+    EXPECT_THROW(Convert(), pc::test::script_exhausted);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""},
+                 "The file is too large.");
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path("DOS")));
+}
+
 TEST(Cat2Path, AddsOneBackslashOnly) {
     char root[32] = "C:\\";
     cat2path(root, "letter.awp");
@@ -896,7 +1043,7 @@ TEST_F(ConvertTest, ADamagedFileOnAnImageSaysSo) {
     CursorOn("letter.awp");
     pc::test::key(13);
     EXPECT_THROW(Convert(), pc::test::script_exhausted);
-    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""});
-    EXPECT_TRUE(on_screen("The file is damaged."));
+    ExpectNotice(" Convert ", {"Can't convert", "\"letter.awp\"", "to", "\"letter.txt\""},
+                 "The file is damaged.");
     EXPECT_TRUE(std::filesystem::is_empty(tree.path("DOS")));
 }

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "disks/write.h"
+#include "support/panel_picks.h"
 #include "support/shell_fixture.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -40,19 +43,9 @@ class Commands : public ::testing::Test {
         pc::window(1, 2, 40, 23);
     }
     // Puts the cursor on the named entry (kind 1 a file, 0 a directory).
-    void On(int kind, const char* name) {
-        const int at = FindFile(0, kind, name);
-        ASSERT_GE(at, 0) << name;
-        TuneView(0, at);
-    }
-    void Select(const char* name) {
-        const int at = FindFile(0, 1, name);
-        ASSERT_GE(at, 0) << name;
-        Panels.files[0][at].selected = 1;
-        ++Panels.selected[0];
-        Panels.selected_bytes[0] += Panels.files[0][at].size;
-    }
-    static int Current() { return Panels.top_entry[0] + Panels.cursor_row[0]; }
+    static void On(int kind, const char* name) { testing_support::cursor_to(0, kind, name); }
+    static void Select(const char* name) { testing_support::select_file(0, name); }
+    static int Current() { return testing_support::current_index(0); }
     // The host names in the tree's root.
     std::set<std::string> Listing() const {
         std::set<std::string> names;
@@ -188,6 +181,85 @@ TEST_F(Commands, MakeDirOfAPathPutsTheCursorOnTheFirstEntry) {
     MakeDir();
     EXPECT_TRUE(tree.exists("AW/sub"));
     EXPECT_EQ(Current(), 0);
+}
+
+// A change on a disk whose write-protect tab is set (a 2IMG marked locked)
+// fails with the command's notice, its lines as they always are, and a last
+// line saying why.
+TEST_F(Commands, EveryChangeOnAWriteProtectedDiskSaysWhy) {
+    const std::string po = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(po, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(po), disk::write_result::ok);
+        unsigned key = 0;
+        ASSERT_EQ(ed.add_file(2, {"LETTER", 0x1A, 0}, {'A', 'W'}), disk::write_result::ok);
+        ASSERT_EQ(ed.make_dir(2, {"SUB"}, key), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    tree.write("work.2mg", testing_support::locked_two_img(tree.read("work.po")));
+    const std::string image = tree.read("work.2mg");
+    struct row {
+        const char* what;
+        void (*command)();
+        int kind; // the entry under the cursor: 1 a file, 0 a directory
+        const char* on;
+        const char* typed;
+        const char* title;
+        const char* lines[2];
+    };
+    const row rows[] = {
+        {"F7",
+         MakeDir,
+         1,
+         "letter.awp",
+         "new\r",
+         " Make directory ",
+         {"Can't create the directory", "\"new\""}},
+        {"F8 on a file",
+         Delete,
+         1,
+         "letter.awp",
+         "\r",
+         " Delete ",
+         {"Can't delete the file", "\"letter.awp\""}},
+        {"F8 on a directory",
+         Delete,
+         0,
+         "SUB",
+         "\r",
+         " Delete ",
+         {"Cannot delete the directory", "\"SUB\""}},
+        {"Alt-F6",
+         Rename,
+         1,
+         "letter.awp",
+         "memo\r",
+         " Rename ",
+         {"Can't rename to", "\"memo.awp\""}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dos::init(("A=" + tree.path("work.2mg") + ";C=" + tree.root()).c_str(),
+                  tree.root().c_str());
+        Panels.drive[0] = 0;
+        std::strcpy(Panels.path[0], "A:\\");
+        std::strcpy(Panels.path_line[0], "A:\\");
+        UpdatePane(0);
+        On(r.kind, r.on);
+        pc::test::text(r.typed);
+        EXPECT_THROW(r.command(), pc::test::script_exhausted); // the notice waits
+        int y = 1;
+        while (y < 25 && pc::test::row(y).find(r.lines[0]) == std::string::npos)
+            ++y;
+        ASSERT_LT(y, 22);
+        EXPECT_NE(pc::test::row(y - 1).find(r.title), std::string::npos);
+        EXPECT_NE(pc::test::row(y + 1).find(r.lines[1]), std::string::npos);
+        EXPECT_NE(pc::test::row(y + 2).find("The disk is write-protected."), std::string::npos)
+            << pc::test::row(y + 2);
+        EXPECT_EQ(tree.read("work.2mg"), image);
+        testing_support::fresh_console();
+    }
 }
 
 // --- delete -----------------------------------------------------------------

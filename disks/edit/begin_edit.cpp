@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// The kinds of volume that are written, and the one way an edit of any of
+// them begins and is made whole. A kind not in the table is never written:
+// its volumes say may_write() false and begin_edit refuses them as a
+// write-protected disk.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "disks/edit.h"
+#include "disks/write.h"
+
+namespace disk {
+
+namespace {
+
+write_result begin_prodos(const std::string& path, std::unique_ptr<edit>& out) {
+    auto ed = std::make_unique<prodos_edit>();
+    const write_result r = ed->begin(path);
+    if (r == write_result::ok) out = std::move(ed);
+    return r;
+}
+
+// Each writable kind, with what begins an edit of a file holding one (the
+// file's real path given) and the names its edits give.
+struct edit_kind {
+    volume_kind kind;
+    write_result (*begin)(const std::string& path, std::unique_ptr<edit>& out);
+    new_file (*name_for)(std::string_view typed, bool directory);
+};
+constexpr edit_kind Edit_kinds[] = {
+    {volume_kind::prodos, begin_prodos, prodos_name_for},
+};
+
+const edit_kind* kind_of(const volume& v) {
+    if (v.sealed()) return nullptr;
+    for (const edit_kind& k : Edit_kinds)
+        if (k.kind == v.kind()) return &k;
+    return nullptr;
+}
+
+} // namespace
+
+bool volume::may_write() const {
+    return kind_of(*this) != nullptr;
+}
+
+new_file name_for(const volume& v, std::string_view typed, bool directory) {
+    for (const edit_kind& k : Edit_kinds)
+        if (k.kind == v.kind()) return k.name_for(typed, directory);
+    return prodos_name_for(typed, directory);
+}
+
+write_result begin_edit(const std::string& path, std::unique_ptr<edit>& out) {
+    out.reset();
+    char real[PATH_MAX];
+    if (!::realpath(path.c_str(), real)) return write_result::not_found;
+    open_result opened;
+    const std::unique_ptr<volume> v = open_volume(real, opened);
+    if (!v)
+        return opened == open_result::unreadable ? write_result::io_error : write_result::damaged;
+    const edit_kind* k = kind_of(*v);
+    if (!k) return write_result::read_only;
+    return k->begin(real, out);
+}
+
+write_result edit_image(const std::string& path, const std::function<write_result(edit&)>& change) {
+    write_result r = write_result::changed;
+    for (int tries = 0; tries < 2 && r == write_result::changed; ++tries) {
+        std::unique_ptr<edit> ed;
+        r = begin_edit(path, ed);
+        if (r == write_result::ok) r = change(*ed);
+        if (r == write_result::ok) r = ed->commit();
+    }
+    return r;
+}
+
+} // namespace disk
