@@ -33,12 +33,10 @@ bool same_name(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ascii::upper(a) == ascii::upper(b);
 }
 
-// A DOS 3.3 volume lists its entries with no storage kind and the track
-// and sector of their lists as keys; the library names the volume too.
-bool is_dos33(const std::string& path) {
-    disk::open_result r;
-    const std::unique_ptr<disk::image> im = disk::open(path, r);
-    return im && im->fs == disk::file_system::dos33;
+void note_kind(opened_volume& v) {
+    const disk::volume_kind k = v.vol->kind();
+    v.dos33 = k == disk::volume_kind::dos33;
+    v.archive = k == disk::volume_kind::nufx || k == disk::volume_kind::binary2;
 }
 
 } // namespace
@@ -94,8 +92,7 @@ bool open_location(const std::string& path, opened_volume& out, std::string& why
         why = open_failure(r);
         return false;
     }
-    out.archive = dynamic_cast<const disk::archive_volume*>(out.vol.get()) != nullptr;
-    out.dos33 = !out.archive && is_dos33(path);
+    note_kind(out);
     return true;
 }
 
@@ -103,9 +100,8 @@ bool open_bytes(std::vector<unsigned char> bytes, opened_volume& out, std::strin
     disk::open_result r = disk::open_result::ok;
     std::vector<unsigned char> copy = bytes; // open_memory keeps what it is given
     if (std::unique_ptr<disk::image> im = disk::open_memory(std::move(copy), r)) {
-        out.dos33 = im->fs == disk::file_system::dos33;
-        out.archive = false;
-        out.vol = disk::block_volume(std::move(im), false);
+        out.vol = disk::block_volume(std::move(im));
+        note_kind(out);
         return true;
     }
     if (r != disk::open_result::not_image) {
@@ -117,9 +113,8 @@ bool open_bytes(std::vector<unsigned char> bytes, opened_volume& out, std::strin
         why = open_failure(r);
         return false;
     }
-    out.archive = true;
-    out.dos33 = false;
     out.vol = std::move(a);
+    note_kind(out);
     return true;
 }
 
