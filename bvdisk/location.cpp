@@ -187,7 +187,9 @@ bool find_item(const disk::volume& v, const std::string& path, item& out, std::s
             why = "no such file or directory: " + path;
             return false;
         }
+        const std::string up = out.path;
         out = *hit;
+        out.path = up.empty() ? hit->shown : up + "/" + hit->shown;
     }
     return true;
 }

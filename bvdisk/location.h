@@ -26,6 +26,7 @@ struct item {
     unsigned key = 0;      // a directory's key, to list it
     unsigned dos_type = 0; // DOS 3.3 type byte
     disk::entry raw;       // what the library reads it by
+    std::string path;      // find_item: the path to it, in the names as shown
 };
 
 // A volume open from an image file (or from bytes), with what it is.

@@ -81,14 +81,9 @@ int run_ls(int argc, char** argv, int first) {
         return complain(Exit_failed, "%s: %s", image.c_str(), why.c_str());
     listing l{&v, a.has("long"), a.has("json"), a.has("recursive")};
     if (it.directory) {
-        std::string prefix = path;
-        while (!prefix.empty() && prefix.back() == '/')
-            prefix.pop_back();
-        while (!prefix.empty() && prefix.front() == '/')
-            prefix.erase(0, 1);
-        list_dir(l, it, prefix);
+        list_dir(l, it, it.path);
     } else {
-        print_item(l, it, path);
+        print_item(l, it, it.path);
     }
     return finish_output(l.damaged ? Exit_failed : Exit_ok);
 }
