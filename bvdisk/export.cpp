@@ -5,6 +5,7 @@
 // Targets are made whole before they are named and never replace a file
 // (unless --force); a run stopped and started again goes on where it stopped.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -206,6 +207,11 @@ int run_export(int argc, char** argv, int first) {
         return complain(Exit_failed, "%s/%s: %s", dir.c_str(), Report_name, std::strerror(errno));
     s.earlier = &earlier;
     s.out_fd = out.root_fd();
+    struct stat out_stat;
+    if (::fstat(out.root_fd(), &out_stat) == 0) {
+        s.out_dev = out_stat.st_dev;
+        s.out_ino = out_stat.st_ino;
+    }
     s.stop = &interrupted;
     catch_stop_signals();
 

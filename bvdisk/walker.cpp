@@ -34,17 +34,22 @@ std::string stem_of(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// A name an image or archive has.
+bool container_name(const std::string& name) {
+    static constexpr const char* Exts[] = {"SHK", "SDK", "BXY", "BNY", "BQY", "PO", "DO", "DSK",
+                                           "2MG", "NIB", "NB2", "WOZ", "DC",  "GZ", "HDV"};
+    const std::string ext = extension_of(name);
+    for (const char* e : Exts)
+        if (ext == e) return true;
+    return false;
+}
+
 // A file in a volume worth trying as an image or archive: a ShrinkIt or
 // Binary II file by type, a name saying so, or the size of a floppy.
 bool may_be_container(const item& it) {
     if (it.size <= 0 || it.size > disk::Max_image_bytes) return false;
-    if (it.file_type == 0xE0) return true;
-    static constexpr const char* Exts[] = {"SHK", "SDK", "BXY", "BNY", "BQY", "BXY", "PO",  "DO",
-                                           "DSK", "2MG", "NIB", "WOZ", "DC",  "GZ",  "IMG", "HDV"};
-    const std::string ext = extension_of(it.shown);
-    for (const char* e : Exts)
-        if (ext == e) return true;
-    return it.size == 143360 || it.size == 819200;
+    return it.file_type == 0xE0 || container_name(it.shown) || it.size == 143360 ||
+           it.size == 819200;
 }
 
 data_kind kind_of_host_name(const std::string& name) {
@@ -171,6 +176,7 @@ void walker::walk_host(const std::string& path, const std::string& shown,
         if (S_ISREG(sb.st_mode)) walk_host_file(path, shown, out);
         return;
     }
+    if (sb.st_dev == s_.out_dev && sb.st_ino == s_.out_ino) return; // what this run writes
     DIR* d = ::opendir(path.c_str());
     if (!d) {
         record rec;
@@ -214,7 +220,7 @@ void walker::walk_host_file(const std::string& path, const std::string& shown,
         return;
     }
     const data_kind kind = kind_of_host_name(shown);
-    if (why != open_failure(disk::open_result::not_image)) {
+    if (why != open_failure(disk::open_result::not_image) || container_name(shown)) {
         // Named or made like an image or archive, but damaged.
         rec.kind = "container";
         rec.result = result::damaged;
@@ -319,6 +325,13 @@ void walker::found_file(const opened_volume& v, const item& it, const std::strin
             out.push_back(unique_name(used, it.shown, ""));
             walk_volume(inner, source + ":" + path, out, depth + 1);
             out.pop_back();
+            return;
+        }
+        if (container_name(it.shown) && !s_.raw) {
+            rec.kind = "container";
+            rec.result = result::damaged;
+            rec.cause = why;
+            if (!done_before(rec)) report(std::move(rec));
             return;
         }
         data.clear();

@@ -30,7 +30,8 @@ struct walk_setup {
     bool raw = false;                  // other files extracted unconverted
     bool force = false;                // targets replaced
     const earlier_runs* earlier = nullptr;
-    int out_fd = -1; // DIR
+    int out_fd = -1;                        // DIR
+    unsigned long out_dev = 0, out_ino = 0; // DIR, never walked when it lies in a source
     const std::atomic<bool>* stop = nullptr;
 };
 
