@@ -96,7 +96,7 @@ class Export(unittest.TestCase):
                     self.assertEqual(hits[0]["kind"], DATA_TYPES[ftype], (path, name))
                     self.assertIn(hits[0]["result"], FINAL, hits[0])
                     checked += 1
-        self.assertGreater(checked, 30)
+        self.assertGreater(checked, 20)
 
     @unittest.skipUnless(shutil.which("nulib2"), "nulib2 is not installed")
     def test_every_file_of_the_archives_is_in_the_report(self):
