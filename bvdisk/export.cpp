@@ -131,16 +131,45 @@ void work_on(job& j, int out_fd) {
     } else {
         j.rec.result = result::extracted;
     }
+    // Flushed here, in parallel, not where targets are named one by one.
+    if (j.rec.result != result::refused && !j.interrupted && !j.made.flush()) {
+        j.rec.result = result::refused;
+        j.rec.cause = std::string("the target cannot be written: ") + std::strerror(errno);
+    }
     j.data = {};
 }
 
+// The folder targets are named in: the last one stays open, since the
+// jobs of one directory come one after another.
+class target_folders {
+  public:
+    explicit target_folders(const host_tree& out) : out_(out) {}
+    target_folders(const target_folders&) = delete;
+    target_folders& operator=(const target_folders&) = delete;
+    ~target_folders() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int open(const std::vector<std::string>& parts) {
+        if (fd_ >= 0 && parts == parts_) return fd_;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = out_.open_dir(parts);
+        parts_ = fd_ >= 0 ? parts : std::vector<std::string>{};
+        return fd_;
+    }
+
+  private:
+    const host_tree& out_;
+    std::vector<std::string> parts_;
+    int fd_ = -1;
+};
+
 // Names a finished target; a name taken meanwhile is a target that exists.
-void place(job& j, const host_tree& out, bool force) {
+void place(job& j, target_folders& folders, bool force) {
     if (j.what == job::work::report_only || j.rec.result == result::refused) {
         if (j.rec.result == result::refused) j.rec.target.clear();
         return;
     }
-    const int dirfd = out.open_dir(j.out_dir);
+    const int dirfd = folders.open(j.out_dir);
     if (dirfd < 0 || !j.made.place(dirfd, j.out_name, force)) {
         const int err = errno;
         j.rec.notes.clear();
@@ -153,7 +182,6 @@ void place(job& j, const host_tree& out, bool force) {
             j.rec.target.clear();
         }
     }
-    if (dirfd >= 0) ::close(dirfd);
 }
 
 unsigned default_jobs() {
@@ -230,6 +258,7 @@ int run_export(int argc, char** argv, int first) {
     });
 
     progress_figures fig;
+    target_folders folders(out);
     int report_errors = 0;
     for (;;) {
         job j;
@@ -244,7 +273,7 @@ int run_export(int argc, char** argv, int first) {
             continue;
         }
         if (j.interrupted) break;
-        place(j, out, s.force);
+        place(j, folders, s.force);
         if (!report.write(j.rec) && report_errors++ == 0) {
             progress.clear();
             complain(0, "%s/%s: %s", dir.c_str(), Report_name, std::strerror(errno));

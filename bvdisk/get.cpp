@@ -38,7 +38,7 @@ void get_file(getter& g, const item& it, const std::string& path, int dirfd,
     std::vector<unsigned char> data;
     std::string why;
     if (!read_item(*g.v, it, data, why)) return fail(g, g.image + ":" + path, why);
-    if (!write_host_file(dirfd, name, data, g.replace))
+    if (!write_host_file(dirfd, name, data, g.replace, false))
         fail(g, name, errno == EEXIST ? "exists (give -f to replace it)" : std::strerror(errno));
 }
 

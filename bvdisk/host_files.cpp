@@ -107,12 +107,15 @@ bool new_host_file::write(const void* data, std::size_t n) {
     return io::write_all(fd_, data, n);
 }
 
+bool new_host_file::flush() {
+    return ::fdatasync(fd_) == 0 || errno == EINVAL;
+}
+
 bool new_host_file::place(int dirfd, const std::string& name, bool replace) {
     if (fd_ < 0) {
         errno = EBADF;
         return false;
     }
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) return false;
     bool ok;
     if (work_name_.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
@@ -154,9 +157,10 @@ void sweep_work_files(int dirfd) {
 }
 
 bool write_host_file(int dirfd, const std::string& name, const std::vector<unsigned char>& data,
-                     bool replace) {
+                     bool replace, bool durable) {
     new_host_file f;
-    return f.start(dirfd) && f.write(data.data(), data.size()) && f.place(dirfd, name, replace);
+    return f.start(dirfd) && f.write(data.data(), data.size()) && (!durable || f.flush()) &&
+           f.place(dirfd, name, replace);
 }
 
 } // namespace bvdisk

@@ -25,7 +25,10 @@ class new_host_file {
     bool start(int dirfd);
     int fd() const { return fd_; }
     bool write(const void* data, std::size_t n);
-    // Flushes it to the disk and gives it the name `name` in the folder
+    // Flushes it to the disk (before it is named, so a crash of the
+    // machine cannot leave a name for an empty file).
+    bool flush();
+    // Gives it the name `name` in the folder
     // `dirfd` (on the same file system as the one it was started in).
     // False with errno: EEXIST when the name is taken and not `replace`.
     bool place(int dirfd, const std::string& name, bool replace);
@@ -40,8 +43,9 @@ class new_host_file {
 // Removes the work files a killed run left in the folder `dirfd`.
 void sweep_work_files(int dirfd);
 
-// Writes `data` as the new file `name` in `dirfd`; false with errno.
+// Writes `data` as the new file `name` in `dirfd` (flushed to the disk
+// first when `durable`); false with errno.
 bool write_host_file(int dirfd, const std::string& name, const std::vector<unsigned char>& data,
-                     bool replace);
+                     bool replace, bool durable);
 
 } // namespace bvdisk

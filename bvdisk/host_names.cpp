@@ -57,7 +57,13 @@ host_tree::~host_tree() {
 }
 
 bool host_tree::open(const std::string& root, bool make) {
-    if (make && ::mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (make) {
+        // The folders on the way are made too, as mkdir -p makes them.
+        for (std::size_t slash = root.find('/', 1); slash != std::string::npos;
+             slash = root.find('/', slash + 1))
+            ::mkdir(root.substr(0, slash).c_str(), 0777);
+        if (::mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
     root_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return root_ >= 0;
 }

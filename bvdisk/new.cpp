@@ -125,7 +125,7 @@ int run_new(int argc, char** argv, int first) {
     } else {
         return complain(Exit_usage, "%s: KIND is prodos, dos33 or nufx", a.operands[0].c_str());
     }
-    if (!write_host_file(where.root_fd(), base, made, false))
+    if (!write_host_file(where.root_fd(), base, made, false, true))
         return complain(Exit_failed, "%s: %s", file.c_str(),
                         errno == EEXIST ? "exists; give another name" : std::strerror(errno));
     return Exit_ok;
