@@ -2,9 +2,11 @@
 // Disk images as drives: the cost of a panel read of an 800K image and of a
 // 32 MB image with 5,000 entries in one directory, each beside a host
 // directory with the same entries; reading one 100 KB file out of the big
-// image; adding a 10 KB file to an 800K and to a 32 MB image (the whole
-// image is copied, flushed and renamed for each change). Memory: the
-// process's peak resident size before and after the image reads.
+// image; adding a 10 KB file to an 800K and to a 32 MB image; and adding
+// a 10 KB file through the edit interface to blank images of 140K, 800K,
+// 5 MB and 32 MB beside the floor: a program that writes the blocks that
+// change into the image in place with one fsync (medians of 7). Memory:
+// the process's peak resident size before and after the image reads.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/resource.h>
@@ -15,11 +17,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/panel_read.h"
+#include "disks/edit.h"
 #include "disks/image.h"
 #include "disks/write.h"
 #include "platform/dos.h"
@@ -72,7 +76,7 @@ double median_read_ms(const char* dir, long& results) {
 bytes gunzip(const std::string& path) {
     disk::open_result r;
     auto im = disk::open(path, r);
-    return im ? im->inflated : bytes{};
+    return im && im->dev->held() ? *im->dev->held() : bytes{};
 }
 
 void spit(const std::string& path, const bytes& b) {
@@ -98,6 +102,85 @@ void host_twin(const std::string& dir, const char* drive_dir) {
             if (fd >= 0) ::close(fd);
         }
     }
+}
+
+// The 512-byte blocks in which `a` and `b` differ, with b's bytes.
+std::vector<std::pair<long long, bytes>> changed_blocks(const bytes& a, const bytes& b) {
+    std::vector<std::pair<long long, bytes>> out;
+    for (std::size_t at = 0; at < b.size(); at += 512) {
+        const std::size_t n = std::min<std::size_t>(512, b.size() - at);
+        if (at + n > a.size() || std::memcmp(a.data() + at, b.data() + at, n) != 0)
+            out.emplace_back(at, bytes(b.begin() + at, b.begin() + at + n));
+    }
+    return out;
+}
+
+bytes slurp(const std::string& path) {
+    bytes b;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return b;
+    unsigned char buf[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        b.insert(b.end(), buf, buf + n);
+    ::close(fd);
+    return b;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A fresh copy of an image, on the disk before the timing starts.
+void spit_synced(const std::string& path, const bytes& b) {
+    ::unlink(path.c_str());
+    spit(path, b);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// One 10 KB file into a blank image of `blocks` blocks, through the edit
+// interface, beside the floor, on fresh copies of the image each run.
+void add_beside_floor(const std::string& tmp, unsigned blocks, const char* what) {
+    const std::string base = tmp + "/blank.po", work = tmp + "/work.po";
+    ::unlink(base.c_str());
+    disk::format_prodos(base, blocks, "BLANK");
+    const bytes blank = slurp(base);
+    const bytes data(10 * 1024, 'x');
+    std::vector<double> wall, cpu, floor_wall, floor_cpu;
+    std::size_t changed = 0;
+    for (int k = 0; k < 7; ++k) {
+        spit_synced(work, blank);
+        auto t0 = clock_type::now();
+        double c0 = cpu_ms();
+        const disk::write_result r = disk::edit_image(work, [&](disk::edit& ed) {
+            return ed.add_file(disk::root_key(ed.view()), {"TEN.K", 0x1A, 0}, data);
+        });
+        cpu.push_back(cpu_ms() - c0);
+        wall.push_back(ms_since(t0));
+        if (r != disk::write_result::ok) std::printf("adding to %s failed\n", what);
+        const auto blocks_changed = changed_blocks(blank, slurp(work));
+        changed = blocks_changed.size();
+
+        // The floor: the same blocks written in place, one fsync.
+        spit_synced(work, blank);
+        t0 = clock_type::now();
+        c0 = cpu_ms();
+        const int fd = ::open(work.c_str(), O_WRONLY | O_CLOEXEC);
+        for (const auto& [at, b] : blocks_changed)
+            if (::pwrite(fd, b.data(), b.size(), at) != static_cast<ssize_t>(b.size()))
+                std::perror("floor");
+        ::fsync(fd);
+        ::close(fd);
+        floor_cpu.push_back(cpu_ms() - c0);
+        floor_wall.push_back(ms_since(t0));
+    }
+    const double w = median(wall), f = median(floor_wall);
+    std::printf("%-10s %7zu %10.2f %10.2f %10.2f %10.2f %8.1f\n", what, changed, w, median(cpu), f,
+                median(floor_cpu), w / f);
+    ::unlink(work.c_str());
+    ::unlink(base.c_str());
 }
 
 double add_10k(const std::string& image, double& cpu) {
@@ -199,6 +282,14 @@ int main() {
         std::printf("%-34s %10.1f %10.1f\n",
                     image == small ? "to the 800K image" : "to the 32 MB image", wall, cpu);
     }
+
+    std::printf("\none 10 KB file into a blank image, beside the floor (the changed blocks "
+                "written in place, one fsync)\n");
+    std::printf("%-10s %7s %10s %10s %10s %10s %8s\n", "image", "blocks", "wall ms", "CPU ms",
+                "floor ms", "floor CPU", "x floor");
+    for (const auto& [blocks, what] : {std::pair{280u, "140K"}, std::pair{1600u, "800K"},
+                                       std::pair{10240u, "5 MB"}, std::pair{65535u, "32 MB"}})
+        add_beside_floor(tmp, blocks, what);
     ::nftw(tmp.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);
     return 0;
 }

@@ -3,11 +3,12 @@
 // sector (DOS 3.3) order, bare or in a 2IMG or DiskCopy 4.2 container, or
 // as the tracks of a floppy (nibble and WOZ images), optionally gzipped,
 // or the one disk of a ShrinkIt disk archive (archive.h).
-// The kind is found from the contents. Blocks are read on demand from the
-// image file; a gzip image is inflated once into memory (at most
-// Max_image_bytes), a track image decoded once into the volume it holds.
-// Nothing here writes unless a writer opened the image for writing, and
-// every bad input gives a clear failure.
+// The kind is found from the contents. An image is the disk under the
+// volume (a device: device.h) and what the file system's header says.
+// Blocks are read on demand from the image file; a gzip image is inflated
+// once into memory (at most Max_image_bytes), a track image decoded once
+// into the volume it holds. Nothing here writes unless a writer opened the
+// image for writing, and every bad input gives a clear failure.
 #pragma once
 
 #include <sys/types.h>
@@ -19,13 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "disks/device.h"
+
 namespace disk {
 
 constexpr long long Max_image_bytes = 32LL << 20;
-constexpr int Block_size = 512;
-constexpr int Sector_size = 256;
-constexpr int Dos_tracks = 35;
-constexpr int Dos_sectors = 16;
 
 enum class file_system { prodos, dos33 };
 
@@ -70,30 +69,22 @@ struct entry {
 std::string appleworks_name(const entry& e);
 
 struct image {
-    int fd = -1;                         // the image file; -1 for an inflated gzip image
-    std::vector<unsigned char> inflated; // a gzip image, whole
-    bool writable = false;               // fd was opened for writing (a private copy)
-    long long file_size = 0;             // of the (inflated) image file
-    long long data_offset = 0;           // where the volume starts (after a 2IMG header)
-    long long data_length = 0;           // bytes of the volume the file holds
-    bool dos_order = false;              // sectors in DOS 3.3 order
+    std::unique_ptr<device> dev; // the disk: its bytes, where it lies, its order
+    // What the container said.
     bool gzipped = false;
     bool two_img = false;
     bool locked = false;            // not to be written: a 2IMG header's flag, or a track image
-    bool diskcopy = false;          // a DiskCopy 4.2 image: its data checksum kept on writes
     bool track_image = false;       // decoded from a .nib, .nb2 or .woz image
     bool flux_tracks = false;       // a WOZ image some of whose tracks are only flux timings
     bool checksum_mismatch = false; // a DiskCopy or WOZ checksum disagrees: read all the same
-    std::vector<bool> unreadable;   // a track image's 256-byte sectors that did not decode
+    // What the file system's header said.
     file_system fs = file_system::prodos;
     unsigned total_blocks = 0; // ProDOS: from the volume header; DOS 3.3: 280
     unsigned bitmap_block = 0; // ProDOS
     std::string volume;        // ProDOS volume name; DOS 3.3 "DOS33"
 
-    image() = default;
-    image(const image&) = delete;
-    image& operator=(const image&) = delete;
-    ~image();
+    bool diskcopy() const { return dev && dev->diskcopy; }
+    bool dos_order() const { return dev && dev->dos_order; }
 };
 
 // Opens the image at `path` read-only (or read-write when `for_writing`)
@@ -102,10 +93,12 @@ std::unique_ptr<image> open(const std::string& path, open_result& result, bool f
 // The same over bytes already in memory (a gzip image or the fuzzer's input).
 std::unique_ptr<image> open_memory(std::vector<unsigned char> bytes, open_result& result);
 
-// Raw access. False when the block or sector lies outside the volume or the file.
+// Raw access. False when the block or sector lies outside the volume or the
+// file; a write, also when the image was not opened for writing.
 bool read_block(const image& im, unsigned block, unsigned char* out);
 bool write_block(image& im, unsigned block, const unsigned char* in);
 bool read_sector(const image& im, unsigned track, unsigned sector, unsigned char* out);
+bool write_sector(image& im, unsigned track, unsigned sector, const unsigned char* in);
 
 // The root directory's key (ProDOS: block 2; DOS 3.3: 0).
 unsigned root_key(const image& im);

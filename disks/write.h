@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "disks/edit.h"
+#include "disks/edit/block_edit.h"
 #include "disks/filesystems/prodos_bitmap.h"
 #include "disks/image.h"
 
 namespace disk {
-
-class working_copy;
 
 bool valid_prodos_name(const std::string& name);
 
@@ -35,15 +34,11 @@ bool valid_prodos_name(const std::string& name);
 new_file prodos_name_for(std::string_view typed, bool directory);
 
 // Directory keys are key blocks; names are ProDOS names (prodos_name_for).
-class prodos_edit final : public edit {
+class prodos_edit final : public block_edit {
   public:
-    prodos_edit();
-    ~prodos_edit() override; // an edit not committed is thrown away
-
     // Makes the working copy of the image at `path`.
     write_result begin(const std::string& path);
 
-    const volume& view() const override { return *view_; }
     new_file name_for(std::string_view typed, bool directory) const override {
         return prodos_name_for(typed, directory);
     }
@@ -53,19 +48,15 @@ class prodos_edit final : public edit {
     write_result remove(unsigned dir, const std::string& name) override;
     write_result rename(unsigned dir, const std::string& name, const new_file& to) override;
     write_result set_access(unsigned dir, const std::string& name, bool locked) override;
-    write_result commit() override;
 
   private:
+    write_result flush() override;
     struct slot;
     write_result find(unsigned dir, const std::string& name, slot& s);
     write_result free_slot(unsigned dir, slot& s);
     write_result adjust_count(unsigned dir, int by);
     write_result free_file_blocks(const unsigned char* entry);
 
-    std::string path_;
-    std::unique_ptr<working_copy> copy_;
-    std::shared_ptr<image> im_;
-    std::unique_ptr<volume> view_;
     block_map blocks_;
 };
 

@@ -38,9 +38,11 @@ struct column {
     }
     // Whether a raw value of `size` bytes can change nothing any more: once
     // a category is neither all dates nor all numbers, only a longer value
-    // counts, and no value is longer written than raw (or than a date).
+    // counts. Text is written no longer than it is raw, a coded time (4
+    // bytes) as 5 characters, a coded date (6 or 8) as 8.
     bool settled_for(std::size_t size) const {
-        return !all_dates && !all_numbers && std::max<std::size_t>(size, 8) <= longest;
+        std::size_t most = size == 4 ? 5 : size == 6 ? 8 : size;
+        return !all_dates && !all_numbers && most <= longest;
     }
     void choose() {
         std::size_t numeric = whole + (decimals ? decimals + 1 : 0);
@@ -145,7 +147,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
         adb_reader rd(in);
         if (result r = rd.open(); !r.ok()) return r;
         if (rd.names().size() > Dbf_max_fields)
-            return result{status::too_many_categories, Dbf_max_fields,
+            return result{status::too_many_fields, Dbf_max_fields,
                           static_cast<unsigned>(rd.names().size())};
         cols.resize(rd.names().size());
         for (bool got;;) {
@@ -166,7 +168,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
             given.push_back(cols[i].name);
         }
         names_block = CategoryNamesBlock(rd.names(), cols);
-        if (length > Dbf_max_record) return result{status::record_too_long, 0, length};
+        if (length > Dbf_max_record) return result{status::record_too_long, Dbf_max_record, length};
     }
     if (records > 0xFFFFFFFFu) return result{status::too_many_records, 0, 0xFFFFFFFFu};
 

@@ -2,9 +2,12 @@
 // An AppleWorks spreadsheet to a Lotus 1-2-3 release 2 worksheet, a row
 // record at a time. The file is read twice when it can be, first to check
 // it and find the area the cells cover, which the worksheet gives first.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
+#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_reader.h"
 #include "formats/msdos/wk1_format.h"
 #include "model/sheet_formula.h"
@@ -36,14 +39,13 @@ class wk1_out {
   public:
     explicit wk1_out(byte_sink& sink) : w_(sink) {}
 
+    // The record's type and size words and its body, in place at once.
     void record(unsigned type, const unsigned char* body, std::size_t size) {
-        word(type);
-        word(static_cast<unsigned>(size));
-        w_.put(body, size);
-    }
-    void word(unsigned v) {
-        w_.put(static_cast<unsigned char>(v & 0xFF));
-        w_.put(static_cast<unsigned char>(v >> 8 & 0xFF));
+        unsigned char* at = w_.room(4 + size);
+        le::put_word(at, type);
+        le::put_word(at + 2, static_cast<unsigned>(size));
+        if (size) std::memcpy(at + 4, body, size);
+        w_.commit(4 + size);
     }
     // Starts a cell record's body in `b`: format, column, row; the size so far.
     static std::size_t cell_head(unsigned char* b, unsigned char format, unsigned col,
@@ -159,8 +161,16 @@ class converter {
         std::size_t n = wk1_out::cell_head(
             b_, protection(c) | wk1::Fmt_special | wk1::Special_default, c.col, c.row - 1);
         b_[n++] = static_cast<unsigned char>(lead);
-        for (std::size_t i = 0; i < text.size() && i < wk1::Max_label; ++i)
-            b_[n++] = Label_chars[static_cast<unsigned char>(text[i])];
+        std::size_t length = std::min(text.size(), wk1::Max_label);
+        auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+        // Printable ASCII stands for itself; only the rest is looked up.
+        if (printable_run(bytes, length) == length) {
+            std::memcpy(b_ + n, bytes, length);
+            n += length;
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                b_[n++] = Label_chars[bytes[i]];
+        }
         b_[n++] = 0;
         out_.record(wk1::Label, b_, n);
     }

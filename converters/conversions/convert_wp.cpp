@@ -2,8 +2,10 @@
 // Each word processor conversion: one reader, one writer.
 #include "conversions/convert_wp.h"
 
+#include "formats/appleworks/awp_document.h"
+#include "formats/doc_writers.h"
+#include "formats/msdos/wp_reader.h"
 #include "formats/text/text_reader.h"
-#include "model/doc_writers.h"
 
 namespace conv {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "conversions/convert_wp.h"
+#include "model/document.h"
 #include "support/command_line.h"
 
 namespace conv {

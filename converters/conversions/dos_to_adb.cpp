@@ -43,31 +43,31 @@ struct column {
     }
 };
 
-// One trimmed PC value in AppleWorks form, into `out`.
-void Encode(std::string_view text, const column& c, db_census& census, std::string& out) {
-    out.clear();
-    if (text.empty() || (c.is_logical && text == "?")) return;
+// One trimmed PC value in AppleWorks form: `text` itself when it is that
+// already (plain ASCII, short enough), else what `room` is made to hold.
+std::string_view Encode(std::string_view text, const column& c, db_census& census,
+                        std::string& room) {
+    if (text.empty() || (c.is_logical && text == "?")) return {};
     aw_date d;
     unsigned hour, minute;
     if (c.date_column()) {
-        if (c.is_date_field && text.find_first_not_of('0') == std::string_view::npos) return;
+        if (c.is_date_field && text.find_first_not_of('0') == std::string_view::npos) return {};
         if (parse_date(text, d) && (!c.is_date_field || is_calendar_date(d))) {
             if (date_needs_four_digits(d)) ++census.long_dates;
-            out = encode_date(d);
-            return;
+            return room = encode_date(d);
         }
     }
-    if (c.time_column() && parse_time(text, hour, minute)) {
-        out = encode_time(hour, minute);
-        return;
-    }
-    census.replaced += append_seven_bit(text, out);
-    if (out.size() > adb::Longest_value) {
-        out.resize(adb::Longest_value);
-        while (!out.empty() && out.back() == ' ')
-            out.pop_back();
+    if (c.time_column() && parse_time(text, hour, minute)) return room = encode_time(hour, minute);
+    if (text.size() <= adb::Longest_value && all_printable(text)) return text;
+    room.clear();
+    census.replaced += append_seven_bit(text, room);
+    if (room.size() > adb::Longest_value) {
+        room.resize(adb::Longest_value);
+        while (!room.empty() && room.back() == ' ')
+            room.pop_back();
         ++census.cut;
     }
+    return room;
 }
 
 // A category name: 7-bit text of 1 to 20 characters.
@@ -107,7 +107,7 @@ result WriteDataBase(byte_sink& out, const std::vector<std::string>& names,
     for (const column& c : cols)
         widths.push_back(c.width());
     adb.begin(names, static_cast<unsigned>(records), widths);
-    std::vector<std::string> values(names.size());
+    std::vector<std::string_view> values(names.size());
     std::uint64_t count = 0;
     for (bool got;;) {
         if (result r = next(values, got); !r.ok()) return r;
@@ -180,13 +180,15 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (result r = rd.open(); !r.ok()) return r;
     if (rd.fields().size() <= kept.back()) return Changed;
     db_census written = census;
+    std::vector<std::string> rooms(kept.size());
     result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& got) {
         bool deleted = false;
         do {
             if (result step = rd.next(got, deleted); !step.ok()) return step;
         } while (got && deleted);
         for (std::size_t k = 0; got && k < kept.size(); ++k)
-            Encode(trim_blanks(rd.value(rd.fields()[kept[k]])), cols[k], written, values[k]);
+            values[k] =
+                Encode(trim_blanks(rd.value(rd.fields()[kept[k]])), cols[k], written, rooms[k]);
         return result{};
     });
     if (!r.ok()) return r;
@@ -231,13 +233,14 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (result r = rd.next(fields, adb::Max_categories, count, extra, got); !r.ok()) return r;
     if (!got || count != names.size()) return Changed;
     db_census written = census;
+    std::vector<std::string> rooms(names.size());
     result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& more) {
         if (result step = rd.next(fields, names.size(), count, extra, more); !step.ok())
             return step;
         if (extra) return Changed;
         for (std::size_t i = 0; more && i < names.size(); ++i)
-            Encode(i < fields.size() ? std::string_view(fields[i]) : std::string_view(), cols[i],
-                   written, values[i]);
+            values[i] = Encode(i < fields.size() ? std::string_view(fields[i]) : std::string_view(),
+                               cols[i], written, rooms[i]);
         return result{};
     });
     if (!r.ok()) return r;

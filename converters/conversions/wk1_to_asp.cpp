@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_format.h"
 #include "formats/msdos/wk1_dates.h"
 #include "formats/msdos/wk1_reader.h"
@@ -335,7 +336,7 @@ class asp_out {
         }
     }
 
-    // One row record of cells sorted by column.
+    // One row record of cells sorted by column, laid out in place.
     void row(const pending* cells, std::size_t count) {
         if (count == 0) return;
         std::size_t size = 2 + 1;
@@ -344,20 +345,25 @@ class asp_out {
             size += skips(cells[i].col - next) + 1 + cells[i].length;
             next = cells[i].col + 1;
         }
-        put_word(static_cast<unsigned>(size));
-        put_word(cells[0].row + 1);
+        unsigned char* start = w_.room(2 + size);
+        unsigned char* at = start;
+        le::put_word(at, static_cast<unsigned>(size));
+        le::put_word(at + 2, cells[0].row + 1);
+        at += 4;
         next = 0;
         for (std::size_t i = 0; i < count; ++i) {
             for (unsigned gap = cells[i].col - next; gap > 0;) {
                 unsigned step = std::min(gap, 0x7Eu);
-                w_.put(static_cast<unsigned char>(asp::Skip_base + step));
+                *at++ = static_cast<unsigned char>(asp::Skip_base + step);
                 gap -= step;
             }
-            w_.put(cells[i].length);
-            w_.put(cells[i].entry.data(), cells[i].length);
+            *at++ = cells[i].length;
+            std::memcpy(at, cells[i].entry.data(), cells[i].length);
+            at += cells[i].length;
             next = cells[i].col + 1;
         }
-        w_.put(asp::End_of_row);
+        *at++ = asp::End_of_row;
+        w_.commit(static_cast<std::size_t>(at - start));
     }
 
     bool finish() {
@@ -432,7 +438,9 @@ sheet_result Plan(wk1_reader& rd, sheet_plan& plan) {
             after_formula = false;
             continue;
         } else {
-            maker.make(it, p);
+            // Only formulas tell the plan anything (the references they keep,
+            // whether they need 3.0): other cells are made in the second pass.
+            if (it.kind == wk1_item_kind::formula) maker.make(it, p);
             maker.each_reference(it, [&](int c1, int r1, int c2, int r2) {
                 c1 = std::max(c1, 0), r1 = std::max(r1, 0);
                 c2 = std::min(c2, static_cast<int>(asp::Columns) - 1);

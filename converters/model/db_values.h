@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "formats/appleworks/appleworks_text.h"
+#include "support/appleworks_text.h"
 #include "support/byte_io.h"
 
 namespace conv {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A word processor document as the converters pass it from a reader to a
 // writer: characters, tabs, paragraph ends, page breaks, a few character
-// styles and the alignment of paragraphs. Each reader turns its file into
+// styles and the alignment and line spacing of paragraphs. Each reader turns its file into
 // these calls and each writer turns them into its own file, so every pair
 // of formats shares both halves.
 #pragma once
@@ -38,6 +38,10 @@ class doc_sink {
     // For the paragraph that begins next and those after it; a change
     // inside a paragraph waits for the next one.
     virtual void align(alignment) {}
+    // The lines each line of text takes, 1 for single spacing, from the
+    // paragraph that begins next on; a spacing between two whole numbers
+    // counts as the smaller.
+    virtual void line_spacing(unsigned /*lines*/) {}
     // Ends what is still open; called once, at the end of the document.
     virtual void finish() = 0;
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // awp2txt SOURCE TARGET: an AppleWorks word processor file to ASCII text.
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 #include "support/command_line.h"
 
 namespace {

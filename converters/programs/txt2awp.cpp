@@ -2,7 +2,7 @@
 // txt2awp SOURCE TARGET: an ASCII text file to an AppleWorks word processor file.
 #include <cstdio>
 
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 #include "support/command_line.h"
 
 namespace {

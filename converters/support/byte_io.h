@@ -62,19 +62,36 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     return n;
 }
 
-// Up to four bytes that end a run (one may be given more than once), each
-// spread over a word for run_before.
+// Up to four bytes that end a run (one may be given more than once), for
+// run_before.
 class stop_bytes {
   public:
     constexpr stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
-        : words_{a * Ones, b * Ones, c * Ones, d * Ones} {}
+        : bytes_{a, b, c, d}, words_{a * Ones, b * Ones, c * Ones, d * Ones} {
+        for (unsigned char stop : bytes_)
+            is_stop_[stop] = true;
+    }
 
-    // How many of the bytes, from the first, are none of the stops. Eight
-    // bytes at a time: a byte equal to a stop is zero after the exclusive
-    // or, and the zero test marks the first zero byte exactly (its borrow
-    // only marks later ones).
+    // How many of the bytes, from the first, are none of the stops: sixteen
+    // at a time with SSE2, then eight at a time (a byte equal to a stop is
+    // zero after the exclusive or, and the zero test marks the first zero
+    // byte exactly, its borrow only marking later ones), then the last few
+    // looked up one by one.
     std::size_t run_before(const unsigned char* bytes, std::size_t size) const {
         std::size_t n = 0;
+#if defined(__SSE2__)
+        const __m128i a = _mm_set1_epi8(static_cast<char>(bytes_[0])),
+                      b = _mm_set1_epi8(static_cast<char>(bytes_[1])),
+                      c = _mm_set1_epi8(static_cast<char>(bytes_[2])),
+                      d = _mm_set1_epi8(static_cast<char>(bytes_[3]));
+        for (; n + 16 <= size; n += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+            __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+            if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+                return n + static_cast<std::size_t>(std::countr_zero(found));
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             for (; n + 8 <= size; n += 8) {
                 std::uint64_t w;
@@ -88,15 +105,16 @@ class stop_bytes {
                 if (found) return n + static_cast<std::size_t>(std::countr_zero(found)) / 8;
             }
         }
-        for (; n < size; ++n)
-            for (std::uint64_t s : words_)
-                if (bytes[n] == (s & 0xFF)) return n;
+        while (n < size && !is_stop_[bytes[n]])
+            ++n;
         return n;
     }
 
   private:
     static constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+    std::array<unsigned char, 4> bytes_;
     std::array<std::uint64_t, 4> words_;
+    std::array<bool, 256> is_stop_{};
 };
 
 class byte_source {

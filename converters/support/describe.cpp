@@ -2,7 +2,8 @@
 // The one-line texts for what went wrong in a conversion.
 #include <cstdio>
 
-#include "conversions/convert_db.h"
+#include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 
@@ -129,6 +130,7 @@ void describe(const result& r, char* buf, std::size_t size) {
     case status::dtf_open_quote:
     case status::dtf_extra_field:
     case status::too_many_categories:
+    case status::too_many_fields:
     case status::record_too_long:
     case status::too_many_records:
     case status::cannot_reread:

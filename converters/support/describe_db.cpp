@@ -2,7 +2,7 @@
 // The one-line texts for what went wrong in a data base conversion.
 #include <cstdio>
 
-#include "conversions/convert_db.h"
+#include "support/result.h"
 
 namespace conv {
 
@@ -84,18 +84,17 @@ void describe_data_base(const result& r, char* buf, std::size_t size) {
     case status::dtf_extra_field:
         std::snprintf(buf, size, "line %u has more fields than the first line has names", r.value);
         break;
+    case status::too_many_fields:
+        std::snprintf(buf, size, "%u categories: a dBase III file holds at most %llu fields",
+                      r.value, at);
+        break;
     case status::too_many_categories:
-        if (r.offset == Dbf_max_fields)
-            std::snprintf(buf, size, "%u categories: a dBase III file holds at most %llu fields",
-                          r.value, at);
-        else
-            std::snprintf(buf, size,
-                          "%u fields: an AppleWorks data base holds at most %llu categories",
-                          r.value, at);
+        std::snprintf(buf, size, "%u fields: an AppleWorks data base holds at most %llu categories",
+                      r.value, at);
         break;
     case status::record_too_long:
-        std::snprintf(buf, size, "records of %u bytes: a dBase III record holds at most %u",
-                      r.value, Dbf_max_record);
+        std::snprintf(buf, size, "records of %u bytes: a dBase III record holds at most %llu",
+                      r.value, at);
         break;
     case status::too_many_records:
         std::snprintf(buf, size, "more than %u records: the target file cannot count them",

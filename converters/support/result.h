@@ -47,8 +47,9 @@ enum class status {
     dtf_empty,            // no first line of names
     dtf_open_quote,       // a quoted field never closed (value: its line)
     dtf_extra_field,      // a line with more fields than the names (value: the line)
-    too_many_categories,  // more than the target holds (value: count, offset: the limit)
-    record_too_long,      // a dBase record over 4,000 bytes (value: its length)
+    too_many_categories,  // more than AppleWorks holds (value: count, offset: the limit)
+    too_many_fields,      // more than dBase holds (value: count, offset: the limit)
+    record_too_long,      // a dBase record too long (value: its length, offset: the limit)
     too_many_records,     // more than an AppleWorks data base can count (value: the limit)
     cannot_reread,        // a source that cannot be read a second time
     read_failed,

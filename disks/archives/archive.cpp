@@ -94,6 +94,7 @@ archive_volume::~archive_volume() {
 
 open_result archive_volume::open() {
     const long long start = detail::nufx_start(src_);
+    sealed_ = start > 0 && !(start == 128 && detail::binary2_at(src_, 0));
     if (start >= 0) return detail::nufx_open(src_, start, tree_);
     return detail::binary2_open(src_, tree_);
 }

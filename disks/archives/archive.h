@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "disks/edit.h"
 #include "disks/image.h"
 #include "disks/volume.h"
 
@@ -106,12 +107,15 @@ class archive_volume final : public volume {
         return tree_.kind == archive_kind::nufx ? volume_kind::nufx : volume_kind::binary2;
     }
     const archive& tree() const { return tree_; }
+    // A ShrinkIt archive behind a self-extracting program is never written.
+    bool sealed() const override { return sealed_; }
 
   private:
     int fd_;
     std::vector<unsigned char> bytes_;
     byte_source src_;
     archive tree_;
+    bool sealed_ = false;
 };
 
 // The file archive at `path`, or in `bytes`; nullptr with `result` set
@@ -119,5 +123,13 @@ class archive_volume final : public volume {
 std::unique_ptr<volume> open_archive_volume(const std::string& path, open_result& result);
 std::unique_ptr<archive_volume> open_archive_memory(std::vector<unsigned char> bytes,
                                                     open_result& result);
+
+// Begins an edit of the ShrinkIt file archive at `path` (a real path),
+// bare or in a Binary II wrapper (nufx_edit.cpp): read_only for a disk
+// archive or a self-extracting one, damaged when a record's header does
+// not match its CRC.
+write_result begin_nufx_edit(const std::string& path, std::unique_ptr<edit>& out);
+// An empty ShrinkIt archive at `path`, which must not exist yet.
+write_result create_nufx(const std::string& path);
 
 } // namespace disk

@@ -8,33 +8,21 @@
 #include <array>
 #include <cstring>
 
-#include "disks/archives/archive.h"
+#include "disks/archives/nufx_records.h"
 #include "disks/codecs/unpack.h"
 
 namespace disk::detail {
 
-namespace {
+namespace nufx {
 
-constexpr unsigned char Master_id[6] = {0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5}; // "NuFile"
-constexpr unsigned char Record_id[4] = {0x4E, 0xF5, 0x46, 0xD8};             // "NuFX"
-constexpr std::size_t Master_size = 48;
-constexpr std::size_t Record_base = 58; // up to the option list's size
-constexpr std::size_t Thread_size = 16;
 constexpr unsigned Max_attrib = 4096;
 constexpr unsigned Max_threads = 64;
 constexpr unsigned Max_name = 1024;
-// A self-extracting wrapper puts about 12K of program in front.
-constexpr long long Wrapper_scan = 64 << 10;
-
-enum : unsigned { Class_message = 0, Class_control = 1, Class_data = 2, Class_filename = 3 };
-enum : unsigned { Kind_data_fork = 0, Kind_disk = 1, Kind_resource_fork = 2 };
-enum : unsigned { Fs_prodos = 1, Fs_dos33 = 2 };
 
 unsigned long dword(const unsigned char* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned long>(p[3]) << 24;
 }
 
-// A ShrinkIt date: second, minute, hour, year - 1900, day - 1, month - 1.
 date_time nufx_date(const unsigned char* p) {
     date_time t;
     const int month = p[5] + 1, day = p[4] + 1;
@@ -47,31 +35,7 @@ date_time nufx_date(const unsigned char* p) {
     return t;
 }
 
-packing packing_of(unsigned format) {
-    switch (format) {
-    case 0:
-        return packing::stored;
-    case 1:
-        return packing::squeeze;
-    case 2:
-        return packing::lzw1;
-    case 3:
-        return packing::lzw2;
-    case 4:
-        return packing::lzc12;
-    case 5:
-        return packing::lzc16;
-    case 6:
-        return packing::deflate;
-    default:
-        return packing::bzip2;
-    }
-}
-
-bool readable_packing(packing p) {
-    return p == packing::stored || p == packing::squeeze || p == packing::lzw1 ||
-           p == packing::lzw2 || p == packing::deflate;
-}
+namespace {
 
 // A name stored with every high bit set (old archivers) reads with them cleared.
 std::string plain_name(std::string n) {
@@ -119,6 +83,8 @@ std::string utf8_name(const std::string& n) {
     return out;
 }
 
+} // namespace
+
 std::vector<std::string> split_path(const std::string& name, char sep) {
     std::vector<std::string> parts;
     std::size_t i = 0;
@@ -131,11 +97,94 @@ std::vector<std::string> split_path(const std::string& name, char sep) {
     return parts;
 }
 
-struct thread_header {
-    unsigned cls, format, kind, crc;
-    unsigned long eof, packed;
-    long long offset; // of its bytes in the file
-};
+std::string shown_name(const std::string& raw) {
+    return utf8_name(plain_name(raw));
+}
+
+bool read_record(const byte_source& src, long long at, record& r) {
+    unsigned char h[Record_base + 2];
+    if (!src.read(at, Record_base, h) || std::memcmp(h, Record_id, 4) != 0) return false;
+    const unsigned attrib = word(h + 6);
+    r.begin = at;
+    r.attrib = attrib;
+    r.version = word(h + 8);
+    const unsigned long threads = dword(h + 10);
+    if (attrib < Record_base || attrib > Max_attrib || threads > Max_threads) return false;
+    std::vector<unsigned char> head(attrib);
+    if (!src.read(at, attrib, head.data())) return false;
+    const unsigned name_len = word(head.data() + attrib - 2);
+    if (name_len > Max_name) return false;
+    const std::size_t total = attrib + name_len + threads * Thread_size;
+    head.resize(total);
+    if (!src.read(at + attrib, total - attrib, head.data() + attrib)) return false;
+    r.header_ok = unpack::crc16(0, head.data() + 6, total - 6) == word(head.data() + 4);
+    r.fs_id = word(head.data() + 14);
+    r.separator = static_cast<char>(head[16]);
+    r.access = dword(head.data() + 18);
+    r.file_type = dword(head.data() + 22);
+    r.aux_type = dword(head.data() + 26);
+    r.storage = word(head.data() + 30);
+    r.created = nufx_date(head.data() + 32);
+    r.modified = nufx_date(head.data() + 40);
+    r.header_size = total;
+    r.raw_name.assign(reinterpret_cast<const char*>(head.data() + attrib), name_len);
+    long long data = at + static_cast<long long>(total);
+    for (unsigned long i = 0; i < threads; ++i) {
+        const unsigned char* t = head.data() + attrib + name_len + i * Thread_size;
+        thread_header th{word(t),      word(t + 2),   word(t + 4), word(t + 6),
+                         dword(t + 8), dword(t + 12), data};
+        data += static_cast<long long>(th.packed);
+        if (data > src.size) return false; // cut short
+        r.threads.push_back(th);
+    }
+    r.end = data;
+    for (const thread_header& th : r.threads) {
+        if (th.cls != Class_filename || th.kind != 0) continue;
+        const std::size_t n = std::min<unsigned long>(th.eof, std::min(th.packed, 1ul * Max_name));
+        std::string name(n, '\0');
+        if (n > 0 && src.read(th.offset, n, reinterpret_cast<unsigned char*>(name.data())))
+            r.raw_name = name;
+        r.name_thread = static_cast<int>(&th - r.threads.data());
+        break;
+    }
+    r.name = shown_name(r.raw_name);
+    return true;
+}
+
+} // namespace nufx
+
+namespace {
+
+using namespace nufx;
+
+// A self-extracting wrapper puts about 12K of program in front.
+constexpr long long Wrapper_scan = 64 << 10;
+
+packing packing_of(unsigned format) {
+    switch (format) {
+    case 0:
+        return packing::stored;
+    case 1:
+        return packing::squeeze;
+    case 2:
+        return packing::lzw1;
+    case 3:
+        return packing::lzw2;
+    case 4:
+        return packing::lzc12;
+    case 5:
+        return packing::lzc16;
+    case 6:
+        return packing::deflate;
+    default:
+        return packing::bzip2;
+    }
+}
+
+bool readable_packing(packing p) {
+    return p == packing::stored || p == packing::squeeze || p == packing::lzw1 ||
+           p == packing::lzw2 || p == packing::deflate;
+}
 
 // Expands a thread's bytes into `sink`, `size` bytes in all.
 bool expand(const byte_source& src, long long offset, long long packed, packing how,
@@ -166,65 +215,6 @@ bool expand(const byte_source& src, long long offset, long long packed, packing 
     }
 }
 
-struct record {
-    long long end = 0; // where the next record starts
-    bool header_ok = false;
-    unsigned version = 0, fs_id = 0;
-    char separator = 0;
-    unsigned long access = 0, file_type = 0, aux_type = 0;
-    unsigned storage = 0;
-    date_time created, modified;
-    std::string name;
-    std::vector<thread_header> threads;
-};
-
-// Reads the record at `at`; false when no record can be read there.
-bool read_record(const byte_source& src, long long at, record& r) {
-    unsigned char h[Record_base + 2];
-    if (!src.read(at, Record_base, h) || std::memcmp(h, Record_id, 4) != 0) return false;
-    const unsigned attrib = word(h + 6);
-    r.version = word(h + 8);
-    const unsigned long threads = dword(h + 10);
-    if (attrib < Record_base || attrib > Max_attrib || threads > Max_threads) return false;
-    std::vector<unsigned char> head(attrib);
-    if (!src.read(at, attrib, head.data())) return false;
-    const unsigned name_len = word(head.data() + attrib - 2);
-    if (name_len > Max_name) return false;
-    const std::size_t total = attrib + name_len + threads * Thread_size;
-    head.resize(total);
-    if (!src.read(at + attrib, total - attrib, head.data() + attrib)) return false;
-    r.header_ok = unpack::crc16(0, head.data() + 6, total - 6) == word(head.data() + 4);
-    r.fs_id = word(head.data() + 14);
-    r.separator = static_cast<char>(head[16]);
-    r.access = dword(head.data() + 18);
-    r.file_type = dword(head.data() + 22);
-    r.aux_type = dword(head.data() + 26);
-    r.storage = word(head.data() + 30);
-    r.created = nufx_date(head.data() + 32);
-    r.modified = nufx_date(head.data() + 40);
-    r.name.assign(reinterpret_cast<const char*>(head.data() + attrib), name_len);
-    long long data = at + static_cast<long long>(total);
-    for (unsigned long i = 0; i < threads; ++i) {
-        const unsigned char* t = head.data() + attrib + name_len + i * Thread_size;
-        thread_header th{word(t),      word(t + 2),   word(t + 4), word(t + 6),
-                         dword(t + 8), dword(t + 12), data};
-        data += static_cast<long long>(th.packed);
-        if (data > src.size) return false; // cut short
-        r.threads.push_back(th);
-    }
-    r.end = data;
-    for (const thread_header& th : r.threads) {
-        if (th.cls != Class_filename || th.kind != 0) continue;
-        const std::size_t n = std::min<unsigned long>(th.eof, std::min(th.packed, 1ul * Max_name));
-        std::string name(n, '\0');
-        if (n > 0 && src.read(th.offset, n, reinterpret_cast<unsigned char*>(name.data())))
-            r.name = name;
-        break;
-    }
-    r.name = utf8_name(plain_name(r.name));
-    return true;
-}
-
 const thread_header* find_thread(const record& r, unsigned kind) {
     for (const thread_header& th : r.threads)
         if (th.cls == Class_data && th.kind == kind) return &th;
@@ -239,6 +229,8 @@ long long disk_bytes(const record& r) {
 }
 
 } // namespace
+
+using namespace nufx;
 
 long long nufx_start(const byte_source& src) {
     unsigned char head[Master_size];
@@ -347,7 +339,7 @@ open_result nufx_disk(const byte_source& src, long long start, std::vector<unsig
 }
 
 std::unique_ptr<image> open_disk_archive(const image& im, open_result& result) {
-    const byte_source src{im.fd, &im.inflated, im.file_size};
+    const byte_source src{im.dev->file(), im.dev->held(), im.dev->size()};
     result = open_result::not_image;
     const long long start = nufx_start(src);
     if (start < 0) return nullptr;

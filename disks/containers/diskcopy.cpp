@@ -2,15 +2,13 @@
 // DiskCopy 4.2 images: an 84-byte header (the disk's name, the lengths and
 // checksums of the data and tag parts, the disk's format), then the blocks
 // in order, then the tags. All numbers are big-endian.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "disks/containers/containers.h"
 
-namespace disk::detail {
+namespace disk {
 
 namespace {
 
@@ -22,13 +20,13 @@ std::uint32_t big_endian(const unsigned char* p) {
 }
 
 // Each 16-bit word added, the sum turned right by one bit after each.
-bool data_checksum(const image& im, std::uint32_t& sum) {
+bool data_checksum(const device& d, std::uint32_t& sum) {
     sum = 0;
     std::array<unsigned char, 1 << 16> buf;
-    for (long long at = 0; at < im.data_length; at += static_cast<long long>(buf.size())) {
+    for (long long at = 0; at < d.length; at += static_cast<long long>(buf.size())) {
         const auto n = static_cast<std::size_t>(
-            std::min<long long>(static_cast<long long>(buf.size()), im.data_length - at));
-        if (!read_raw(im, at, n, buf.data())) return false;
+            std::min<long long>(static_cast<long long>(buf.size()), d.length - at));
+        if (!d.read(at, n, buf.data())) return false;
         for (std::size_t i = 0; i + 1 < n; i += 2) {
             sum += static_cast<std::uint32_t>(buf[i] << 8 | buf[i + 1]);
             sum = sum >> 1 | sum << 31;
@@ -39,6 +37,8 @@ bool data_checksum(const image& im, std::uint32_t& sum) {
 
 } // namespace
 
+namespace detail {
+
 bool parse_diskcopy(image& im, const unsigned char* head, std::size_t n) {
     if (n < Diskcopy_header || head[0] > 63 || head[Magic_at] != 1 || head[Magic_at + 1] != 0 ||
         head[Format_at] > 3)
@@ -46,26 +46,26 @@ bool parse_diskcopy(image& im, const unsigned char* head, std::size_t n) {
     const long long data = big_endian(head + Data_size_at);
     const long long tags = big_endian(head + Tag_size_at);
     if (data == 0 || data % Block_size != 0 ||
-        static_cast<long long>(Diskcopy_header) + data + tags != im.file_size)
+        static_cast<long long>(Diskcopy_header) + data + tags != im.dev->size())
         return false;
-    im.diskcopy = true;
-    im.data_offset = Diskcopy_header;
-    im.data_length = data;
+    im.dev->diskcopy = true;
+    im.dev->offset = Diskcopy_header;
+    im.dev->length = data;
     std::uint32_t sum = 0;
-    im.checksum_mismatch = !data_checksum(im, sum) || sum != big_endian(head + Data_sum_at);
+    im.checksum_mismatch = !data_checksum(*im.dev, sum) || sum != big_endian(head + Data_sum_at);
     return true;
 }
 
-bool seal_diskcopy(image& im) {
+} // namespace detail
+
+// The checksum of the data as it is now, stored in the header.
+bool device::seal_diskcopy() {
     std::uint32_t sum = 0;
-    if (!im.writable || im.fd < 0 || !data_checksum(im, sum)) return false;
+    if (!data_checksum(*this, sum)) return false;
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(sum >> 24), static_cast<unsigned char>(sum >> 16),
         static_cast<unsigned char>(sum >> 8), static_cast<unsigned char>(sum)};
-    if (::pwrite(im.fd, bytes, sizeof bytes, Data_sum_at) != static_cast<ssize_t>(sizeof bytes))
-        return false;
-    im.checksum_mismatch = false;
-    return true;
+    return write_raw(Data_sum_at, sizeof bytes, bytes);
 }
 
-} // namespace disk::detail
+} // namespace disk

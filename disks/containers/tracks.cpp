@@ -157,7 +157,7 @@ std::vector<unsigned char> woz_track(const std::vector<unsigned char>& f, const 
 }
 
 open_result decode_woz(image& im) {
-    const std::vector<unsigned char>& f = im.inflated;
+    const std::vector<unsigned char>& f = *im.dev->held();
     woz w;
     if (f.size() < Woz_header || !parse_woz(f, w)) return open_result::bad_header;
     if (const std::uint32_t stored = long_le(&f[8]); stored != 0)
@@ -173,28 +173,32 @@ open_result decode_woz(image& im) {
         return std::vector<unsigned char>{};
     };
     std::vector<unsigned char> volume;
+    std::vector<bool> unreadable;
     unsigned found = 0;
     if (flat)
-        decode_525_disk(nibbles, volume, im.unreadable, found);
+        decode_525_disk(nibbles, volume, unreadable, found);
     else
-        decode_35_disk(nibbles, w.sides, volume, im.unreadable, found);
+        decode_35_disk(nibbles, w.sides, volume, unreadable, found);
     if (found == 0) return flux_tracks ? open_result::flux_only : open_result::not_image;
-    im.inflated = std::move(volume);
-    im.dos_order = flat;
+    im.dev = memory_device(std::move(volume));
+    im.dev->unreadable = std::move(unreadable);
+    im.dev->dos_order = flat;
     im.flux_tracks = flux_tracks;
     return open_result::ok;
 }
 
 open_result decode_nibbles(image& im) {
-    const std::size_t track = nibble_track_size(static_cast<long long>(im.inflated.size()));
-    const std::vector<unsigned char>& f = im.inflated;
+    const std::vector<unsigned char>& f = *im.dev->held();
+    const std::size_t track = nibble_track_size(static_cast<long long>(f.size()));
     std::vector<unsigned char> volume;
+    std::vector<bool> unreadable;
     unsigned found = 0;
     decode_525_disk([&](unsigned t, unsigned) { return gcr::nibbles_twice(&f[t * track], track); },
-                    volume, im.unreadable, found);
+                    volume, unreadable, found);
     if (found == 0) return open_result::not_image;
-    im.inflated = std::move(volume);
-    im.dos_order = true;
+    im.dev = memory_device(std::move(volume));
+    im.dev->unreadable = std::move(unreadable);
+    im.dev->dos_order = true;
     return open_result::ok;
 }
 
@@ -205,14 +209,9 @@ bool is_track_image(const unsigned char* head, std::size_t n, long long size) {
 }
 
 open_result decode_tracks(image& im) {
-    const open_result r =
-        woz_magic(im.inflated.data(), im.inflated.size()) ? decode_woz(im) : decode_nibbles(im);
-    if (r != open_result::ok) {
-        im.unreadable.clear();
-        return r;
-    }
-    im.inflated.shrink_to_fit();
-    im.file_size = static_cast<long long>(im.inflated.size());
+    const std::vector<unsigned char>& f = *im.dev->held();
+    const open_result r = woz_magic(f.data(), f.size()) ? decode_woz(im) : decode_nibbles(im);
+    if (r != open_result::ok) return r;
     im.track_image = true;
     im.locked = true;
     return open_result::ok;

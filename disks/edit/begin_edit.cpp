@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "disks/archives/archive.h"
 #include "disks/edit.h"
 #include "disks/write.h"
 
@@ -31,6 +32,7 @@ struct edit_kind {
 };
 constexpr edit_kind Edit_kinds[] = {
     {volume_kind::prodos, begin_prodos, prodos_name_for},
+    {volume_kind::nufx, begin_nufx_edit, prodos_name_for},
 };
 
 const edit_kind* kind_of(const volume& v) {

@@ -22,10 +22,10 @@
 
 namespace disk {
 
-int Lock_wait_ms = 5000;
-void (*Before_rename)(const std::string& image) = nullptr;
-
 namespace {
+
+edit_hooks default_hooks;
+edit_hooks* hooks = &default_hooks;
 
 constexpr std::string_view Copy_tag = ".bivert-";
 constexpr int Lock_poll_ms = 20;
@@ -75,7 +75,7 @@ bool locks_unsupported(int err) {
 // A lock got on a file that another writer has meanwhile renamed a new
 // image over is let go, and the new one is locked instead.
 int lock_image(const std::string& image, write_result& r) {
-    const std::int64_t give_up = now_ms() + Lock_wait_ms;
+    const std::int64_t give_up = now_ms() + hooks->lock_wait_ms();
     for (;;) {
         const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
@@ -214,7 +214,7 @@ write_result working_copy::make(const std::string& image) {
 }
 
 write_result working_copy::put_in_place() {
-    if (Before_rename) Before_rename(image_);
+    hooks->before_rename(image_);
     struct stat now;
     if (::stat(image_.c_str(), &now) != 0 || !same_file(now, copied_)) return write_result::changed;
     if (::rename(copy_.c_str(), image_.c_str()) != 0) return write_result::io_error;
@@ -226,6 +226,12 @@ write_result working_copy::put_in_place() {
         ::close(dfd);
     }
     return write_result::ok;
+}
+
+edit_hooks* set_edit_hooks(edit_hooks* h) {
+    edit_hooks* const was = hooks;
+    hooks = h ? h : &default_hooks;
+    return was == &default_hooks ? nullptr : was;
 }
 
 void remove_working_copy_now() {

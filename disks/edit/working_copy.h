@@ -61,10 +61,23 @@ void remove_working_copy_now();
 // is gone, when no shell is writing the image now.
 void sweep_working_copies(const std::string& path);
 
-// How long a writer waits for another's lock, in milliseconds.
-extern int Lock_wait_ms;
-// Run just before put_in_place checks the image file, when set: where the
-// tests stand in for an emulator saving the image, or a signal arriving.
-extern void (*Before_rename)(const std::string& image);
+// What an edit leaves to its surroundings: how long a writer waits for
+// another's lock, and the moment just before put_in_place checks the image
+// file (where the tests stand in for an emulator saving the image, or a
+// signal arriving). The shell runs on these defaults; a test puts its own
+// in force.
+class edit_hooks {
+  public:
+    edit_hooks() = default;
+    edit_hooks(const edit_hooks&) = delete;
+    edit_hooks& operator=(const edit_hooks&) = delete;
+    virtual ~edit_hooks() = default;
+    virtual int lock_wait_ms() const { return 5000; }
+    virtual void before_rename(const std::string& image) { (void)image; }
+};
+
+// Puts `hooks` in force (nullptr: the defaults) and gives back those it
+// replaces.
+edit_hooks* set_edit_hooks(edit_hooks* hooks);
 
 } // namespace disk

@@ -1,21 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Editing ProDOS volumes in image files: a working copy of the image
-// file, directory entries added, removed and renamed (a full sub-directory
-// grows by a block; the volume directory cannot), files stored as
-// seedling, sapling or tree with every block written (never sparse), and
-// the flush and rename that put the copy in the original's place. Blocks
-// come from the volume's bit map (prodos_bitmap.cpp).
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+// Editing ProDOS volumes on a working copy (block_edit.h): directory
+// entries added, removed, renamed and locked (a full sub-directory grows
+// by a block; the volume directory cannot), files stored as seedling,
+// sapling or tree with every block written (never sparse). Blocks come
+// from the volume's bit map (prodos_bitmap.cpp), written back at commit.
 #include <cstring>
 
-#include "disks/containers/containers.h"
-#include "disks/edit/working_copy.h"
 #include "disks/filesystems/prodos_layout.h"
 #include "disks/write.h"
 
@@ -30,40 +20,16 @@ struct prodos_edit::slot {
     unsigned char* entry() { return buf.data() + 4 + index * Entry_length; }
 };
 
-prodos_edit::prodos_edit() : copy_(std::make_unique<working_copy>()) {}
-
-prodos_edit::~prodos_edit() {
-    view_.reset(); // closed before the copy goes
-    im_.reset();
-}
-
 write_result prodos_edit::begin(const std::string& path) {
-    char real[PATH_MAX];
-    if (!::realpath(path.c_str(), real)) return write_result::not_found;
-    path_ = real;
-    open_result r;
-    auto original = open(path_, r);
-    if (!original) return write_result::damaged;
-    if (original->fs != file_system::prodos || original->gzipped || original->locked)
-        return write_result::read_only;
-    struct stat sb;
-    if (::stat(path_.c_str(), &sb) != 0) return write_result::io_error;
-    if (::access(path_.c_str(), W_OK) != 0 || !(sb.st_mode & 0222)) return write_result::read_only;
-
-    const ignore_sigxfsz guard;
-    const write_result made = copy_->make(path_);
-    if (made != write_result::ok) return made;
-    // The copy opened for writing; the original never is.
-    im_ = open(copy_->path(), r, true);
-    if (!im_) return write_result::io_error;
-    view_ = block_volume(im_);
-    return blocks_.load(*im_) ? write_result::ok : write_result::damaged;
+    const write_result r = begin_on(path, file_system::prodos);
+    if (r != write_result::ok) return r;
+    return blocks_.load(im()) ? write_result::ok : write_result::damaged;
 }
 
 write_result prodos_edit::find(unsigned dir, const std::string& name, slot& s) {
-    std::vector<bool> seen(im_->total_blocks);
+    std::vector<bool> seen(im().total_blocks);
     for (unsigned block = dir, n = 0; block != 0; ++n) {
-        if (block >= im_->total_blocks || seen[block] || !read_block(*im_, block, s.buf.data()))
+        if (block >= im().total_blocks || seen[block] || !read_block(im(), block, s.buf.data()))
             return write_result::damaged;
         seen[block] = true;
         s.block = block;
@@ -75,10 +41,10 @@ write_result prodos_edit::find(unsigned dir, const std::string& name, slot& s) {
 }
 
 write_result prodos_edit::free_slot(unsigned dir, slot& s) {
-    std::vector<bool> seen(im_->total_blocks);
+    std::vector<bool> seen(im().total_blocks);
     unsigned last = 0;
     for (unsigned block = dir, n = 0; block != 0; ++n) {
-        if (block >= im_->total_blocks || seen[block] || !read_block(*im_, block, s.buf.data()))
+        if (block >= im().total_blocks || seen[block] || !read_block(im(), block, s.buf.data()))
             return write_result::damaged;
         seen[block] = true;
         s.block = last = block;
@@ -90,25 +56,25 @@ write_result prodos_edit::free_slot(unsigned dir, slot& s) {
 
     // A sub-directory grows by one block, and its entry in the parent says so.
     block_buf key{}, parent{};
-    if (!read_block(*im_, dir, key.data())) return write_result::damaged;
+    if (!read_block(im(), dir, key.data())) return write_result::damaged;
     const unsigned parent_block = detail::word(key.data() + 4 + 0x23);
     const unsigned parent_entry = key[4 + 0x25];
     if (parent_entry < 1 || parent_entry > Entries_per_block ||
-        !read_block(*im_, parent_block, parent.data()))
+        !read_block(im(), parent_block, parent.data()))
         return write_result::damaged;
     unsigned char* pe = parent.data() + 4 + (parent_entry - 1) * Entry_length;
     if ((pe[0] >> 4) != 0xD || detail::word(pe + 0x11) != dir) return write_result::damaged;
     unsigned fresh = 0;
     if (!blocks_.allocate(fresh)) return write_result::full;
     block_buf tail{};
-    if (!read_block(*im_, last, tail.data())) return write_result::damaged;
+    if (!read_block(im(), last, tail.data())) return write_result::damaged;
     put_word(tail.data() + 2, fresh);
     block_buf added{};
     put_word(added.data(), last);
     put_word(pe + 0x13, detail::word(pe + 0x13) + 1);
     put_triple(pe + 0x15, detail::triple(pe + 0x15) + Block_size);
-    if (!write_block(*im_, last, tail.data()) || !write_block(*im_, fresh, added.data()) ||
-        !write_block(*im_, parent_block, parent.data()))
+    if (!write_block(im(), last, tail.data()) || !write_block(im(), fresh, added.data()) ||
+        !write_block(im(), parent_block, parent.data()))
         return write_result::io_error;
     s.block = fresh;
     s.index = 0;
@@ -118,10 +84,10 @@ write_result prodos_edit::free_slot(unsigned dir, slot& s) {
 
 write_result prodos_edit::adjust_count(unsigned dir, int by) {
     block_buf key{};
-    if (!read_block(*im_, dir, key.data())) return write_result::damaged;
+    if (!read_block(im(), dir, key.data())) return write_result::damaged;
     const int count = static_cast<int>(detail::word(key.data() + 4 + 0x21)) + by;
     put_word(key.data() + 4 + 0x21, static_cast<unsigned>(count < 0 ? 0 : count));
-    return write_block(*im_, dir, key.data()) ? write_result::ok : write_result::io_error;
+    return write_block(im(), dir, key.data()) ? write_result::ok : write_result::io_error;
 }
 
 write_result prodos_edit::add_file(unsigned dir, const new_file& e,
@@ -150,7 +116,7 @@ write_result prodos_edit::add_file(unsigned dir, const new_file& e,
         const std::size_t from = static_cast<std::size_t>(i) * Block_size;
         if (from < n)
             std::memcpy(b.data(), data.data() + from, std::min<std::size_t>(Block_size, n - from));
-        if (!write_block(*im_, blocks[i], b.data())) return write_result::io_error;
+        if (!write_block(im(), blocks[i], b.data())) return write_result::io_error;
     }
     unsigned key = blocks[0];
     if (storage >= 2) {
@@ -161,17 +127,17 @@ write_result prodos_edit::add_file(unsigned dir, const new_file& e,
                 put_index(index.data(), i, blocks[x * 256 + i]);
             unsigned at = 0;
             blocks_.allocate(at);
-            if (!write_block(*im_, at, index.data())) return write_result::io_error;
+            if (!write_block(im(), at, index.data())) return write_result::io_error;
             if (storage == 2) key = at;
             put_index(master.data(), x, at);
         }
         if (storage == 3) {
             blocks_.allocate(key);
-            if (!write_block(*im_, key, master.data())) return write_result::io_error;
+            if (!write_block(im(), key, master.data())) return write_result::io_error;
         }
     }
 
-    if (!read_block(*im_, s.block, s.buf.data())) return write_result::io_error;
+    if (!read_block(im(), s.block, s.buf.data())) return write_result::io_error;
     unsigned char* p = s.entry();
     std::memset(p, 0, Entry_length);
     put_name(p, storage, e.name);
@@ -184,7 +150,7 @@ write_result prodos_edit::add_file(unsigned dir, const new_file& e,
     put_word(p + 0x1F, e.aux_type);
     put_date(p + 0x21, e.modified);
     put_word(p + 0x25, dir);
-    if (!write_block(*im_, s.block, s.buf.data())) return write_result::io_error;
+    if (!write_block(im(), s.block, s.buf.data())) return write_result::io_error;
     return adjust_count(dir, 1);
 }
 
@@ -209,9 +175,9 @@ write_result prodos_edit::make_dir(unsigned dir, const new_file& d, unsigned& ke
     put_word(h + 0x23, s.block);
     h[0x25] = static_cast<unsigned char>(s.index + 1);
     h[0x26] = Entry_length;
-    if (!write_block(*im_, key, head.data())) return write_result::io_error;
+    if (!write_block(im(), key, head.data())) return write_result::io_error;
 
-    if (!read_block(*im_, s.block, s.buf.data())) return write_result::io_error;
+    if (!read_block(im(), s.block, s.buf.data())) return write_result::io_error;
     unsigned char* p = s.entry();
     std::memset(p, 0, Entry_length);
     put_name(p, 0xD, name);
@@ -223,12 +189,12 @@ write_result prodos_edit::make_dir(unsigned dir, const new_file& d, unsigned& ke
     p[0x1E] = d.locked ? Access_all & ~Access_changes : Access_all;
     put_date(p + 0x21, d.modified);
     put_word(p + 0x25, dir);
-    if (!write_block(*im_, s.block, s.buf.data())) return write_result::io_error;
+    if (!write_block(im(), s.block, s.buf.data())) return write_result::io_error;
     return adjust_count(dir, 1);
 }
 
 write_result prodos_edit::free_file_blocks(const unsigned char* entry) {
-    const unsigned total = im_->total_blocks;
+    const unsigned total = im().total_blocks;
     auto fork = [&](unsigned storage, unsigned key) {
         if (key == 0 || key >= total) return false;
         if (storage == 1) {
@@ -237,14 +203,14 @@ write_result prodos_edit::free_file_blocks(const unsigned char* entry) {
         }
         if (storage != 2 && storage != 3) return false;
         block_buf top{};
-        if (!read_block(*im_, key, top.data())) return false;
+        if (!read_block(im(), key, top.data())) return false;
         for (unsigned i = 0; i < (storage == 2 ? 256u : 128u); ++i) {
             const unsigned p = top[i] | top[256 + i] << 8;
             if (p == 0) continue;
             if (p >= total) return false;
             if (storage == 3) {
                 block_buf index{};
-                if (!read_block(*im_, p, index.data())) return false;
+                if (!read_block(im(), p, index.data())) return false;
                 for (unsigned j = 0; j < 256; ++j) {
                     const unsigned q = index[j] | index[256 + j] << 8;
                     if (q >= total) return false;
@@ -260,7 +226,7 @@ write_result prodos_edit::free_file_blocks(const unsigned char* entry) {
     bool ok;
     if (storage == 5) {
         block_buf ext{};
-        ok = key != 0 && key < total && read_block(*im_, key, ext.data()) &&
+        ok = key != 0 && key < total && read_block(im(), key, ext.data()) &&
              fork(ext[0] & 0x0F, detail::word(ext.data() + 1)) &&
              fork(ext[0x100] & 0x0F, detail::word(ext.data() + 0x101));
         if (ok) blocks_.release(key);
@@ -278,10 +244,10 @@ write_result prodos_edit::remove(unsigned dir, const std::string& name) {
     if (!(p[0x1E] & 0x80)) return write_result::read_only; // destroy not enabled
     if ((p[0] >> 4) == 0xD) {
         std::vector<unsigned> chain;
-        std::vector<bool> seen(im_->total_blocks);
+        std::vector<bool> seen(im().total_blocks);
         block_buf b{};
         for (unsigned block = detail::word(p + 0x11), n = 0; block != 0; ++n) {
-            if (block >= im_->total_blocks || seen[block] || !read_block(*im_, block, b.data()))
+            if (block >= im().total_blocks || seen[block] || !read_block(im(), block, b.data()))
                 return write_result::damaged;
             seen[block] = true;
             chain.push_back(block);
@@ -295,7 +261,7 @@ write_result prodos_edit::remove(unsigned dir, const std::string& name) {
         return r;
     }
     p[0] = 0;
-    if (!write_block(*im_, s.block, s.buf.data())) return write_result::io_error;
+    if (!write_block(im(), s.block, s.buf.data())) return write_result::io_error;
     return adjust_count(dir, -1);
 }
 
@@ -316,16 +282,16 @@ write_result prodos_edit::rename(unsigned dir, const std::string& name, const ne
     if (storage == 0xD) { // the sub-directory's own header carries its name too
         block_buf head{};
         const unsigned key = detail::word(p + 0x11);
-        if (key >= im_->total_blocks || !read_block(*im_, key, head.data()) ||
+        if (key >= im().total_blocks || !read_block(im(), key, head.data()) ||
             (head[4] >> 4) != 0xE)
             return write_result::damaged;
         put_name(head.data() + 4, 0xE, to.name);
-        if (!write_block(*im_, key, head.data())) return write_result::io_error;
+        if (!write_block(im(), key, head.data())) return write_result::io_error;
     } else {
         p[0x10] = to.file_type;
         put_word(p + 0x1F, to.aux_type);
     }
-    return write_block(*im_, s.block, s.buf.data()) ? write_result::ok : write_result::io_error;
+    return write_block(im(), s.block, s.buf.data()) ? write_result::ok : write_result::io_error;
 }
 
 write_result prodos_edit::set_access(unsigned dir, const std::string& name, bool locked) {
@@ -335,18 +301,11 @@ write_result prodos_edit::set_access(unsigned dir, const std::string& name, bool
     unsigned char* p = s.entry();
     p[0x1E] =
         static_cast<unsigned char>(locked ? p[0x1E] & ~Access_changes : p[0x1E] | Access_changes);
-    return write_block(*im_, s.block, s.buf.data()) ? write_result::ok : write_result::io_error;
+    return write_block(im(), s.block, s.buf.data()) ? write_result::ok : write_result::io_error;
 }
 
-write_result prodos_edit::commit() {
-    if (!im_) return write_result::io_error;
-    const ignore_sigxfsz guard;
-    if (!blocks_.save(*im_)) return write_result::io_error;
-    if (im_->diskcopy && !detail::seal_diskcopy(*im_)) return write_result::io_error;
-    if (::fsync(im_->fd) != 0) return write_result::io_error;
-    view_.reset();
-    im_.reset();
-    return copy_->put_in_place();
+write_result prodos_edit::flush() {
+    return blocks_.save(im()) ? write_result::ok : write_result::io_error;
 }
 
 } // namespace disk

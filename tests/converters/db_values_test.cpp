@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "conversions/convert_db.h"
-#include "formats/appleworks/appleworks_text.h"
 #include "model/db_values.h"
 #include "support.h"
+#include "support/appleworks_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 #include "support.h"
 
 using namespace convtest;

@@ -3,7 +3,7 @@
 // faddenSoft, CC BY 4.0) and small built files for each rule of the text.
 #include <gtest/gtest.h>
 
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 #include "support.h"
 
 using namespace convtest;

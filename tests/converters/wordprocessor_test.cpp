@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "conversions/convert_awp.h"
 #include "conversions/convert_wp.h"
+#include "formats/msdos/wp_reader.h"
 #include "support.h"
 
 using namespace convtest;
@@ -425,13 +427,17 @@ std::string IndexEntry(unsigned type, std::size_t size, std::size_t at) {
     return e;
 }
 
-TEST(WpToAwp, InitialCodesInThePrefixSetTheJustification) {
-    const unsigned Justify = 0xDF, Centre = 0xE1;
+TEST(WpToAwp, InitialCodesInThePrefixSetJustificationAndSpacing) {
+    const unsigned Justify = 0xDF, Centre = 0xE1, Single = 0xE6, Double = 0xE7, Triple = 0xE8;
     const std::string left = Variable(0xD0, 0x06, std::string("\x01\x00", 2));
     const std::string centred = Variable(0xD0, 0x06, std::string("\x01\x02", 2));
     const std::string margins =
         Variable(0xD0, 0x01, std::string("\x00\x00\x00\x00\xb0\x04\x9c\x04", 8));
     const std::string font = Variable(0xD1, 0x01, std::string(28, '\x05'));
+    auto spacing = [](char lines, char fraction) {
+        return Variable(0xD0, 0x02, std::string{'\0', '\x01', fraction, lines});
+    };
+    const std::string double_spaced = left + spacing(2, 0);
     const std::size_t codes_at = 16 + 10 + 10; // the prefix, the index header and one entry
     const std::string body = "one\x0Atwo";
     const struct {
@@ -449,6 +455,14 @@ TEST(WpToAwp, InitialCodesInThePrefixSetTheJustification) {
         {"the body's own code wins for what follows it",
          WpFileWithPackets(IndexEntry(3, left.size(), codes_at), left, "one\x0A" + centred + "two"),
          {{1, Centre}}},
+        {"double spacing",
+         WpFileWithPackets(IndexEntry(3, double_spaced.size(), codes_at), double_spaced, body),
+         {{0, Double}}},
+        {"spacing in the text: one and a half lines are one, three are three, then one again",
+         WpFileWithPackets(IndexEntry(3, left.size(), codes_at), left,
+                           spacing(1, '\x80') + "one\x0A" + spacing(3, 0) + "two\x0A" +
+                               spacing(1, 0) + "three"),
+         {{1, Triple}, {2, Single}}},
         {"other packets only: full justification, WordPerfect's default",
          WpFileWithPackets(IndexEntry(7, left.size(), codes_at), left, body),
          {{0, Justify}}},
@@ -463,7 +477,9 @@ TEST(WpToAwp, InitialCodesInThePrefixSetTheJustification) {
         SCOPED_TRACE(c.what);
         awp_walk walk = WalkWrittenAwp(Convert(conv::wp_to_awp, c.wp), awp_rules::formatted);
         ASSERT_EQ(walk.fault, "");
-        EXPECT_EQ(walk.paragraphs, (std::vector<std::string>{"one", "two"}));
+        ASSERT_GE(walk.paragraphs.size(), 2u);
+        EXPECT_EQ(walk.paragraphs[0], "one");
+        EXPECT_EQ(walk.paragraphs[1], "two");
         EXPECT_EQ(walk.commands, c.commands);
     }
 

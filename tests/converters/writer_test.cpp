@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 #include "support.h"
 
 using namespace convtest;

@@ -31,7 +31,6 @@ std::unique_ptr<disk::volume> open_archive(const std::string& name) {
     disk::open_result r;
     auto v = disk::open_volume(data_path("archives/" + name), r);
     EXPECT_TRUE(v) << name << " result " << static_cast<int>(r);
-    EXPECT_TRUE(!v || !v->may_write()) << name;
     return v;
 }
 
@@ -202,7 +201,7 @@ TEST(Archive, AgreesWithNulib2) {
         if (*r.path == 0) {
             auto im = open_disk_archive(r.archive);
             ASSERT_TRUE(im);
-            got = im->inflated;
+            got = *im->dev->held();
         } else {
             auto v = open_archive(r.archive);
             ASSERT_TRUE(v);
@@ -239,8 +238,8 @@ TEST(Archive, DiskArchivesOpenAsTheirVolume) {
         disk::open_result res;
         auto ref = disk::open_memory(file_bytes(data_path(std::string("images/") + r.image)), res);
         ASSERT_TRUE(ref);
-        const bytes want = ref->inflated;
-        EXPECT_TRUE(im->inflated == want);
+        const bytes want = *ref->dev->held();
+        EXPECT_TRUE(*im->dev->held() == want);
     }
     auto dos = open_disk_archive("SIMPLE.DOS.SDK");
     ASSERT_TRUE(dos);

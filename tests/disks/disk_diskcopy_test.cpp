@@ -71,7 +71,7 @@ bytes samples_volume() {
     disk::open_result r;
     auto im = disk::open(image_data("samples-800k.po.gz"), r);
     EXPECT_TRUE(im);
-    return im ? im->inflated : bytes{};
+    return im && im->dev->held() ? *im->dev->held() : bytes{};
 }
 
 bytes some_tags(std::size_t blocks) {
@@ -90,7 +90,7 @@ TEST(DiskCopy, ReadBlockForBlockWithOrWithoutTags) {
         disk::open_result r;
         auto im = disk::open(tree.path("disk.image"), r);
         ASSERT_TRUE(im) << static_cast<int>(r);
-        EXPECT_TRUE(im->diskcopy);
+        EXPECT_TRUE(im->diskcopy());
         EXPECT_FALSE(im->checksum_mismatch);
         EXPECT_EQ(im->volume, "SAMPLES");
         ASSERT_EQ(im->total_blocks, 1600u);
@@ -119,7 +119,7 @@ TEST(DiskCopy, AGzippedImageReads) {
         disk::open_result r;
         auto im = disk::open(path, r);
         ASSERT_TRUE(im) << static_cast<int>(r);
-        EXPECT_TRUE(im->gzipped && im->diskcopy);
+        EXPECT_TRUE(im->gzipped && im->diskcopy());
         EXPECT_EQ(im->checksum_mismatch, spoilt);
         EXPECT_EQ(im->volume, "SAMPLES");
         ASSERT_EQ(im->total_blocks, 1600u);
@@ -128,7 +128,9 @@ TEST(DiskCopy, AGzippedImageReads) {
             ASSERT_TRUE(disk::read_block(*im, k, b)) << k;
             ASSERT_EQ(std::memcmp(b, volume.data() + k * 512, 512), 0) << k;
         }
-        EXPECT_FALSE(disk::open(path, r, true));
+        // Written as any other gzip image: in memory, compressed at the end.
+        auto rw = disk::open(path, r, true);
+        EXPECT_TRUE(rw && rw->dev->writable() && rw->diskcopy());
     }
 }
 
@@ -139,7 +141,7 @@ TEST(DiskCopy, AWrongChecksumIsReadAndFlagged) {
     disk::open_result r;
     auto im = disk::open_memory(image, r);
     ASSERT_TRUE(im);
-    EXPECT_TRUE(im->diskcopy && im->checksum_mismatch);
+    EXPECT_TRUE(im->diskcopy() && im->checksum_mismatch);
     std::vector<disk::entry> es;
     bool damaged = true;
     EXPECT_TRUE(disk::list(*im, disk::root_key(*im), es, damaged));
@@ -191,7 +193,7 @@ TEST(DiskCopy, ChangesKeepTheTagsAndStoreTheChecksum) {
     disk::open_result r;
     auto im = disk::open(path, r);
     ASSERT_TRUE(im);
-    EXPECT_TRUE(im->diskcopy);
+    EXPECT_TRUE(im->diskcopy());
     EXPECT_FALSE(im->checksum_mismatch);
     const auto problems = prodos_check::check(*im);
     EXPECT_TRUE(problems.empty()) << problems.front();

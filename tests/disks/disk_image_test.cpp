@@ -35,7 +35,7 @@ bytes raw_image(const std::string& name) {
     if (b.size() < 2 || b[0] != 0x1F || b[1] != 0x8B) return b;
     disk::open_result r;
     auto im = disk::open_memory(b, r);
-    return im ? im->inflated : bytes{};
+    return im && im->dev->held() ? *im->dev->held() : bytes{};
 }
 
 // Every entry of the volume by its path ("DOCS/APPLEWORKS.TEST").
@@ -86,13 +86,14 @@ TEST(DiskImage, KindFoundFromTheContents) {
         auto im = open_image(r.file);
         ASSERT_TRUE(im);
         EXPECT_EQ(im->fs, r.fs) << r.file;
-        EXPECT_EQ(im->dos_order, r.dos_order) << r.file;
+        EXPECT_EQ(im->dos_order(), r.dos_order) << r.file;
         EXPECT_EQ(im->gzipped, r.gzipped) << r.file;
         EXPECT_EQ(im->two_img, r.two_img) << r.file;
         EXPECT_EQ(im->locked, r.locked) << r.file;
         EXPECT_EQ(im->total_blocks, r.blocks) << r.file;
         EXPECT_EQ(im->volume, r.volume) << r.file;
-        EXPECT_EQ(im->inflated.empty(), !r.gzipped) << r.file << ": only gzip is held in memory";
+        EXPECT_EQ(im->dev->held() == nullptr, !r.gzipped)
+            << r.file << ": only gzip is held in memory";
     }
     disk::open_result result;
     EXPECT_FALSE(disk::open(data_path("images/nonsense.do.gz"), result));

@@ -148,7 +148,7 @@ TEST(TrackImages, TheRealWozOfAFreshDisk) {
     EXPECT_EQ(im->fs, disk::file_system::prodos);
     EXPECT_EQ(im->volume, "UNTITLED");
     EXPECT_EQ(im->total_blocks, 1600u);
-    EXPECT_EQ(std::count(im->unreadable.begin(), im->unreadable.end(), true), 0);
+    EXPECT_EQ(std::count(im->dev->unreadable.begin(), im->dev->unreadable.end(), true), 0);
     std::vector<disk::entry> es;
     bool damaged = true;
     EXPECT_TRUE(disk::list(*im, disk::root_key(*im), es, damaged));
@@ -203,7 +203,7 @@ TEST(TrackImages, RealFiveInchDisksReadFileForFile) {
         EXPECT_FALSE(im->checksum_mismatch);
         EXPECT_EQ(im->fs, d.fs);
         EXPECT_EQ(im->volume, d.volume);
-        EXPECT_EQ(std::count(im->unreadable.begin(), im->unreadable.end(), true), 0);
+        EXPECT_EQ(std::count(im->dev->unreadable.begin(), im->dev->unreadable.end(), true), 0);
         std::vector<disk::entry> es;
         bool damaged = true;
         ASSERT_TRUE(disk::list(*im, disk::root_key(*im), es, damaged));

@@ -17,6 +17,7 @@
 
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
+#include "support/edit_hooks.h"
 #include "support/platform_fixture.h"
 #include "support/prodos_check.h"
 #include "support/test_files.h"
@@ -76,10 +77,7 @@ class ImageWriters : public ::testing::Test {
         image = tree.path("work.po");
         ASSERT_EQ(disk::format_prodos(image, 1600, "WORK"), disk::write_result::ok);
     }
-    void TearDown() override {
-        disk::Before_rename = nullptr;
-        disk::Lock_wait_ms = 5000;
-    }
+    testing_support::stand_in_hooks hooks;
     testing_support::temp_tree tree;
     std::string image;
 };
@@ -122,12 +120,12 @@ TEST_F(ImageWriters, AWriterWaitsForTheLockAWhileThenGivesUp) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
-    disk::Lock_wait_ms = 100;
+    hooks.wait_ms = 100;
     EXPECT_EQ(add(image, "LATE", bytes(10, 1)), disk::write_result::busy);
     EXPECT_EQ(file_bytes(image), before);
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"work.po"});
     // Let go while we wait: the write goes in.
-    disk::Lock_wait_ms = 5000;
+    hooks.wait_ms = 5000;
     const pid_t holder = ::fork();
     if (holder == 0) {
         ::usleep(200 * 1000);
@@ -149,7 +147,7 @@ TEST_F(ImageWriters, AWriterThatWaitedWritesOnTheImageTheOtherLeft) {
         ::close(ready[0]);
         static int signal_fd;
         signal_fd = ready[1];
-        disk::Before_rename = [](const std::string&) {
+        hooks.before = [](const std::string&) {
             [[maybe_unused]] ssize_t n = ::write(signal_fd, "x", 1);
             ::usleep(300 * 1000); // the second writer is waiting now
         };
@@ -173,7 +171,7 @@ TEST_F(ImageWriters, AnImageRewrittenBeforeTheRenameIsLeftAsTheOtherProgramLeftI
     static bytes saved;
     saved = file_bytes(other);
     std::filesystem::remove(other);
-    disk::Before_rename = [](const std::string& path) { save_in_place(path, saved); };
+    hooks.before = [](const std::string& path) { save_in_place(path, saved); };
     EXPECT_EQ(add(image, "MINE", bytes(600, 8)), disk::write_result::changed);
     EXPECT_EQ(file_bytes(image), saved);
     EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"work.po"});

@@ -47,7 +47,7 @@ class ProdosWrite : public ::testing::Test {
         disk::open_result r;
         auto im = disk::open(src, r);
         EXPECT_TRUE(im);
-        bytes b = im && im->gzipped ? im->inflated : file_bytes(src);
+        bytes b = im && im->gzipped ? *im->dev->held() : file_bytes(src);
         if (name.ends_with(".2mg")) b[0x13] &= 0x7F; // clear the locked flag
         std::string dest =
             tree.path(name.ends_with(".gz") ? name.substr(0, name.size() - 3) : name);
@@ -255,13 +255,15 @@ TEST_F(ProdosWrite, FailuresLeaveTheImageAsItWas) {
         unchanged(a.what);
     }
 
-    // Images that are not written at all.
+    // Images that are not written at all: a 2IMG marked locked, a DOS 3.3
+    // volume, a track image, the disk of a disk archive.
     const std::string locked = tree.path("locked.2mg");
     std::filesystem::copy_file(
         std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/prodos-disk.2mg", locked);
     for (const std::string& p :
          {locked, copy_of("simple-sparse.do"),
-          std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/samples-800k.po.gz"}) {
+          std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/prodos-bigfiles.woz.gz",
+          std::string(BIVERT_SOURCE_DIR) + "/tests/data/archives/dirtest.sdk"}) {
         disk::prodos_edit ed;
         EXPECT_EQ(ed.begin(p), disk::write_result::read_only) << p;
     }

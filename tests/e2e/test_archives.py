@@ -100,12 +100,14 @@ class Archives(unittest.TestCase):
 
     def test_out_of_a_file_archive(self):
         self.start("aw-lzw2.shk")
+        os.chmod(self.archive, 0o444)  # an archive we may not write
         t = self.t
         self.convert("presidnt adb", "presidnt.adb")
         t.wait_for("presidnt dbf", col=42)
         self.assertIn(self.read_made("presidnt.dbf")[0], (0x03, 0x83))
 
-        # F6: converted, then the source inside the archive cannot be deleted
+        # F6: converted, then the source inside the archive (a file we may
+        # not write) cannot be deleted
         self.current("aw30test awp")
         t.send_keys("F6")
         t.wait_for('Move "aw30test.awp" to', row=9)

@@ -85,7 +85,7 @@ class Images(unittest.TestCase):
         self.tree.dir("tmp")
         self.tree.restamp_dirs()
 
-    def start(self, gzipped, diskcopy=False):
+    def start(self, gzipped, diskcopy=False, read_only=False):
         self.image = self.tree.path(
             "samples.image" if diskcopy else "samples.po.gz" if gzipped else "samples.po")
         if gzipped:
@@ -96,6 +96,8 @@ class Images(unittest.TestCase):
                 out.write(diskcopy_image(volume, TAGS) if diskcopy else volume)
         with open(self.image, "rb") as f:
             self.before = f.read()
+        if read_only:
+            os.chmod(self.image, 0o444)
         env = {"BIVERT_DRIVES": "A=%s;C=%s" % (self.image, self.tree.root), "TZ": "UTC",
                "TMPDIR": self.tree.path("tmp")}
         self.t = TmuxTerm(env=env, cwd=self.tree.path("START"))
@@ -115,7 +117,7 @@ class Images(unittest.TestCase):
         self.fail("%r never under the bar" % name)
 
     def test_convert_out_and_move_refused(self):
-        self.start(gzipped=True)
+        self.start(gzipped=True, read_only=True)
         t = self.t
         t.send_keys("Tab")
         t.wait_for("applew~1 awp")
@@ -134,7 +136,8 @@ class Images(unittest.TestCase):
         with open(self.tree.path("DOS", made[0]), "rb") as f:
             self.assertIn(LINE, f.read())
 
-        # F6: converted, then the source inside the image cannot be deleted
+        # F6: converted, then the source inside the image (a file we may
+        # not write) cannot be deleted
         self.current("aw51te~1 awp")
         t.send_keys("F6")
         t.wait_for('Move "aw51te~1.awp" to', row=9)

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char message[256];
     conv::describe(a, message, sizeof message);
     conv::describe(b, message, sizeof message);
-    bool limit =
-        b.code == conv::status::too_many_categories || b.code == conv::status::record_too_long;
+    bool limit = b.code == conv::status::too_many_fields || b.code == conv::status::record_too_long;
     if (a.ok() != (b.ok() || limit)) std::abort();
     if (!a.ok()) {
         if (a.code != b.code || a.offset != b.offset) std::abort();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "conversions/convert_sheet.h"
+#include "formats/appleworks/asp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     conv::sheet_census walked, converted;

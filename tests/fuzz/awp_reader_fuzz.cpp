@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "formats/appleworks/convert_awp.h"
+#include "conversions/convert_awp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     conv::awp_census walked, converted;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<unsigned char> volume(data, data + size);
     if (auto im = disk::open_memory(volume, r)) {
         fuzz_support::walk(*im);
-        if (im->gzipped) volume = im->inflated;
+        if (im->gzipped) volume = *im->dev->held();
     }
     const unsigned flags = data[size - 1];
     volume.resize((volume.size() + 511) / 512 * 512);
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!im) return 0;
     // A volume no reader knows is searched for a ShrinkIt disk archive
     // behind a header of some other program: the input may hold one.
-    if (!im->diskcopy && holds_nufx(volume)) return 0;
-    if (!im->diskcopy || im->checksum_mismatch != wrong) std::abort();
+    if (!im->diskcopy() && holds_nufx(volume)) return 0;
+    if (!im->diskcopy() || im->checksum_mismatch != wrong) std::abort();
     fuzz_support::walk(*im);
     if (im->fs != disk::file_system::prodos) return 0;
 
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 disk::write_result::ok &&
             ed.commit() == disk::write_result::ok) {
             auto after = disk::open(path, r);
-            if (!after || !after->diskcopy || after->checksum_mismatch) std::abort();
+            if (!after || !after->diskcopy() || after->checksum_mismatch) std::abort();
         }
     }
     ::unlink(path.c_str());

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto im = disk::open_memory(std::vector<unsigned char>(data, data + size), r);
     if (!im || im->fs != disk::file_system::prodos) return 0;
     const std::vector<unsigned char> volume =
-        im->gzipped ? im->inflated : std::vector<unsigned char>(data, data + size);
+        im->gzipped ? *im->dev->held() : std::vector<unsigned char>(data, data + size);
     const std::string path = fuzz_support::work_dir() + "/image.po";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "conversions/convert_wp.h"
+#include "formats/appleworks/awp_reader.h"
 
 namespace {
 

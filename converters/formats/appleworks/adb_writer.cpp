@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "formats/appleworks/adb_format.h"
 
@@ -63,24 +64,29 @@ void adb_writer::begin(const std::vector<std::string>& names, unsigned records,
     out_.put(adb::End_of_record);
 }
 
-void adb_writer::record(const std::vector<std::string>& values) {
-    body_.clear();
+// Laid out where the writer buffers it: the length word goes in last.
+void adb_writer::record(const std::vector<std::string_view>& values) {
+    unsigned char* start = out_.room(2 + values.size() * (1 + adb::Longest_value + 1) + 1);
+    unsigned char* at = start + 2;
     unsigned skipped = 0;
-    for (const std::string& v : values) {
+    for (std::string_view v : values) {
         if (v.empty()) {
             ++skipped;
             continue;
         }
-        if (skipped) body_ += static_cast<char>(adb::Skip_base + skipped);
+        if (skipped) *at++ = static_cast<unsigned char>(adb::Skip_base + skipped);
         skipped = 0;
         std::size_t length = std::min<std::size_t>(v.size(), adb::Longest_value);
-        body_ += static_cast<char>(length);
-        body_.append(v, 0, length);
+        *at++ = static_cast<unsigned char>(length);
+        std::memcpy(at, v.data(), length);
+        at += length;
     }
     // Empty categories at the end need no skip.
-    body_ += static_cast<char>(adb::End_of_record);
-    out_.put_word(static_cast<unsigned>(body_.size()));
-    out_.put(body_);
+    *at++ = adb::End_of_record;
+    std::size_t body = static_cast<std::size_t>(at - start) - 2;
+    start[0] = static_cast<unsigned char>(body & 0xFF);
+    start[1] = static_cast<unsigned char>(body >> 8);
+    out_.commit(body + 2);
 }
 
 void adb_writer::finish() {

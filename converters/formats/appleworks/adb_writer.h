@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/byte_io.h"
@@ -21,16 +22,15 @@ class adb_writer {
     void begin(const std::vector<std::string>& names, unsigned records,
                const std::vector<unsigned>& widths);
 
-    // One record: a value per category, each already in AppleWorks form
-    // (text, or a coded date or time) and at most 127 bytes; empty ones are
-    // skipped.
-    void record(const std::vector<std::string>& values);
+    // One record: a value per category (at most 30), each already in
+    // AppleWorks form (text, or a coded date or time) and at most 127
+    // bytes; empty ones are skipped.
+    void record(const std::vector<std::string_view>& values);
 
     void finish();
 
   private:
     writer& out_;
-    std::string body_;
 };
 
 } // namespace conv

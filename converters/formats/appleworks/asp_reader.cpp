@@ -74,12 +74,18 @@ bool asp_reader::next_row(sheet_result& r) {
         return false;
     }
     body_offset_ = in_.offset();
-    if (in_.read(body_.data(), length) < length) {
+    // Taken apart where the reader holds it when it is there whole.
+    if (auto [ahead, size] = in_.buffered(); size >= length) {
+        body_ = ahead;
+        in_.take(length);
+    } else if (in_.read(row_copy_.data(), length) < length) {
         r = fault(sheet_status::asp_cut, in_.offset());
         return false;
+    } else {
+        body_ = row_copy_.data();
     }
     body_len_ = length;
-    row_ = le::word(body_.data());
+    row_ = le::word(body_);
     if (row_ == 0) {
         r = fault(sheet_status::asp_bad_row, body_offset_, 0);
         return false;
@@ -111,7 +117,7 @@ bool asp_reader::next_cell(asp_cell& c, sheet_result& r) {
             r = fault(sheet_status::asp_bad_row, where, control);
             return false;
         }
-        const unsigned char* e = body_.data() + at_;
+        const unsigned char* e = body_ + at_;
         std::size_t n = control;
         at_ += n;
         c = asp_cell{};

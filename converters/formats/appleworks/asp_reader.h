@@ -6,9 +6,9 @@
 #include <array>
 #include <string_view>
 
-#include "conversions/convert_sheet.h"
 #include "formats/appleworks/asp_format.h"
 #include "support/byte_io.h"
+#include "support/sheet_result.h"
 
 namespace conv {
 
@@ -46,10 +46,15 @@ class asp_reader {
 
     reader in_;
     std::array<unsigned char, asp::Header_size> header_{};
-    std::array<unsigned char, 0xFFFF> body_{}; // one row record
+    const unsigned char* body_ = nullptr;          // the row record, in the reader or in row_copy_
+    std::array<unsigned char, 0xFFFF> row_copy_{}; // one that the reader's buffer held only part of
     std::size_t body_len_ = 0, at_ = 0;
     std::uint64_t body_offset_ = 0; // of body_[0] in the file
     unsigned row_ = 0, col_ = 0;
 };
+
+// Checks the header and every row record and cell of an AppleWorks
+// spreadsheet up to its end mark; what follows (3.0 tags) is not read.
+sheet_result walk_asp(byte_source& in, sheet_census* census = nullptr);
 
 } // namespace conv

@@ -3,9 +3,9 @@
 // awp2txt gives, with its styles, tabs, alignment and new pages kept.
 #include <array>
 
-#include "conversions/convert_wp.h"
-#include "formats/appleworks/appleworks_text.h"
+#include "formats/appleworks/awp_document.h"
 #include "formats/appleworks/awp_records.h"
+#include "support/appleworks_text.h"
 
 namespace conv {
 

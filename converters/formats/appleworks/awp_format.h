@@ -34,6 +34,7 @@ constexpr unsigned char Cmd_left_margin = 0xD9;
 constexpr unsigned char Cmd_justify = 0xDF;
 constexpr unsigned char Cmd_unjustify = 0xE0;
 constexpr unsigned char Cmd_centre = 0xE1;
+constexpr unsigned char Cmd_single_spacing = 0xE6; // then double ($E7) and triple ($E8)
 constexpr unsigned char Cmd_new_page = 0xE9;
 
 constexpr unsigned char Default_left_margin = 10; // 1 inch

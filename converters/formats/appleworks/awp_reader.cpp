@@ -4,8 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "formats/appleworks/appleworks_text.h"
+#include "formats/appleworks/awp_reader.h"
 #include "formats/appleworks/awp_records.h"
+#include "support/appleworks_text.h"
 
 namespace conv {
 
@@ -158,10 +159,7 @@ result walk_awp(byte_source& in, awp_census* census) {
         in, census ? *census : local, [](const auto&) {}, [](const awp_record&) {});
 }
 
-result awp_to_text(byte_source& in, byte_sink& out, awp_census* census) {
-    awp_census local;
-    awp_census& c = census ? *census : local;
-    writer w(out);
+result read_awp_text(byte_source& in, writer& w, awp_census& c) {
     std::optional<text_maker> maker;
     result r = WalkRecords(
         in, c, [&](const auto& header) { maker.emplace(w, header[awp::Min_margin_at]); },
@@ -183,7 +181,6 @@ result awp_to_text(byte_source& in, byte_sink& out, awp_census* census) {
     if (!r.ok()) return r;
     maker->finish();
     c.lines_out = maker->lines();
-    if (!w.flush()) return result{status::write_failed, 0, 0};
     return r;
 }
 

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/appleworks/appleworks_text.h"
 #include "formats/appleworks/awp_format.h"
-#include "formats/appleworks/convert_awp.h"
+#include "support/appleworks_text.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 

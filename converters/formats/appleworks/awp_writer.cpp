@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "formats/appleworks/awp_format.h"
-#include "formats/appleworks/convert_awp.h"
-#include "formats/text/text_reader.h"
-#include "model/doc_writers.h"
+#include "formats/doc_writers.h"
 
 namespace conv {
 
@@ -132,6 +130,10 @@ void awp_doc_writer::align(alignment a) {
     wanted_ = a == alignment::right ? alignment::left : a;
 }
 
+void awp_doc_writer::line_spacing(unsigned lines) {
+    wanted_spacing_ = std::clamp(lines, 1u, 3u); // AppleWorks has no more
+}
+
 void awp_doc_writer::paragraph_end() {
     if (started_) write_styles(true);
     begin_paragraph();
@@ -173,6 +175,10 @@ void awp_doc_writer::begin_paragraph() {
     if (wanted_ != current_) {
         command(AlignmentCommand(wanted_));
         current_ = wanted_;
+    }
+    if (wanted_spacing_ != current_spacing_) {
+        command(static_cast<unsigned char>(awp::Cmd_single_spacing + wanted_spacing_ - 1));
+        current_spacing_ = wanted_spacing_;
     }
 }
 
@@ -225,16 +231,6 @@ void awp_doc_writer::command(unsigned char code) {
     out_.put(0);
     out_.put(code);
     ++records_;
-}
-
-result text_to_awp(byte_source& in, byte_sink& out, text_census* census) {
-    writer w(out);
-    awp_doc_writer doc(w);
-    result r = read_plain_text(in, doc);
-    if (!r.ok()) return r;
-    if (census) *census = text_census{doc.paragraphs(), doc.records(), doc.replaced_count()};
-    if (!w.flush()) return result{status::write_failed, 0, 0};
-    return {};
 }
 
 } // namespace conv

@@ -98,8 +98,8 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         in_.take(n);
         return true;
     };
-    auto end_field = [&] {
-        std::string_view value = trim_blanks(field);
+    // `value` trimmed already.
+    auto end_field_as = [&](std::string_view value) {
         if (count < keep) {
             // The strings of the last line are reused: no allocation per value.
             if (count < fields.size())
@@ -112,9 +112,37 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         ++count;
         field.clear();
     };
+    auto end_field = [&] { end_field_as(trim_blanks(field)); };
+    // Of a quoted field's `n` bytes at `text`: the leading blanks left out
+    // and what is over `longest_` cut, as keep_run() keeps them.
+    auto kept_text = [&](const unsigned char* text, std::size_t n) {
+        std::size_t i = 0;
+        while (i < n && text[i] == ' ')
+            ++i;
+        return std::string_view(reinterpret_cast<const char*>(text + i), std::min(n - i, longest_));
+    };
     for (;;) {
         if (c == Quote && trim_blanks(field).empty()) {
             field.clear();
+            // The usual field: its closing quote in the buffer and the byte
+            // after it too, no quote doubled and no line break inside. One
+            // before a separator is kept from where the buffer holds it.
+            if (held_count_ == 0) {
+                auto [ahead, size] = in_.buffered();
+                std::size_t n = quoted_stops_.run_before(ahead, size);
+                if (n + 1 < size && ahead[n] == Quote && ahead[n + 1] != Quote) {
+                    std::string_view text = kept_text(ahead, n);
+                    if (ahead[n + 1] == static_cast<unsigned char>(separator_)) {
+                        end_field_as(trim_blanks(text));
+                        in_.take(n + 2);
+                    } else {
+                        field.assign(text);
+                        in_.take(n + 1);
+                    }
+                    c = get();
+                    continue;
+                }
+            }
             // A quoted field: up to a quote that is not doubled.
             for (;;) {
                 if (keep_run(quoted_stops_)) continue;

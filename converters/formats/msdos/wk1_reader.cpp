@@ -18,6 +18,16 @@ sheet_result wk1_reader::fault(sheet_status code, std::uint64_t at, unsigned val
 
 bool wk1_reader::record(unsigned& type, sheet_result& r) {
     start_ = in_.offset();
+    // Taken where the reader holds it when it is there whole.
+    if (auto [ahead, size] = in_.buffered();
+        size >= 4 && size - 4 >= (length_ = le::word(ahead + 2))) {
+        type = le::word(ahead);
+        body_ = ahead + 4;
+        in_.take(4 + length_);
+        r = {};
+        return true;
+    }
+    body_ = record_copy_.data();
     unsigned char head[4];
     if (std::size_t got = in_.read(head, sizeof head); got < sizeof head) {
         r = fault(got == 0 ? sheet_status::wk1_no_end : sheet_status::wk1_cut,
@@ -26,7 +36,7 @@ bool wk1_reader::record(unsigned& type, sheet_result& r) {
     }
     type = le::word(head);
     length_ = le::word(head + 2);
-    if (in_.read(body_.data(), length_) < length_) {
+    if (in_.read(record_copy_.data(), length_) < length_) {
         r = fault(sheet_status::wk1_cut, in_.offset());
         return false;
     }
@@ -42,7 +52,7 @@ sheet_result wk1_reader::open() {
         return fault(sheet_status::wk1_not_lotus, 0);
     }
     if (type != wk1::Bof || length_ != 2) return fault(sheet_status::wk1_not_lotus, 0);
-    unsigned version = le::word(body_.data());
+    unsigned version = le::word(body_);
     if (version < wk1::Version_wks || version > wk1::Version_wk1)
         return fault(sheet_status::wk1_bad_version, 4, version);
     return {};
@@ -52,7 +62,7 @@ bool wk1_reader::next(wk1_item& it, sheet_result& r) {
     for (;;) {
         unsigned type = 0;
         if (!record(type, r)) return false;
-        const unsigned char* b = body_.data();
+        const unsigned char* b = body_;
         auto need = [&](std::size_t size) {
             if (length_ >= size) return true;
             r = fault(sheet_status::wk1_bad_record, start_, type);

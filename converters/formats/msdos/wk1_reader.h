@@ -7,9 +7,9 @@
 #include <array>
 #include <string_view>
 
-#include "conversions/convert_sheet.h"
 #include "formats/msdos/wk1_format.h"
 #include "support/byte_io.h"
+#include "support/sheet_result.h"
 
 namespace conv {
 
@@ -52,9 +52,13 @@ class wk1_reader {
     bool record(unsigned& type, sheet_result& r);
 
     reader in_;
-    std::array<unsigned char, 0xFFFF> body_{};
+    const unsigned char* body_ = nullptr; // the record, in the reader or in record_copy_
+    std::array<unsigned char, 0xFFFF> record_copy_{}; // one the reader held only part of
     std::size_t length_ = 0;
     std::uint64_t start_ = 0; // of the record in the file
 };
+
+// Checks every record of a Lotus .wk1 or .wks file up to its end record.
+sheet_result walk_wk1(byte_source& in, sheet_census* census = nullptr);
 
 } // namespace conv

@@ -12,6 +12,11 @@ namespace conv {
 
 namespace {
 
+// The control bytes wp_text reads for both versions.
+static_assert(wp42::Hard_return == wp::Hard_return && wp42::Soft_return == wp::Soft_return &&
+              wp42::Soft_page == wp::Soft_page && wp42::Hard_page == wp::Hard_page &&
+              wp42::Tab == wp::Tab);
+
 class wp42_document {
   public:
     wp42_document(reader& in, wp_text& text, wp_census& census)
@@ -31,7 +36,7 @@ class wp42_document {
             if (code >= 0x20 && code <= 0x7E)
                 character(code);
             else if (code < 0x20 || code == 0x7F)
-                control(code);
+                text_.control(code);
             else if (code < wp42::First_group)
                 single(code);
             else if (code != wp42::Never)
@@ -71,27 +76,6 @@ class wp42_document {
         if (script_) {
             text_.set_style(*script_, false);
             script_.reset();
-        }
-    }
-
-    void control(unsigned char code) {
-        switch (code) {
-        case wp42::Hard_return:
-            text_.end_paragraph();
-            break;
-        case wp42::Soft_return: // where the line was wrapped: the blank it took
-        case wp42::Soft_page:
-            text_.show(' ');
-            break;
-        case wp42::Hard_page:
-            text_.page_break();
-            break;
-        case wp42::Tab:
-            text_.tab();
-            break;
-        default:
-            text_.skipped(); // NUL padding, DEL and unused codes
-            break;
         }
     }
 

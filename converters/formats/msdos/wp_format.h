@@ -32,6 +32,7 @@ constexpr unsigned Packet_initial_codes = 3; // the codes the document begins wi
 
 // Single bytes of the text.
 constexpr unsigned char Page_number = 0x02; // ^B: WordPerfect prints the page's number there
+constexpr unsigned char Tab = 0x09;
 constexpr unsigned char Hard_return = 0x0A;
 constexpr unsigned char Soft_page = 0x0B;
 constexpr unsigned char Hard_page = 0x0C;
@@ -72,6 +73,7 @@ constexpr unsigned char Attr_underline = 14;
 constexpr unsigned char First_variable = 0xD0;
 constexpr std::size_t Variable_tail = 4; // the length, subcode and code after the body
 constexpr unsigned char Page_format_group = 0xD0;
+constexpr unsigned char Spacing = 0x02;       // old, new: words, whole lines in the high byte
 constexpr unsigned char Justification = 0x06; // old, new: 0 left, 1 full, 2 centre, 3 right
 constexpr unsigned char Justify_left = 0, Justify_full = 1, Justify_centre = 2, Justify_right = 3,
                         Justify_full_all = 4;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "conversions/convert_wp.h"
 #include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_reader.h"
 #include "formats/msdos/wp_text.h"
 
 namespace conv {
@@ -130,7 +130,8 @@ class wp_document {
     }
 
     // The initial codes: codes as in the text, of which the justification
-    // is taken (before the text begins, so for its first paragraph on).
+    // and the line spacing are taken (before the text begins, so for its
+    // first paragraph on).
     // What does not read as a code ends them.
     bool initial_codes(std::uint64_t size) {
         std::array<unsigned char, 4096> codes{};
@@ -148,9 +149,8 @@ class wp_document {
                 length = 4 + size_word;
             }
             if (length < 3 || length > kept - i || codes[i + length - 1] != code) break;
-            if (code == wp::Page_format_group && codes[i + 1] == wp::Justification &&
-                length >= 4 + wp::Variable_tail + 2)
-                text_.start_with(Justification(codes[i + 5]));
+            if (code == wp::Page_format_group && length >= 4 + wp::Variable_tail)
+                page_format(codes[i + 1], &codes[i + 4], length - 4 - wp::Variable_tail, true);
             i += length;
         }
         return skip(size - kept);
@@ -168,27 +168,10 @@ class wp_document {
     }
 
     void control(unsigned char code) {
-        switch (code) {
-        case wp::Hard_return:
-            text_.end_paragraph();
-            break;
-        case wp::Soft_return: // where the line was wrapped: the blank it took
-        case wp::Soft_page:
-            text_.show(' ');
-            break;
-        case wp::Hard_page:
-            text_.page_break();
-            break;
-        case wp::Page_number:
+        if (code == wp::Page_number)
             text_.page_number();
-            break;
-        case '\t':
-            text_.tab();
-            break;
-        default:
-            text_.skipped(); // NUL, DEL and unused codes
-            break;
-        }
+        else
+            text_.control(code);
     }
 
     void single(unsigned char code) {
@@ -276,7 +259,7 @@ class wp_document {
         if (high < 0) return cut(code, at);
         unsigned size = static_cast<unsigned>(low | high << 8);
         if (size < wp::Variable_tail) return result{status::wp_bad_code, at, code};
-        std::array<unsigned char, 2> head{};
+        std::array<unsigned char, 4> head{};
         std::size_t body = size - wp::Variable_tail, kept = std::min(body, head.size());
         if (in_.read(head.data(), kept) < kept) return cut(code, at);
         // The rest of the body is passed over a buffer at a time.
@@ -290,13 +273,28 @@ class wp_document {
         if (in_.read(tail.data(), tail.size()) < tail.size()) return cut(code, at);
         if ((tail[0] | tail[1] << 8) != static_cast<int>(size) || tail[2] != sub || tail[3] != code)
             return result{status::wp_bad_code, at, code};
-        if (code == wp::Page_format_group && sub == wp::Justification &&
-            size >= wp::Variable_tail + 2) {
-            text_.justify(Justification(head[1]));
-        } else {
+        if (code != wp::Page_format_group || !page_format(sub, head.data(), kept, false))
             text_.skipped();
-        }
         return {};
+    }
+
+    // Hands on what of a page format code a document can hold: the new
+    // justification and line spacing (`body` holds the first `size` bytes
+    // of the code's body). In the initial codes the justification is the
+    // one the text begins with.
+    bool page_format(int sub, const unsigned char* body, std::size_t size, bool initial) {
+        if (sub == wp::Justification && size >= 2) {
+            if (initial)
+                text_.start_with(Justification(body[1]));
+            else
+                text_.justify(Justification(body[1]));
+            return true;
+        }
+        if (sub == wp::Spacing && size >= 4) {
+            text_.line_spacing(body[3]); // the whole lines of the new spacing
+            return true;
+        }
+        return false;
     }
 
     static alignment Justification(unsigned char how) {

@@ -5,7 +5,8 @@
 // justification gives every paragraph.
 #pragma once
 
-#include "conversions/convert_wp.h"
+#include "formats/msdos/wp_format.h"
+#include "formats/msdos/wp_reader.h"
 #include "model/document.h"
 
 namespace conv {
@@ -61,6 +62,31 @@ class wp_text {
     }
     void skipped() { ++census_.codes_skipped; }
 
+    // A byte below $20 as both versions have it: a hard return ends the
+    // paragraph, a soft return or soft page is the blank the wrap took, a
+    // hard page breaks, a tab is one; any other is skipped (NUL padding, DEL
+    // and unused codes).
+    void control(unsigned char code) {
+        switch (code) {
+        case wp::Hard_return:
+            end_paragraph();
+            break;
+        case wp::Soft_return:
+        case wp::Soft_page:
+            show(' ');
+            break;
+        case wp::Hard_page:
+            page_break();
+            break;
+        case wp::Tab:
+            tab();
+            break;
+        default:
+            skipped();
+            break;
+        }
+    }
+
     bool at_line_start() const { return line_start_; }
 
     // A centring or flush right code at the start of a line: that paragraph.
@@ -68,6 +94,8 @@ class wp_text {
         out_.align(a);
         this_line_only_ = true;
     }
+    // A line spacing code: the paragraphs from the next one on.
+    void line_spacing(unsigned lines) { out_.line_spacing(lines); }
     // A justification code: the paragraphs from the next one on.
     void justify(alignment a) {
         persistent_ = a;

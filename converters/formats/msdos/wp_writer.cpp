@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writing WordPerfect 5.1 documents.
+#include "formats/doc_writers.h"
 #include "formats/msdos/wp_format.h"
-#include "model/doc_writers.h"
 
 namespace conv {
 

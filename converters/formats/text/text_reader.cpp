@@ -6,7 +6,7 @@
 #include <array>
 #include <climits>
 
-#include "formats/appleworks/appleworks_text.h"
+#include "support/appleworks_text.h"
 
 namespace conv {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "formats/appleworks/convert_awp.h"
 #include "model/document.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Writing plain text a line a paragraph, for MS-DOS or for the Apple ][.
-#include "model/doc_writers.h"
+#include "formats/doc_writers.h"
 
 namespace conv {
 

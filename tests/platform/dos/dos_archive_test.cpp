@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // ShrinkIt and Binary II archives as drives through the DOS services: the
 // listing a panel reads, a file copied out for a converter, a record that
-// does not check refused before anything runs, and every change refused as
-// on a write-protected disk, the archive left untouched.
+// does not check refused before anything runs, a ShrinkIt file archive
+// changed as an image is (read by nulib2 afterwards), and every change to
+// a Binary II file or a disk archive refused as on a write-protected disk,
+// the archive left untouched.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -122,9 +124,9 @@ TEST_F(DosArchive, ARecordThatDoesNotCheckIsNotCopiedOut) {
     EXPECT_EQ(copy_out("A:\\DOCS\\AW30TEST.AWP", "C:\\OUT.TXT"), 0);
 }
 
-TEST_F(DosArchive, ArchivesRefuseEveryChange) {
+TEST_F(DosArchive, ArchivesNeverWrittenRefuseEveryChange) {
     tree.write("c/NOTE.TXT", "hello\n");
-    for (const char* file : {"aw-lzw2.shk", "aw.bny", "test-files.sdk"}) {
+    for (const char* file : {"aw.bny", "test-files.sdk"}) {
         SCOPED_TRACE(file);
         map(file);
         const std::string before = file_text(archive);
@@ -134,6 +136,31 @@ TEST_F(DosArchive, ArchivesRefuseEveryChange) {
         EXPECT_NE(copy_out("C:\\NOTE.TXT", "A:\\NOTE.AWP"), 0);
         EXPECT_TRUE(file_text(archive) == before);
         EXPECT_EQ(names("A:\\NOTE.AWP", 0), strings{});
+    }
+}
+
+// Every change a drive makes, in a ShrinkIt archive and one in a Binary II
+// wrapper: the archive lists it afterwards, and nulib2 finds every record
+// whole and gives back the file converted in.
+TEST_F(DosArchive, AShrinkItArchiveTakesChangesAsAnImageDoes) {
+    tree.write("c/NOTE.GWP", "A note\r");
+    for (const char* file : {"aw-lzw2.shk", "Samples.BXY"}) {
+        SCOPED_TRACE(file);
+        map(file);
+        ASSERT_EQ(dos::mkdir("A:\\LETTERS"), 0);
+        ASSERT_EQ(copy_out("C:\\NOTE.GWP", "A:\\LETTERS\\NOTE.GWP"), 0);
+        ASSERT_EQ(copy_out("C:\\NOTE.GWP", "A:\\TWO.GWP"), 0);
+        ASSERT_EQ(dos::rename("A:\\TWO.GWP", "A:\\THREE.GWP"), 0);
+        ASSERT_EQ(dos::unlink("A:\\THREE.GWP"), 0);
+        EXPECT_EQ(names("A:\\LETTERS\\*.*", 0), strings{"NOTE.GWP"});
+        EXPECT_EQ(names("A:\\THREE.GWP", 0), strings{});
+        EXPECT_EQ(dos::rmdir("A:\\LETTERS"), -1); // not empty
+        if (std::system("command -v nulib2 >/dev/null 2>&1") != 0) continue;
+        EXPECT_EQ(std::system(("nulib2 -t '" + archive + "' >/dev/null 2>&1").c_str()), 0);
+        const std::string out = tree.path("c/back");
+        const std::string cmd = "nulib2 -p '" + archive + "' LETTERS:NOTE > '" + out + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(tree.read("c/back"), "A note\r");
     }
 }
 

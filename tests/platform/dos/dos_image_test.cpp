@@ -23,6 +23,7 @@
 #include "disks/write.h"
 #include "dos_test_util.h"
 #include "platform/pc.h"
+#include "support/edit_hooks.h"
 #include "support/prodos_check.h"
 #include "support/test_files.h"
 
@@ -215,9 +216,10 @@ TEST_F(DosImage, ARootThatBecomesAnotherKindIsReadAsWhatItIsNow) {
 TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
     tree.write("note.txt", "hello\n");
     converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
-    // DOS 3.3, gzip, a 2IMG marked locked, an image file without write permission.
+    // DOS 3.3, a track image, a 2IMG marked locked, an image file without
+    // write permission.
     for (const char* image :
-         {"simple-sparse.do", "samples-800k.po.gz", "prodos-disk.2mg", "simple-dir-test.po"}) {
+         {"simple-sparse.do", "prodos-bigfiles.woz.gz", "prodos-disk.2mg", "simple-dir-test.po"}) {
         SCOPED_TRACE(image);
         map(image);
         if (std::string(image) == "simple-dir-test.po") ::chmod(image_path.c_str(), 0444);
@@ -590,7 +592,8 @@ TEST_F(DosImage, AnImageSavedByAnotherProgramMeanwhileLosesNothing) {
     static int saves, max_saves; // set afresh each run: the hook below cannot capture
     saves = 0;
     max_saves = 1;
-    disk::Before_rename = [](const std::string& path) {
+    testing_support::stand_in_hooks hooks;
+    hooks.before = [](const std::string& path) {
         if (saves++ >= max_saves) return;
         const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
         [[maybe_unused]] ssize_t n = ::write(fd, saved.data(), saved.size());
@@ -607,7 +610,7 @@ TEST_F(DosImage, AnImageSavedByAnotherProgramMeanwhileLosesNothing) {
     max_saves = 1000;
     const char* const again[2] = {"C:\\NOTE.TXT", "A:\\OTHER.AWP"};
     EXPECT_NE(dos::run("copyin", again, 2), 0);
-    disk::Before_rename = nullptr;
+    hooks.before = nullptr;
     EXPECT_EQ(file_text(image_path), saved);
     EXPECT_EQ(saves, 2); // the change and its one retry
     std::vector<std::string> left;

@@ -30,6 +30,7 @@
 #include "disks/write.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+#include "support/edit_hooks.h"
 
 namespace {
 
@@ -324,7 +325,8 @@ TEST(TerminalSession, AnImageWriteEndedBySignalLeavesNoWorkingCopy) {
             pc::open_terminal();
             dos::init(("A=" + image + ";C=" + dir).c_str(), dir.c_str());
             // The copy is made and written; the signal comes before the rename.
-            disk::Before_rename = [](const std::string&) {
+            static testing_support::stand_in_hooks hooks;
+            hooks.before = [](const std::string&) {
                 [[maybe_unused]] ssize_t n = write(ready_fd, "x", 1);
                 for (;;)
                     pause();

@@ -23,6 +23,7 @@
 #include "convert/convert.h"
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
+#include "support/edit_hooks.h"
 #include "support/panel_picks.h"
 #include "support/shell_fixture.h"
 #include "support/test_files.h"
@@ -759,7 +760,8 @@ TEST_F(ConvertTest, AMoveIntoAnImageAnotherProgramSavesMeanwhileLosesNothing) {
         emulated = tree.read("other.po");
     }
     static int saves_left;
-    disk::Before_rename = [](const std::string& path) {
+    testing_support::stand_in_hooks hooks;
+    hooks.before = [](const std::string& path) {
         if (saves_left-- <= 0) return;
         const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
         [[maybe_unused]] ssize_t n = ::write(fd, emulated.data(), emulated.size());
@@ -791,7 +793,6 @@ TEST_F(ConvertTest, AMoveIntoAnImageAnotherProgramSavesMeanwhileLosesNothing) {
             EXPECT_EQ(tree.read("apple.po"), emulated);
         }
     }
-    disk::Before_rename = nullptr;
 }
 
 // A file converted into a disk image keeps its source's letter case in

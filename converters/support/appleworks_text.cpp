@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "formats/appleworks/appleworks_text.h"
+#include "support/appleworks_text.h"
 
 #include <array>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "formats/appleworks/convert_awp.h"
 #include "support/byte_io.h"
+#include "support/result.h"
 
 namespace conv {
 

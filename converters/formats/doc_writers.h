@@ -18,8 +18,9 @@ namespace conv {
 // paragraph is wrapped at blanks into lines of at most 60 bytes (style
 // codes count), each wrapped line keeping its trailing blank; tabs become
 // blanks to stops every 8 columns; centred paragraphs get the centre
-// command and lines placed where AppleWorks centres them. Right alignment
-// needs AppleWorks 3.0, so such paragraphs are left-aligned.
+// command and lines placed where AppleWorks centres them, double and
+// triple spaced ones the spacing commands. Right alignment needs
+// AppleWorks 3.0, so such paragraphs are left-aligned.
 class awp_doc_writer final : public doc_sink {
   public:
     explicit awp_doc_writer(writer& out);
@@ -32,6 +33,7 @@ class awp_doc_writer final : public doc_sink {
     void page_number() override;
     void set_style(style s, bool on) override;
     void align(alignment a) override;
+    void line_spacing(unsigned lines) override;
     void finish() override;
 
     std::uint64_t paragraphs() const { return paragraphs_; }
@@ -51,8 +53,9 @@ class awp_doc_writer final : public doc_sink {
     std::uint64_t column_ = 0; // of the paragraph, for tab stops
     bool started_ = false;     // the current paragraph has something
     alignment wanted_ = alignment::left, current_ = alignment::left;
-    std::array<bool, Style_count> on_{}, written_{}; // as asked for; as in the file
-    bool styles_changed_ = false;                    // on_ may differ from written_
+    unsigned wanted_spacing_ = 1, current_spacing_ = 1; // single, double or triple
+    std::array<bool, Style_count> on_{}, written_{};    // as asked for; as in the file
+    bool styles_changed_ = false;                       // on_ may differ from written_
     std::uint64_t paragraphs_ = 0, records_ = 0;
 };
 

@@ -11,14 +11,18 @@
 
 namespace conv {
 
+// What stands in for a MouseText glyph, and for a character plain 7-bit text
+// cannot hold.
+constexpr unsigned char Mousetext_stand_in = '*';
+constexpr unsigned char Text_stand_in = '?';
+
 namespace detail {
 // Every AppleWorks byte as plain ASCII, looked up rather than worked out
 // byte by byte in files of any size.
 constexpr std::array<unsigned char, 256> Ascii_of = [] {
-    constexpr unsigned char Mousetext = '*'; // Mousetext_stand_in
     std::array<unsigned char, 256> t{};
     for (unsigned c = 0; c < 256; ++c) {
-        unsigned plain = Mousetext; // MouseText glyphs; $7F and $FF have none of their own
+        unsigned plain = Mousetext_stand_in; // MouseText glyphs; $7F and $FF have none of their own
         if (c >= 0x20 && c <= 0x7E)
             plain = c;
         else if (c < 0x20)

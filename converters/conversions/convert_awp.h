@@ -5,22 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/appleworks/awp_reader.h"
+#include "support/appleworks_text.h"
 #include "support/byte_io.h"
 #include "support/result.h"
 
 namespace conv {
-
-// What a walk of a word processor file found.
-struct awp_census {
-    unsigned min_version = 0; // the version byte
-    std::uint64_t text_records = 0, return_records = 0, command_records = 0, rulers = 0;
-    std::uint64_t end_offset = 0; // just past $FF $FF
-    std::uint64_t lines_out = 0;  // text lines written (awp_to_text)
-};
-
-// Checks the header and walks every record to the end marker; anything
-// after the marker (3.0 tags) is not looked at.
-result walk_awp(byte_source& in, awp_census* census = nullptr);
 
 // Writes the document as text for MS-DOS programs: a line per paragraph
 // ended by CR LF, an empty line for each empty AppleWorks line, a form feed
@@ -29,9 +19,6 @@ result walk_awp(byte_source& in, awp_census* census = nullptr);
 // inverse characters as plain ones and MouseText as '*'. Only bytes $20-$7E,
 // CR, LF and FF are written. On failure the output is incomplete.
 result awp_to_text(byte_source& in, byte_sink& out, awp_census* census = nullptr);
-
-constexpr unsigned char Mousetext_stand_in = '*';
-constexpr unsigned char Text_stand_in = '?';
 
 struct text_census {
     std::uint64_t lines = 0;    // paragraphs, empty ones included
