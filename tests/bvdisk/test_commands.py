@@ -5,6 +5,7 @@ they list, read and write, their errors and exit statuses."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
@@ -156,7 +157,8 @@ class Writing(unittest.TestCase):
         with open(self.image, "rb") as f:
             before = f.read()
         readonly = os.path.join(self.d, "ro")
-        copy_data(readonly, "images/dos-files.do.gz", "archives/aw-lzw2.shk",
+        # kinds never written: a track image, a disk archive, a 2IMG marked locked
+        copy_data(readonly, "images/IIgs-clean-init.woz.gz", "archives/dirtest.sdk",
                   "images/prodos-disk.2mg")
         cases = [
             (["put", self.image, notes], "is there already"),            # a name clash
@@ -167,7 +169,7 @@ class Writing(unittest.TestCase):
             (["mv", self.image + ":NOPE", "X"], "no such file"),
             (["rm", "/nonexistent.po:X"], "no such file"),
         ] + [(["put", os.path.join(readonly, n), notes], "write-protected")
-             for n in ("dos-files.do.gz", "aw-lzw2.shk", "prodos-disk.2mg")]
+             for n in ("IIgs-clean-init.woz.gz", "dirtest.sdk", "prodos-disk.2mg")]
         for args, words in cases:
             r = bvdisk(*args)
             self.assertEqual(r.returncode, 1, (args, r.stderr))
@@ -175,6 +177,21 @@ class Writing(unittest.TestCase):
         with open(self.image, "rb") as f:
             self.assertEqual(f.read(), before)
         self.assertEqual(sorted(os.listdir(self.d)), ["disk.po", "notes.txt", "ro"])
+
+
+    def test_a_shrinkit_archive_made_blank_and_written(self):
+        shk = os.path.join(self.d, "new.shk")
+        self.assertEqual(bvdisk("new", "nufx", "0", shk).returncode, 0)
+        self.assertEqual(bvdisk("mkdir", shk + ":DOCS").returncode, 0)
+        r = bvdisk("put", shk + ":DOCS", AWP)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(bvdisk("ls", "-R", shk).stdout.decode().split(), ["DOCS/", "DOCS/aw30test"])
+        with open(AWP, "rb") as f:
+            self.assertEqual(bvdisk("get", shk + ":DOCS/aw30test", "-").stdout, f.read())
+        if shutil.which("nulib2"):
+            r = subprocess.run(["nulib2", "-p", shk, "DOCS:AW30TEST"], capture_output=True)
+            with open(AWP, "rb") as f:
+                self.assertEqual(r.stdout, f.read())
 
 
 class NewAndCheck(unittest.TestCase):
