@@ -25,7 +25,8 @@ def load(path):
         return data[offset:offset + length], order == 0
     if data[:4] in (b"WOZ1", b"WOZ2") or len(data) in (232960, 223440):
         return None, False
-    return data, path.lower().endswith((".do", ".dsk"))
+    name = path.lower()[:-3] if path.lower().endswith(".gz") else path.lower()
+    return data, name.endswith((".do", ".dsk"))
 
 
 class Volume:
@@ -34,6 +35,8 @@ class Volume:
         self.dos_order = dos_order
 
     def sector(self, track, sector):
+        if track >= 35 or sector >= 16:
+            return bytes(256)  # a damaged list points off the disk
         at = (track * 16 + sector) * 256 if self.dos_order else None
         if at is None:  # a DOS volume in block order
             for b, halves in enumerate(BLOCK_SECTORS):
@@ -139,11 +142,23 @@ def files(path):
         head = v.block(2)
         if head[4] >> 4 == 0xF and word(head, 0) == 0:
             return [(p, t) for p, t, _ in prodos_files(v)]
-    if len(data) == 143360:
-        v = Volume(data, True)
+    v = dos33_volume(data, dos_order)
+    try:
+        return None if v is None else [(p, t) for p, t, _, _ in dos33_files(v)]
+    except (IndexError, RecursionError):
+        return None  # damaged past what this reader follows
+
+
+def dos33_volume(data, dos_order):
+    """The DOS 3.3 volume in `data`, in whichever order its VTOC says."""
+    if len(data) != 143360:
+        return None
+    for order in (dos_order, not dos_order):
+        v = Volume(data, order)
         vtoc = v.sector(17, 0)
-        if vtoc[0x34] == 35 and vtoc[0x35] == 16:
-            return [(p, t) for p, t, _, _ in dos33_files(v)]
+        catalog = v.sector(vtoc[1], vtoc[2]) if vtoc[1] < 35 and vtoc[2] < 16 else b""
+        if vtoc[0x34] == 35 and vtoc[0x35] == 16 and catalog[:1] == b"\0":
+            return v
     return None
 
 
@@ -155,7 +170,7 @@ def file_bytes(path, name):
         head = v.block(2)
         if head[4] >> 4 == 0xF and word(head, 0) == 0:
             return next(d for p, _, d in prodos_files(v) if p == name)
-    for p, _, d, dos_type in dos33_files(Volume(data, True)):
+    for p, _, d, dos_type in dos33_files(dos33_volume(data, dos_order)):
         if p == name:
             if dos_type == 0:  # a text file ends at its first zero
                 d = d.rstrip(b"\0")

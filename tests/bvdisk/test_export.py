@@ -134,10 +134,20 @@ class Export(unittest.TestCase):
         for l in self.lines:
             if l["result"] not in ("converted", "converted with losses"):
                 continue
-            if l["source"].endswith((".woz.gz", ".sdk", ".SDK", ".BXY", ".bny", ".bqy")) or \
-                    ":" in l["source"]:
+            if l["source"].endswith((".woz.gz", ".BXY", ".bny", ".bqy")) or ":" in l["source"]:
                 continue  # read here by nobody but bvdisk
-            if l["source"].endswith((".shk",)):
+            if l["source"].endswith((".sdk", ".SDK")):
+                if not shutil.which("nulib2"):
+                    continue
+                disk = os.path.join(by_hand, "disk")
+                shutil.rmtree(disk, ignore_errors=True)
+                os.makedirs(disk)
+                subprocess.run(["nulib2", "-x", l["source"]], cwd=disk, capture_output=True,
+                               check=True)
+                image = os.path.join(disk, os.listdir(disk)[0])
+                stored = next(n for n, _ in apple_listing.files(image) if same_name(l["path"], n))
+                data = apple_listing.file_bytes(image, stored)
+            elif l["source"].endswith((".shk",)):
                 if not shutil.which("nulib2"):
                     continue
                 names = subprocess.run(["nulib2", "-t", l["source"]], capture_output=True,
@@ -244,6 +254,16 @@ class Export(unittest.TestCase):
         p.send_signal(signal.SIGKILL)
         p.wait()
         half = report(out)
+        # stopped again, by SIGTERM this time: it says so and ends as that signal
+        p = subprocess.Popen([BVDISK, "export", big, "-o", out, "-j", "2"], env=ENV,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        while p.poll() is None and len(report(out)) < len(half) + 20:
+            time.sleep(0.002)
+        p.send_signal(signal.SIGTERM)
+        stderr = p.communicate(timeout=60)[1].decode()
+        if p.returncode != 0:  # it had not finished yet
+            self.assertEqual(p.returncode, 128 + signal.SIGTERM, stderr)
+            self.assertIn("goes on where this run stopped", stderr)
         self.assertLess(len(half), len(report(whole)), "the run ended before it was killed")
         r = export([big], out, "-j", "3")
         self.assertEqual(r.returncode, 0, r.stderr)
