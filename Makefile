@@ -25,9 +25,10 @@ build: $(BUILD)/CMakeCache.txt
 # Starts the shell on a fresh copy of demo/ in the build directory, with
 # that copy as drive C: and its ProDOS disk image apple.po as drive A: (so
 # its bivt.ini, the left panel on A:\ and the right on C:\, works anywhere,
-# and converting there leaves the checkout as it was).
+# and converting there leaves the checkout as it was); the copy keeps the
+# files' dates, so the panels show the same ones on every run.
 run: build
-	rm -rf $(BUILD)/demo && cp -R demo $(BUILD)/demo
+	rm -rf $(BUILD)/demo && cp -Rp demo $(BUILD)/demo
 	cd $(BUILD)/demo && BIVERT_DRIVES="A=$(abspath $(BUILD))/demo/apple.po;C=$(abspath $(BUILD))/demo" ../$(RUN_PROGRAM)
 
 test: check-format test-normal test-asan

@@ -4,6 +4,7 @@
 #include "disks/device.h"
 
 #include <array>
+#include <cstring>
 
 namespace disk {
 
@@ -56,6 +57,27 @@ bool device::read_block(unsigned block, unsigned char* out) const {
     block_halves(*this, block, at);
     if (at[1] == at[0] + Sector_size) return read(at[0], Block_size, out);
     return read(at[0], Sector_size, out) && read(at[1], Sector_size, out + Sector_size);
+}
+
+bool device::read_blocks(const unsigned* blocks, std::size_t n, unsigned char* out) const {
+    for (std::size_t i = 0; i < n;) {
+        unsigned char* to = out + i * Block_size;
+        if (blocks[i] == 0) {
+            std::memset(to, 0, Block_size);
+            ++i;
+            continue;
+        }
+        // In block order, a run of consecutive block numbers is one run of
+        // bytes; in DOS 3.3 order each block is its two sectors.
+        std::size_t run = 1;
+        while (!dos_order && i + run < n && blocks[i + run] == blocks[i] + run)
+            ++run;
+        if (run == 1 ? !read_block(blocks[i], to)
+                     : !read(1LL * blocks[i] * Block_size, run * Block_size, to))
+            return false;
+        i += run;
+    }
+    return true;
 }
 
 bool device::write_block(unsigned block, const unsigned char* in) {

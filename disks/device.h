@@ -50,6 +50,10 @@ class device {
     bool read_block(unsigned block, unsigned char* out) const;
     bool write_block(unsigned block, const unsigned char* in);
     bool read_sector(unsigned track, unsigned sector, unsigned char* out) const;
+    // Blocks blocks[0..n) into out (n * 512 bytes), block 0 standing for a
+    // block of zeros (a sparse one): blocks that lie side by side in the
+    // container are read in one piece.
+    bool read_blocks(const unsigned* blocks, std::size_t n, unsigned char* out) const;
     bool write_sector(unsigned track, unsigned sector, const unsigned char* in);
     // `n` bytes of the disk at `at` (from its first byte).
     bool read(long long at, std::size_t n, unsigned char* out) const;

@@ -125,7 +125,7 @@ bool PlaceField(unsigned char* at, const column& c, const db_value& v) {
     }
     if (text.size() > c.width) return false;
     if (c.type == 'D' && (v.kind != value_kind::date || !is_calendar_date(v.date))) return false;
-    std::memcpy(at, text.data(), text.size());
+    copy_short(at, text);
     return true;
 }
 
@@ -219,7 +219,7 @@ void PutQuoted(writer& w, std::string_view text, char lead = 0) {
         std::size_t n =
             quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - text.data()) + 1
                   : text.size();
-        std::memcpy(at, text.data(), n);
+        copy_short(at, text.substr(0, n));
         at += n;
         if (quote) *at++ = '"';
         text.remove_prefix(n);

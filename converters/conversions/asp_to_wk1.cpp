@@ -44,7 +44,7 @@ class wk1_out {
         unsigned char* at = w_.room(4 + size);
         le::put_word(at, type);
         le::put_word(at + 2, static_cast<unsigned>(size));
-        if (size) std::memcpy(at + 4, body, size);
+        copy_short(at + 4, body, size);
         w_.commit(4 + size);
     }
     // Starts a cell record's body in `b`: format, column, row; the size so far.
@@ -165,7 +165,7 @@ class converter {
         auto bytes = reinterpret_cast<const unsigned char*>(text.data());
         // Printable ASCII stands for itself; only the rest is looked up.
         if (printable_run(bytes, length) == length) {
-            std::memcpy(b_ + n, bytes, length);
+            copy_short(b_ + n, bytes, length);
             n += length;
         } else {
             for (std::size_t i = 0; i < length; ++i)

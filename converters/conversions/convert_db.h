@@ -20,6 +20,7 @@ struct db_census {
     std::uint64_t long_dates = 0; // dates written with four-digit years
     std::uint64_t stated = 0;     // records a dBase header counts
     std::uint64_t uncounted = 0;  // whole records found after those, read too
+    std::uint64_t missing = 0;    // counted ones an end-of-data mark came before
     std::string memo_fields;      // names of the memo fields left out, comma separated
     std::string refused;          // why a file was refused, where a result cannot say it
 };

@@ -26,6 +26,11 @@ void describe_census(const db_census& c, char* buf, std::size_t size) {
         line("the header counts %llu record%s, but the file holds %llu more: all are read",
              static_cast<unsigned long long>(c.stated), plural(c.stated),
              static_cast<unsigned long long>(c.uncounted));
+    if (c.missing > 0)
+        line("the header counts %llu record%s, but the file's end-of-data mark comes after %llu: "
+             "those are read",
+             static_cast<unsigned long long>(c.stated), plural(c.stated),
+             static_cast<unsigned long long>(c.stated - c.missing));
     if (!c.memo_fields.empty()) line("memo fields are left out: %s", c.memo_fields.c_str());
     if (c.replaced > 0)
         line("%llu character%s outside ASCII replaced by '?'",

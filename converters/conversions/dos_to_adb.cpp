@@ -174,6 +174,7 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
         }
         census.stated = rd.stated_records();
         census.uncounted = rd.uncounted_records();
+        census.missing = rd.missing_records();
     }
     if (!in.rewind()) return result{status::cannot_reread, 0, 0};
     dbf_reader rd(in);
@@ -205,7 +206,8 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     db_census census;
     char separator = find_separator(in);
     if (!in.rewind()) return result{status::cannot_reread, 0, 0};
-    std::vector<std::string> fields, names;
+    std::vector<std::string_view> fields;
+    std::vector<std::string> names;
     std::vector<column> cols;
     std::uint64_t records = 0;
     std::size_t count = 0;
@@ -239,8 +241,8 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
             return step;
         if (extra) return Changed;
         for (std::size_t i = 0; more && i < names.size(); ++i)
-            values[i] = Encode(i < fields.size() ? std::string_view(fields[i]) : std::string_view(),
-                               cols[i], written, rooms[i]);
+            values[i] = Encode(i < fields.size() ? fields[i] : std::string_view(), cols[i], written,
+                               rooms[i]);
         return result{};
     });
     if (!r.ok()) return r;

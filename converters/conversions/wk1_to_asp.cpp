@@ -72,10 +72,11 @@ char PlainChar(char c, replacements& replaced) {
 
 // `text` into `out` as PlainChar makes each byte, printable runs at once.
 void CopyPlain(std::string_view text, unsigned char* out, replacements& replaced) {
+    if (all_printable(text)) return copy_short(out, text); // as most labels are
     auto bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t run = printable_run(bytes + i, text.size() - i);
-        std::memcpy(out + i, bytes + i, run);
+        copy_short(out + i, bytes + i, run);
         i += run;
         if (i < text.size()) {
             out[i] = static_cast<unsigned char>(PlainChar(text[i], replaced));
@@ -358,7 +359,7 @@ class asp_out {
                 gap -= step;
             }
             *at++ = cells[i].length;
-            std::memcpy(at, cells[i].entry.data(), cells[i].length);
+            copy_short(at, cells[i].entry.data(), cells[i].length);
             at += cells[i].length;
             next = cells[i].col + 1;
         }

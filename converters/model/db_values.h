@@ -9,9 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "support/appleworks_text.h"
 #include "support/byte_io.h"
@@ -65,49 +62,6 @@ struct number_parts {
     std::string_view whole, fraction;
 };
 bool parse_number(std::string_view text, number_parts& n);
-
-// Whether every byte is printable ASCII ($20-$7E), sixteen at a time where
-// the processor compares that many at once, else eight (the last word or
-// block overlapping the one before it).
-inline bool all_printable(std::string_view t) {
-    const char* p = t.data();
-    const std::size_t n = t.size();
-#if defined(__SSE2__)
-    // Signed, bytes of $80 and above are below $20 too.
-    auto plain = [](__m128i b) {
-        const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
-        return _mm_movemask_epi8(
-                   _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above))) == 0;
-    };
-    auto load = [&](std::size_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    };
-    if (n >= 16) {
-        for (std::size_t at = 0; at + 16 < n; at += 16)
-            if (!plain(load(at))) return false;
-        return plain(load(n - 16));
-    }
-    if (n >= 8) {
-        auto half = [&](std::size_t at) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
-        };
-        return plain(_mm_unpacklo_epi64(half(0), half(n - 8)));
-    }
-#else
-    if (n >= 8) {
-        auto word = [&](std::size_t at) {
-            return printable_run(reinterpret_cast<const unsigned char*>(p) + at, 8) == 8;
-        };
-        for (std::size_t at = 0; at + 8 < n; at += 8)
-            if (!word(at)) return false;
-        return word(n - 8);
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) > 0x7E)
-            return false;
-    return true;
-}
 
 // The two halves of read_appleworks_value, out of line: a coded date or
 // time (false if `raw` is none), and text that is not plain ASCII already.

@@ -62,14 +62,62 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     return n;
 }
 
+// Whether every byte is printable ASCII ($20-$7E), sixteen at a time where
+// the processor compares that many at once, else eight (the last word or
+// block overlapping the one before it).
+inline bool all_printable(std::string_view t) {
+    const char* p = t.data();
+    const std::size_t n = t.size();
+#if defined(__SSE2__)
+    // Signed, bytes of $80 and above are below $20 too.
+    auto plain = [](__m128i b) {
+        const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
+        return _mm_movemask_epi8(
+                   _mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above))) == 0;
+    };
+    auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    };
+    if (n >= 16) {
+        for (std::size_t at = 0; at + 16 < n; at += 16)
+            if (!plain(load(at))) return false;
+        return plain(load(n - 16));
+    }
+    if (n >= 8) {
+        auto half = [&](std::size_t at) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at));
+        };
+        return plain(_mm_unpacklo_epi64(half(0), half(n - 8)));
+    }
+#else
+    if (n >= 8) {
+        auto word = [&](std::size_t at) {
+            return printable_run(reinterpret_cast<const unsigned char*>(p) + at, 8) == 8;
+        };
+        for (std::size_t at = 0; at + 8 < n; at += 8)
+            if (!word(at)) return false;
+        return word(n - 8);
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) > 0x7E)
+            return false;
+    return true;
+}
+
 // Up to four bytes that end a run (one may be given more than once), for
 // run_before.
 class stop_bytes {
   public:
-    constexpr stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
-        : bytes_{a, b, c, d}, words_{a * Ones, b * Ones, c * Ones, d * Ones} {
-        for (unsigned char stop : bytes_)
+    stop_bytes(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+        : words_{a * Ones, b * Ones, c * Ones, d * Ones} {
+        for (unsigned char stop : {a, b, c, d})
             is_stop_[stop] = true;
+#if defined(__SSE2__)
+        unsigned char stops[4] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i)
+            vectors_[i] = _mm_set1_epi8(static_cast<char>(stops[i]));
+#endif
     }
 
     // How many of the bytes, from the first, are none of the stops: sixteen
@@ -80,10 +128,7 @@ class stop_bytes {
     std::size_t run_before(const unsigned char* bytes, std::size_t size) const {
         std::size_t n = 0;
 #if defined(__SSE2__)
-        const __m128i a = _mm_set1_epi8(static_cast<char>(bytes_[0])),
-                      b = _mm_set1_epi8(static_cast<char>(bytes_[1])),
-                      c = _mm_set1_epi8(static_cast<char>(bytes_[2])),
-                      d = _mm_set1_epi8(static_cast<char>(bytes_[3]));
+        const __m128i a = vectors_[0], b = vectors_[1], c = vectors_[2], d = vectors_[3];
         for (; n + 16 <= size; n += 16) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
             __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
@@ -112,10 +157,40 @@ class stop_bytes {
 
   private:
     static constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
-    std::array<unsigned char, 4> bytes_;
+#if defined(__SSE2__)
+    __m128i vectors_[4]; // each stop in every byte
+#endif
     std::array<std::uint64_t, 4> words_;
     std::array<bool, 256> is_stop_{};
 };
+
+// Copies `n` bytes (a value or a cell, seldom more than a few hundred) with
+// a few loads and stores, the last ones overlapping those before, in place
+// of a call or a string instruction whose start-up costs more than the copy.
+inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n > 128) {
+        std::memcpy(to, from, n);
+    } else if (n >= 16) {
+        // Straight-line blocks (the longest AppleWorks value or cell takes
+        // eight): a loop of them would be made a string copy again.
+        auto block = [&](std::size_t at) { std::memcpy(to + at, from + at, 16); };
+        for (std::size_t at : {0, 16, 32, 48, 64, 80, 96})
+            if (at == 0 || n > at + 16) block(at);
+        block(n - 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+inline void copy_short(unsigned char* to, std::string_view from) {
+    copy_short(to, reinterpret_cast<const unsigned char*>(from.data()), from.size());
+}
 
 class byte_source {
   public:
@@ -229,6 +304,9 @@ class reader {
         if (next_ == end_) refill();
         return {buf_.data() + next_, end_ - next_};
     }
+    // How many bytes are read ahead, without reading more: while it is not
+    // 0, the bytes buffered() gives stay where they are.
+    std::size_t held() const { return end_ - next_; }
     void take(std::size_t n) {
         next_ += n;
         offset_ += n;

@@ -3,7 +3,8 @@
 // 2IMG or DiskCopy header). On a working copy, writes are kept in memory
 // by 256-byte piece of the disk until store(), which writes the pieces
 // that changed in as few runs as they make and flushes the file: a change
-// costs the bytes it changes, whatever the size of the image.
+// costs the bytes it changes, whatever the size of the image. A floppy's
+// image is read whole, once.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "disks/device.h"
 
@@ -51,7 +53,17 @@ class file_disk final : public device {
 
     bool read_raw(long long at, std::size_t n, unsigned char* out) const override {
         if (at < 0 || at + static_cast<long long>(n) > size_) return false;
-        if (!pread_all(fd_, at, n, out)) return false;
+        if (size_ <= Whole_read && whole_.empty()) {
+            whole_.resize(static_cast<std::size_t>(size_));
+            if (!pread_all(fd_, 0, whole_.size(), whole_.data())) {
+                whole_.clear();
+                return false;
+            }
+        }
+        if (!whole_.empty())
+            std::memcpy(out, whole_.data() + at, n);
+        else if (!pread_all(fd_, at, n, out))
+            return false;
         const long long end = at + static_cast<long long>(n);
         if (changed_.empty() || end <= offset) return true;
         // The pieces written since, over what the file still holds.
@@ -68,7 +80,10 @@ class file_disk final : public device {
   protected:
     bool write_raw(long long at, std::size_t n, const unsigned char* in) override {
         if (at < 0 || at + static_cast<long long>(n) > size_) return false;
-        if (at < offset) return pwrite_all(fd_, at, n, in); // a header field: written at once
+        if (at < offset) { // a header field: written at once
+            whole_.clear();
+            return pwrite_all(fd_, at, n, in);
+        }
         const long long end = at + static_cast<long long>(n);
         for (long long k = (at - offset) / Piece; offset + k * Piece < end; ++k) {
             const long long start = offset + k * Piece;
@@ -106,11 +121,16 @@ class file_disk final : public device {
         }
         if (!flush()) return false;
         changed_.clear();
+        whole_.clear(); // read afresh from the file, which now holds the changes
         return ::fsync(fd_) == 0;
     }
 
   private:
     static constexpr long long Piece = Sector_size;
+    // A floppy's image (a 5.25" disk, 2IMG or not) is read whole at the
+    // first read: its sectors, scattered as DOS 3.3 puts a file's or as
+    // the interleave puts a block's halves, then cost no call each.
+    static constexpr long long Whole_read = 160 * 1024;
     using piece = std::array<unsigned char, Piece>;
     std::size_t piece_length(long long start) const {
         return static_cast<std::size_t>(std::min(Piece, size_ - start));
@@ -119,7 +139,8 @@ class file_disk final : public device {
     int fd_;
     long long size_;
     bool writable_;
-    std::map<long long, piece> changed_; // by piece number from the disk's first byte
+    std::map<long long, piece> changed_;       // by piece number from the disk's first byte
+    mutable std::vector<unsigned char> whole_; // the file, when it is a floppy's
 };
 
 } // namespace

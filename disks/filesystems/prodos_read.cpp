@@ -2,7 +2,9 @@
 // ProDOS volumes: the volume header, directory block chains and the
 // seedling, sapling, tree and extended files, every pointer checked
 // against the volume and every chain against loops.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "disks/image.h"
 
@@ -32,10 +34,25 @@ bool read_fork(const image& im, unsigned storage, unsigned key, unsigned long eo
     // (a seedling with a 16 MB EOF is 512 bytes and zeros).
     const unsigned long reach = storage == 1 ? 1 : storage == 2 ? Pointers_per_index : 128UL * 256;
     const unsigned long blocks = (eof + Block_size - 1) / Block_size;
-    unsigned char data[Block_size], index[Block_size], master[Block_size];
+    unsigned char index[Block_size], master[Block_size];
     unsigned loaded_index = 0; // the index block now in `index`, 0 for none
     if (storage == 3 && !read_block(im, key, master)) return false;
     if (storage == 2 && !read_block(im, key, index)) return false;
+    // The data blocks are gathered a batch at a time and read together, so
+    // blocks that lie side by side cost one read.
+    constexpr std::size_t Batch = 64;
+    unsigned pointers[Batch];
+    std::vector<unsigned char> data(Batch * Block_size);
+    std::size_t held = 0;
+    unsigned long first = 0; // the file block of pointers[0]
+    auto hand_on = [&] {
+        if (held == 0) return true;
+        if (!im.dev->read_blocks(pointers, held, data.data())) return false;
+        const unsigned long bytes =
+            std::min<unsigned long>(eof - first * Block_size, held * Block_size);
+        held = 0;
+        return sink(data.data(), bytes);
+    };
     for (unsigned long i = 0; i < blocks; ++i) {
         unsigned pointer = key;
         if (i >= reach) {
@@ -56,14 +73,11 @@ bool read_fork(const image& im, unsigned storage, unsigned key, unsigned long eo
             }
         }
         if (pointer >= im.total_blocks) return false;
-        if (pointer == 0)
-            std::memset(data, 0, sizeof data);
-        else if (!read_block(im, pointer, data))
-            return false;
-        const unsigned long left = eof - i * Block_size;
-        if (!sink(data, left < Block_size ? left : Block_size)) return false;
+        if (held == 0) first = i;
+        pointers[held++] = pointer;
+        if (held == Batch && !hand_on()) return false;
     }
-    return true;
+    return hand_on();
 }
 
 } // namespace

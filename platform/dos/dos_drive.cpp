@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t Kept_listings = 8;
 
+// The kinds in the order they are asked; the first that takes a root has
+// it. The image kind takes any regular file: a new kind of file goes above.
 constexpr const drive_kind* Kinds[] = {
     &host_directory_drive,
     &disk_image_drive,

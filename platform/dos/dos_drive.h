@@ -12,8 +12,11 @@
 //
 // Adding a kind: a class deriving from drive in a file of its own, with a
 // drive_kind saying which roots it takes, declared below and put in the
-// table of make_drive (dos_drive.cpp). A kind of Apple volume inside an
-// image file is not a drive kind but a volume kind (disks/volume.h).
+// table kind_for reads (Kinds, dos_drive.cpp), which takes the first kind
+// that takes a root. The disk image kind takes any regular file (it finds
+// out later whether an image it can read is there), so a new kind of file
+// must stand before it. A kind of Apple volume inside an image file is not
+// a drive kind but a volume kind (disks/volume.h).
 #pragma once
 
 #include <sys/stat.h>

@@ -259,6 +259,9 @@ void init(const char* drives, const char* host_start) {
     s.current = 2;
     place_start(s);
     ++s.epoch;
+    // A copy of a user's file a killed shell left for a converter goes
+    // now, whether or not a disk image is used this time.
+    sweep_left_stages();
 }
 
 bool check_drive_map(const char* drives, char* why, int why_size) {

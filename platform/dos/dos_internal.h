@@ -272,5 +272,8 @@ class image_stage {
 // Removes what the stage of the run under way holds, from a signal handler
 // too (end_running_program), where the stage's own end never comes.
 void remove_stage_now();
+// Removes the stages a shell killed outright left (see image_stage.cpp);
+// each start and each new stage does it.
+void sweep_left_stages();
 
 } // namespace dos::detail

@@ -213,7 +213,8 @@ void present() {
         small_screen_keys();
         if (!Session.small_message_shown) {
             constexpr std::string_view message =
-                "\x1b[0m\x1b[H\x1b[2J\x1b[?25lPlease make the\r\nterminal at least\r\n80x25.";
+                "\x1b[0m\x1b[H\x1b[2J\x1b[?25lPlease make the\r\nterminal at least\r\n80x25."
+                "\r\n\r\nCtrl-C leaves.";
             write_tty(message);
             if (Session.leave_asked) write_tty("\r\n\r\nLeave Bivert? (Enter or y: yes)");
             Session.small_message_shown = true;
@@ -296,11 +297,13 @@ void open_terminal() {
     const bool have_terminfo = known && capability("cup");
     Session.builtin = !have_terminfo;
     if (!have_terminfo && !(term && *term)) {
-        std::fputs("bivert: TERM is not set; using a plain VT100 description\n", stderr);
+        std::fputs("bivert: TERM is not set; using a VT100 description with ANSI colours\n",
+                   stderr);
     } else if (!have_terminfo) {
-        std::fprintf(stderr,
-                     "bivert: the terminal type \"%s\" %s; using a plain VT100 description\n", term,
-                     known ? "cannot move the cursor" : "is not known here");
+        std::fprintf(
+            stderr,
+            "bivert: the terminal type \"%s\" %s; using a VT100 description with ANSI colours\n",
+            term, known ? "cannot move the cursor" : "is not known here");
     }
     if (!have_terminfo) {
         terminfo_setup("vt100", Session.fd); // for the key strings, where installed

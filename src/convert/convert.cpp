@@ -97,12 +97,18 @@ bool TargetWritten(const char* target, bool existed, const dos::file_facts& befo
 // is that DOS name as the panels show it; `spelled` the one the target's
 // path is given, in the host name's own letter case when the two are the
 // same name (a disk image keeps that case: AppleWorks shows "REPORT" for
-// REPORT.TXT and "memo" for memo.txt). False when no such name can be made.
-bool TargetFromHostName(const char* host, const char* dir, const char* ext, char* name,
-                        char* spelled, std::size_t size) {
+// REPORT.TXT and "memo" for memo.txt). A name that ends in the source's
+// extension before its own ("Help 1.awp.AWP", as a disk lists HELP.1.AWP)
+// loses that too: "Help 1.txt". False when no such name can be made.
+bool TargetFromHostName(const char* host, const char* source_ext, const char* dir, const char* ext,
+                        char* name, char* spelled, std::size_t size) {
     const char* dot = std::strrchr(host, '.');
-    const std::size_t stem =
+    std::size_t stem =
         dot && dot != host ? static_cast<std::size_t>(dot - host) : std::strlen(host);
+    const std::size_t repeated = std::strlen(source_ext) + 1;
+    if (stem > repeated && host[stem - repeated] == '.' &&
+        ascii::same_letters(std::string_view(host + stem - repeated + 1, repeated - 1), source_ext))
+        stem -= repeated;
     char target_host[sizeof dos::file_facts::host_name];
     const int n = std::snprintf(target_host, sizeof target_host, "%.*s.%s", static_cast<int>(stem),
                                 host, ext);
@@ -233,8 +239,8 @@ int DoConvert(file_info* view, int ask, int del) {
     dos::file_facts from{}, before{}, after{};
     bool ready = dos::examine(source, from) && from.regular;
     if (ready && offered)
-        ready = TargetFromHostName(from.host_name, Panels.path[1 - pane], target_ext, newname,
-                                   spelled, sizeof newname);
+        ready = TargetFromHostName(from.host_name, view->ext, Panels.path[1 - pane], target_ext,
+                                   newname, spelled, sizeof newname);
     std::snprintf(target, sizeof target, "%s", Panels.path[1 - pane]);
     cat2path(target, spelled);
     const bool existed = ready && dos::examine(target, before, false);

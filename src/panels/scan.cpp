@@ -212,10 +212,12 @@ void GetFiles(int kind) {
     } else if (std::strcmp(Panels.overflow_noticed[kind], Panels.path[kind]) != 0) {
         CopyBounded(Panels.overflow_noticed[kind], Path_len, Panels.path[kind],
                     std::strlen(Panels.path[kind]));
-        SayAlas(" Too many entries ",
-                "This directory holds more entries than\n"
-                "a panel can list; only the first 112\n"
-                "in the panel's order are shown.",
-                palette::Notice_bg, palette::Notice_fg);
+        char message[128];
+        std::snprintf(message, sizeof message,
+                      "This directory holds more entries than\n"
+                      "a panel can list; only the first %d\n"
+                      "in the panel's order are shown.",
+                      Max_files);
+        SayAlas(" Too many entries ", message, palette::Notice_bg, palette::Notice_fg);
     }
 }

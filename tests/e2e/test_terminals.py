@@ -146,6 +146,7 @@ class SmallTerminal(unittest.TestCase):
                 self.addCleanup(t.kill)
                 t.run(BIVERT)
                 t.wait_for("80x25")
+                t.wait_for("Ctrl-C leaves.")  # the request says how to leave
                 t.send_keys("F10", "Enter", "F8", "Enter")  # not seen, not acted on
                 t.send_keys("C-c")
                 t.wait_for("Leave Bivert?")

@@ -78,7 +78,7 @@ void adb_writer::record(const std::vector<std::string_view>& values) {
         skipped = 0;
         std::size_t length = std::min<std::size_t>(v.size(), adb::Longest_value);
         *at++ = static_cast<unsigned char>(length);
-        std::memcpy(at, v.data(), length);
+        copy_short(at, v.substr(0, length));
         at += length;
     }
     // Empty categories at the end need no skip.

@@ -42,6 +42,10 @@ class dbf_reader {
     // Whole records found after as many as the header counts (a header
     // whose count was not brought up to date): they are read too.
     std::uint32_t uncounted_records() const { return read_ > stated_ ? read_ - stated_ : 0; }
+    // Records the header counts that an end-of-data mark came before.
+    std::uint32_t missing_records() const {
+        return ended_ && read_ < stated_ ? stated_ - read_ : 0;
+    }
     unsigned char version() const { return version_; }
     // The header's bytes after the field list's end mark (see Category_names_mark).
     std::string_view after_fields() const { return after_fields_; }

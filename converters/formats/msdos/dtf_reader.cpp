@@ -33,8 +33,29 @@ char find_separator(byte_source& source) {
 }
 
 int dtf_reader::get() {
-    if (held_count_ > 0) return held_[--held_count_];
+    if (held_count_ > 0) {
+        from_buffer_ = false;
+        return held_[--held_count_];
+    }
+    if (any_in_buffer_ && in_.held() == 0) keep_buffered_fields();
+    from_buffer_ = true;
     return in_.get();
+}
+
+std::pair<const unsigned char*, std::size_t> dtf_reader::ahead() {
+    if (any_in_buffer_ && in_.held() == 0) keep_buffered_fields();
+    return in_.buffered();
+}
+
+void dtf_reader::keep_buffered_fields() {
+    std::vector<std::string_view>& fields = *fields_;
+    for (std::size_t i = 0; i < fields.size() && i < in_buffer_.size(); ++i) {
+        if (!in_buffer_[i]) continue;
+        copies_[i].assign(fields[i]);
+        fields[i] = copies_[i];
+        in_buffer_[i] = false;
+    }
+    any_in_buffer_ = false;
 }
 
 // Spreadsheets saving CSV as UTF-8 put a byte order mark first.
@@ -46,11 +67,20 @@ void dtf_reader::skip_byte_order_mark() {
         if (byte != -2) unget(byte);
 }
 
-result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count,
+result dtf_reader::next(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count,
                         bool& extra, bool& got) {
     got = false;
     extra = false;
     count = 0;
+    fields.clear();
+    fields_ = &fields;
+    any_in_buffer_ = false;
+    // Room for every kept field before any is a view of it (a string that
+    // moves can move its bytes).
+    if (copies_.size() < keep) {
+        copies_.resize(keep);
+        in_buffer_.resize(keep);
+    }
     if (!started_) skip_byte_order_mark();
     // Past empty lines, and the end-of-data mark at the very end.
     int c;
@@ -86,33 +116,36 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
     // whole; false when there were none.
     auto keep_run = [&](const stop_table& stops) {
         if (held_count_ > 0) return false;
-        auto [ahead, size] = in_.buffered();
-        std::size_t n = stops.run_before(ahead, size);
+        auto [bytes, size] = ahead();
+        std::size_t n = stops.run_before(bytes, size);
         if (n == 0) return false;
         std::size_t i = 0;
         if (field.empty())
-            while (i < n && ahead[i] == ' ')
+            while (i < n && bytes[i] == ' ')
                 ++i;
         std::size_t room = longest_ > field.size() ? longest_ - field.size() : 0;
-        field.append(reinterpret_cast<const char*>(ahead + i), std::min(n - i, room));
+        field.append(reinterpret_cast<const char*>(bytes + i), std::min(n - i, room));
         in_.take(n);
         return true;
     };
-    // `value` trimmed already.
-    auto end_field_as = [&](std::string_view value) {
+    // `value` trimmed already, a view of the buffer or of `field`.
+    auto end_field_as = [&](std::string_view value, bool buffered) {
         if (count < keep) {
-            // The strings of the last line are reused: no allocation per value.
-            if (count < fields.size())
-                fields[count].assign(value);
-            else
-                fields.emplace_back(value);
+            if (!buffered) {
+                // The strings of the last line are reused: no allocation per value.
+                copies_[count].assign(value);
+                value = copies_[count];
+            }
+            in_buffer_[count] = buffered;
+            any_in_buffer_ = any_in_buffer_ || buffered;
+            fields.push_back(value);
         } else if (!value.empty()) {
             extra = true;
         }
         ++count;
         field.clear();
     };
-    auto end_field = [&] { end_field_as(trim_blanks(field)); };
+    auto end_field = [&] { end_field_as(trim_blanks(field), false); };
     // Of a quoted field's `n` bytes at `text`: the leading blanks left out
     // and what is over `longest_` cut, as keep_run() keeps them.
     auto kept_text = [&](const unsigned char* text, std::size_t n) {
@@ -121,20 +154,36 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             ++i;
         return std::string_view(reinterpret_cast<const char*>(text + i), std::min(n - i, longest_));
     };
+    bool ended = false; // the last field ended in place, before a line break
+    auto line_break = [](unsigned char b) { return b == '\r' || b == '\n'; };
     for (;;) {
         if (c == Quote && trim_blanks(field).empty()) {
             field.clear();
             // The usual field: its closing quote in the buffer and the byte
             // after it too, no quote doubled and no line break inside. One
-            // before a separator is kept from where the buffer holds it.
+            // before a separator or a line break is kept where the buffer
+            // holds it.
             if (held_count_ == 0) {
-                auto [ahead, size] = in_.buffered();
-                std::size_t n = quoted_stops_.run_before(ahead, size);
-                if (n + 1 < size && ahead[n] == Quote && ahead[n + 1] != Quote) {
-                    std::string_view text = kept_text(ahead, n);
-                    if (ahead[n + 1] == static_cast<unsigned char>(separator_)) {
-                        end_field_as(trim_blanks(text));
+                auto [bytes, size] = ahead();
+                std::size_t n = quoted_stops_.run_before(bytes, size);
+                if (n + 1 < size && bytes[n] == Quote && bytes[n + 1] != Quote) {
+                    std::string_view text = kept_text(bytes, n);
+                    if (bytes[n + 1] == static_cast<unsigned char>(separator_)) {
+                        // end_field_as(), inline for the most common field of all
+                        std::string_view value = trim_blanks(text);
+                        if (count < keep) {
+                            in_buffer_[count] = true;
+                            any_in_buffer_ = true;
+                            fields.push_back(value);
+                        } else if (!value.empty()) {
+                            extra = true;
+                        }
+                        ++count;
                         in_.take(n + 2);
+                    } else if (line_break(bytes[n + 1])) {
+                        end_field_as(trim_blanks(text), true);
+                        ended = true;
+                        in_.take(n + 1);
                     } else {
                         field.assign(text);
                         in_.take(n + 1);
@@ -148,8 +197,8 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
                 if (keep_run(quoted_stops_)) continue;
                 // The usual end, a closing quote with the byte after it read ahead.
                 if (held_count_ == 0) {
-                    auto [ahead, size] = in_.buffered();
-                    if (size >= 2 && ahead[0] == Quote && ahead[1] != Quote) {
+                    auto [bytes, size] = ahead();
+                    if (size >= 2 && bytes[0] == Quote && bytes[1] != Quote) {
                         in_.take(1);
                         break;
                     }
@@ -184,7 +233,7 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
             continue;
         }
         if (c < 0 || c == '\r' || c == '\n') {
-            end_field();
+            if (!ended) end_field();
             if (c == '\r') {
                 int after = get();
                 if (after != '\n') unget(after);
@@ -197,6 +246,26 @@ result dtf_reader::next(std::vector<std::string>& fields, std::size_t keep, std:
         }
         if (c == separator_) {
             end_field();
+        } else if (c != ' ' && field.empty() && from_buffer_ && held_count_ == 0 &&
+                   in_.held() > 0) {
+            // A bare field whose first byte `c` was the one before the
+            // buffer's: kept where it is when a separator or a line break
+            // ends it there.
+            auto [bytes, size] = in_.buffered();
+            std::size_t n = bare_stops_.run_before(bytes, size);
+            std::string_view text(reinterpret_cast<const char*>(bytes - 1),
+                                  std::min(n + 1, longest_));
+            if (n < size && bytes[n] == static_cast<unsigned char>(separator_)) {
+                end_field_as(trim_blanks(text), true);
+                in_.take(n + 1);
+            } else if (n < size && line_break(bytes[n])) {
+                end_field_as(trim_blanks(text), true);
+                ended = true;
+                in_.take(n);
+            } else {
+                keep_byte(c);
+                keep_run(bare_stops_);
+            }
         } else {
             keep_byte(c);
             keep_run(bare_stops_);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/byte_io.h"
@@ -28,9 +30,11 @@ class dtf_reader {
     // The next line's fields, at most `keep` of them (blanks around them
     // trimmed, a line break inside quotes as a blank); `count` is how many it
     // had, `extra` whether any past `keep` held something. `got` is false at
-    // the end. Empty lines are skipped.
-    result next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count, bool& extra,
-                bool& got);
+    // the end. Empty lines are skipped. The fields last until the next call:
+    // most are views of the reader's buffer, copied only when it must be
+    // filled again before the line ends.
+    result next(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count,
+                bool& extra, bool& got);
 
     std::uint64_t line() const { return line_; } // where the last fields began, from 1
 
@@ -40,6 +44,10 @@ class dtf_reader {
     int get();
     void unget(int c) { held_[held_count_++] = c; }
     void skip_byte_order_mark();
+    // The reader's buffer, after copying the fields kept in it when it is
+    // about to be filled again.
+    std::pair<const unsigned char*, std::size_t> ahead();
+    void keep_buffered_fields();
 
     reader in_;
     char separator_;
@@ -50,6 +58,13 @@ class dtf_reader {
     bool started_ = false;
     stop_table quoted_stops_{'"', '\r', '\n', '"'}, bare_stops_;
     std::string field_; // the field being read, kept to reuse its room
+    // The line's fields that are not views of the buffer (one string each,
+    // kept to reuse their room), and which fields are.
+    std::vector<std::string> copies_;
+    std::vector<unsigned char> in_buffer_;
+    std::vector<std::string_view>* fields_ = nullptr; // those of the line being read
+    bool any_in_buffer_ = false;
+    bool from_buffer_ = false; // the last byte get() gave came from the buffer
 };
 
 } // namespace conv

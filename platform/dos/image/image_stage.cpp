@@ -61,6 +61,12 @@ long stage_owner(std::string_view name) {
     return pid;
 }
 
+// Where stages are made: $TMPDIR when it is an absolute path, else /tmp.
+std::string stage_parent() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
 // Removes the stages in `tmp` of our own whose shell is gone (killed with
 // SIGKILL, say, which no handler sees): directories of this user with
 // mode 0700 and a stage's name, never a link, never a live shell's.
@@ -143,10 +149,13 @@ void remove_stage_now() {
     noted_count = 0;
 }
 
+void sweep_left_stages() {
+    sweep_left_stages(stage_parent());
+}
+
 bool image_stage::make_dir() {
     if (!dir_.empty()) return true;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string parent = tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
+    const std::string parent = stage_parent();
     sweep_left_stages(parent);
     std::string pattern = parent + "/bivert-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return false;

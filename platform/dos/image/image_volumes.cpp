@@ -186,8 +186,8 @@ bool image_entry(int drive, const std::vector<std::string>& comps,
 std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const struct stat& sb) {
     std::shared_ptr<const disk::volume> im;
     disk::entry where;
-    if (!image_entry(drive, components_below(state().drives[drive].root, dir), im, where))
-        return nullptr;
+    const std::vector<std::string> comps = components_below(state().drives[drive].root, dir);
+    if (!image_entry(drive, comps, im, where)) return nullptr;
     std::vector<disk::entry> es;
     bool damaged = false; // a damaged directory shows what could be read
     if (!where.directory || !disk::list(*im, where.key, es, damaged)) {
@@ -196,9 +196,23 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
     }
     auto l = std::make_shared<listing>();
     l->dir = dir;
-    pack_time(sb.st_mtim.tv_sec, l->self_date, l->self_time);
-    l->parent_date = l->self_date;
-    l->parent_time = l->self_time;
+    // "." and ".." carry the dates of the directories they stand for: their
+    // own entries', and the image file's for the root (it has no entry) or
+    // a directory stored with no date.
+    unsigned short image_date = 0, image_time = 0;
+    pack_time(sb.st_mtim.tv_sec, image_date, image_time);
+    const auto date_of = [&](const disk::entry* e, unsigned short& date, unsigned short& time) {
+        if (e && e->modified.year != 0) {
+            pack_date(e->modified, date, time);
+        } else {
+            date = image_date;
+            time = image_time;
+        }
+    };
+    date_of(comps.empty() ? nullptr : &where, l->self_date, l->self_time);
+    disk::entry parent;
+    const bool below_root = comps.size() > 1 && walk(*im, {comps.begin(), comps.end() - 1}, parent);
+    date_of(below_root ? &parent : nullptr, l->parent_date, l->parent_time);
     l->entries.reserve(es.size());
     l->details.reserve(es.size());
     std::string host_bytes;

@@ -194,10 +194,11 @@ class DbfToAdb(unittest.TestCase):
                 self.assertEqual([(r[4], w[4]) for r, w in zip(got, seen)],
                                  [("Y", True), ("n", False)])
 
-    def test_records_past_the_headers_count(self):
+    def test_a_count_that_disagrees_with_the_records(self):
         """A header whose count was not brought up to date: the whole records
         the file holds after it are read, and that is said; what is not a
-        whole record ends them."""
+        whole record ends them. An end-of-data mark before the count is
+        reached ends them too, and that is said as well."""
         fields = [(b"A", "C", 4, 0)]
         rows = [(False, [b"one"]), (True, [b"gone"]), (False, [b"two"])]
         note = "dbf2adb: the header counts %d record%s, but the file holds %d more: all are read\n"
@@ -209,6 +210,9 @@ class DbfToAdb(unittest.TestCase):
              note % (0, "s", 3)),
             ("bytes of no record after the count", build_dbf(fields, rows)[:-1] + b"\x00junk",
              ""),
+            ("a count of 5 and the end-of-data mark after 3", build_dbf(fields, rows, count=5),
+             "dbf2adb: the header counts 5 records, but the file's end-of-data mark comes after "
+             "3: those are read\n"),
         ]
         for what, data, says in cases:
             with self.subTest(what), Scratch() as s:

@@ -131,6 +131,56 @@ TEST_F(DosImage, ListingNamesSizesDatesAndDirectories) {
     EXPECT_EQ(dos_test::cwd(), "A:\\");
 }
 
+// "." and ".." in an image show the dates of the directories they stand
+// for: a directory's own entry, and for the root, which has none, the
+// image file's.
+TEST_F(DosImage, DotEntriesCarryTheirDirectoriesDates) {
+    image_path = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(image_path, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(image_path), disk::write_result::ok);
+        disk::new_file sub{"SUB"}, inner{"INNER"};
+        sub.modified = {1995, 3, 4, 11, 22};
+        inner.modified = {1996, 5, 6, 7, 8};
+        unsigned sub_key = 0, inner_key = 0;
+        ASSERT_EQ(ed.make_dir(2, sub, sub_key), disk::write_result::ok);
+        ASSERT_EQ(ed.make_dir(sub_key, inner, inner_key), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    struct tm when {};
+    when.tm_year = 91;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 10;
+    when.tm_isdst = -1;
+    const timespec times[2] = {{::mktime(&when), 0}, {::mktime(&when), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, image_path.c_str(), times, 0), 0);
+    tree.mkdir("c");
+    dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    struct row {
+        const char* dir;
+        unsigned short self_date, self_time, parent_date, parent_time;
+    };
+    const row rows[] = {
+        {"A:\\SUB\\*.*", dos_date(1995, 3, 4), dos_time(11, 22), dos_date(1991, 1, 2),
+         dos_time(10, 0)},
+        {"A:\\SUB\\INNER\\*.*", dos_date(1996, 5, 6), dos_time(7, 8), dos_date(1995, 3, 4),
+         dos_time(11, 22)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.dir);
+        const auto all = search(r.dir, dos::FA_DIREC);
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ(all[0].name, ".");
+        EXPECT_EQ(all[0].date, r.self_date);
+        EXPECT_EQ(all[0].time, r.self_time);
+        EXPECT_EQ(all[1].name, "..");
+        EXPECT_EQ(all[1].date, r.parent_date);
+        EXPECT_EQ(all[1].time, r.parent_time);
+    }
+}
+
 TEST_F(DosImage, Dos33NamesAndTextFiles) {
     map("simple-sparse.do");
     EXPECT_EQ(names("A:\\*.GWP", 0),
@@ -484,42 +534,53 @@ TEST_F(DosImage, AConverterGetsAPrivateCopyRemovedAfterTheRun) {
 TEST_F(DosImage, AStageLeftByAKilledShellIsRemovedByTheNext) {
     map("samples-800k.po.gz");
     converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
-    tree.mkdir("tmp");
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ASSERT_GT(gone, 0);
     ::waitpid(gone, nullptr, 0);
     const std::string dead = "tmp/bivert-" + std::to_string(gone) + "-";
     const std::string alive = "tmp/bivert-" + std::to_string(::getppid()) + "-";
-    for (const std::string& d : {dead + "aaaaaa", dead + "bbbbbb", alive + "cccccc"}) {
-        tree.mkdir(d);
-        tree.write(d + "/0.awp", "a copy");
-        ::chmod(tree.path(d).c_str(), 0700);
-    }
-    ::chmod(tree.path(dead + "bbbbbb").c_str(), 0755); // not made by a stage
-    tree.mkdir("elsewhere");
-    tree.write("elsewhere/keep", "x");
-    ::chmod(tree.path("elsewhere").c_str(), 0700);
-    std::filesystem::create_directory_symlink(tree.path("elsewhere"), tree.path(dead + "link00"));
-    tree.mkdir("tmp/bivert-e2e-x");
     const char* old_tmp = std::getenv("TMPDIR");
     const std::string saved = old_tmp ? old_tmp : "";
-    ::setenv("TMPDIR", tree.path("tmp").c_str(), 1);
-    const char* const args[2] = {"A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"};
-    EXPECT_EQ(dos::run("imgcopy", args, 2), 0);
-    if (old_tmp)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(tree.path("tmp")))
-        left.push_back(e.path().filename());
-    std::sort(left.begin(), left.end());
-    std::vector<std::string> expect = {dead.substr(4) + "bbbbbb", dead.substr(4) + "link00",
-                                       alive.substr(4) + "cccccc", "bivert-e2e-x"};
-    std::sort(expect.begin(), expect.end());
-    EXPECT_EQ(left, expect);
-    EXPECT_EQ(tree.read("elsewhere/keep"), "x");
+    // The next shell's start sweeps them, and so does its first stage.
+    for (const bool at_start : {true, false}) {
+        SCOPED_TRACE(at_start ? "start" : "run");
+        std::filesystem::remove_all(tree.path("tmp"));
+        std::filesystem::remove_all(tree.path("elsewhere"));
+        tree.mkdir("tmp");
+        for (const std::string& d : {dead + "aaaaaa", dead + "bbbbbb", alive + "cccccc"}) {
+            tree.mkdir(d);
+            tree.write(d + "/0.awp", "a copy");
+            ::chmod(tree.path(d).c_str(), 0700);
+        }
+        ::chmod(tree.path(dead + "bbbbbb").c_str(), 0755); // not made by a stage
+        tree.mkdir("elsewhere");
+        tree.write("elsewhere/keep", "x");
+        ::chmod(tree.path("elsewhere").c_str(), 0700);
+        std::filesystem::create_directory_symlink(tree.path("elsewhere"),
+                                                  tree.path(dead + "link00"));
+        tree.mkdir("tmp/bivert-e2e-x");
+        ::setenv("TMPDIR", tree.path("tmp").c_str(), 1);
+        if (at_start) {
+            dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+        } else {
+            const char* const args[2] = {"A:\\DOCS\\APPLEW~1.AWP", "C:\\OUT.TXT"};
+            EXPECT_EQ(dos::run("imgcopy", args, 2), 0);
+        }
+        if (old_tmp)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(tree.path("tmp")))
+            left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expect = {dead.substr(4) + "bbbbbb", dead.substr(4) + "link00",
+                                           alive.substr(4) + "cccccc", "bivert-e2e-x"};
+        std::sort(expect.begin(), expect.end());
+        EXPECT_EQ(left, expect);
+        EXPECT_EQ(tree.read("elsewhere/keep"), "x");
+    }
 }
 
 // A converter that does not stop within the grace time is killed outright,

@@ -687,6 +687,41 @@ TEST_F(ConvertTest, TheTargetOfAnAliasKeepsTheSourcesHostName) {
     EXPECT_EQ(tree.read("DOS/myletter-yyy.txt"), "keep me");
 }
 
+// A source whose name already ends in its type's extension (an AppleWorks
+// file named HELP.1.AWP on a disk, which lists as "Help 1.awp.AWP") gives
+// a target without it: "Help 1.txt", not "Help 1.awp.txt".
+TEST_F(ConvertTest, ANameEndingInItsOwnExtensionLosesIt) {
+    const std::string image = tree.path("apple.po");
+    ASSERT_EQ(disk::format_prodos(image, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(image), disk::write_result::ok);
+        const std::string text = sample("aw30test.awp");
+        // "Help 1.awp": e, l, p and the a, w, p after the period in lower
+        // case, the first period a blank (flags $79C0, stored low byte first).
+        ASSERT_EQ(ed.add_file(2, {"HELP.1.AWP", 0x1A, 0xC079}, {text.begin(), text.end()}),
+                  disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    tree.write("APPLE/notes.awp.awp", sample("aw51test.awp"));
+    struct row {
+        const char* drive;
+        const char* target;
+    };
+    for (const row& r : {row{"A:\\", "DOS/Help 1.txt"}, row{"C:\\APPLE", "DOS/notes.txt"}}) {
+        SCOPED_TRACE(r.target);
+        dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+        Panels.drive[0] = r.drive[0] - 'A';
+        std::strcpy(Panels.path[0], r.drive);
+        std::strcpy(Panels.path_line[0], r.drive);
+        fresh_console();
+        Start();
+        ASSERT_EQ(Panels.file_count[0] - Panels.dir_count[0], 1);
+        EXPECT_EQ(DoConvert(&Panels.files[0][Panels.dir_count[0]], 0, 0), 1);
+        EXPECT_TRUE(tree.exists(r.target));
+    }
+}
+
 // Sources whose names differ only in letter case, moved in one run: each
 // target keeps its source's own spelling, so all three are moved.
 TEST_F(ConvertTest, CaseTwinsAreAllMovedToTargetsOfTheirOwn) {
