@@ -210,11 +210,12 @@ int run_export(int argc, char** argv, int first) {
         return complain(Exit_usage, "export needs SOURCE... and -o DIR (try --help)");
     unsigned jobs = default_jobs();
     if (a.has("jobs")) {
+        const std::string given = a.value("jobs");
         char* end = nullptr;
-        const long n = std::strtol(a.value("jobs").c_str(), &end, 10);
+        const long n = std::strtol(given.c_str(), &end, 10);
         if (*end != '\0' || n < 1 || n > 512)
             return complain(Exit_usage, "-j %s: give a number of jobs from 1 to 512",
-                            a.value("jobs").c_str());
+                            given.c_str());
         jobs = static_cast<unsigned>(n);
     }
     walk_setup s;

@@ -19,13 +19,18 @@ job_pool::~job_pool() {
 
 bool job_pool::submit(job j) {
     std::unique_lock<std::mutex> lock(m_);
-    room_cv_.wait(lock, [&] { return stopping_ || next_seq_ - next_out_ < window_; });
+    const std::size_t size = j.data.size();
+    room_cv_.wait(lock, [&] {
+        return stopping_ ||
+               (next_seq_ - next_out_ < window_ && (bytes_ == 0 || bytes_ + size <= Byte_window));
+    });
     if (stopping_) return false;
     j.seq = next_seq_++;
     if (j.what == job::work::report_only) {
         done_.emplace(j.seq, std::move(j));
         done_cv_.notify_all();
     } else {
+        bytes_ += size;
         todo_.push_back(std::move(j));
         todo_cv_.notify_one();
     }
@@ -61,8 +66,11 @@ void job_pool::worker() {
             j = std::move(todo_.front());
             todo_.pop_front();
         }
+        const std::size_t size = j.data.size();
         work_(j);
         std::lock_guard<std::mutex> lock(m_);
+        bytes_ -= size;
+        room_cv_.notify_all();
         done_.emplace(j.seq, std::move(j));
         done_cv_.notify_all();
     }

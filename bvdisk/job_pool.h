@@ -2,8 +2,9 @@
 // The workers of an export: jobs go in in the walk's order, are worked on
 // by N threads at once, and come out again in the walk's order, so what
 // is written (targets, report lines) is the same whatever N. At most a
-// window of jobs is between going in and coming out, which bounds the
-// memory to that many files' bytes.
+// window of jobs is between going in and coming out, and the files' bytes
+// waiting or being worked on stay under Byte_window (or one file's, when a
+// single file is larger), so memory is bounded by the largest file.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +19,8 @@
 #include "bvdisk/job.h"
 
 namespace bvdisk {
+
+constexpr std::size_t Byte_window = 32u << 20;
 
 class job_pool {
   public:
@@ -52,6 +55,7 @@ class job_pool {
     std::deque<job> todo_;
     std::map<std::uint64_t, job> done_;
     std::uint64_t next_seq_ = 0, next_out_ = 0;
+    std::size_t bytes_ = 0; // of the jobs given and not yet worked on
     bool closed_ = false, stopping_ = false;
     std::vector<std::thread> threads_;
 };
