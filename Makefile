@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Two commands for a newcomer: `make run` and `make test`.
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+# Most tests spend their time waiting (on a terminal in tmux, on a child
+# process, on a fuzzer's clock), so ctest runs twice as many at once.
+TEST_JOBS ?= $(shell expr 2 \* $(JOBS))
 BUILD ?= build
 ASAN  ?= build-asan
 # WERROR=ON turns every compiler warning into an error (the CI run sets it).
@@ -26,8 +29,10 @@ build: $(BUILD)/CMakeCache.txt
 # that copy as drive C: and its ProDOS disk image apple.po as drive A: (so
 # its bivt.ini, the left panel on A:\ and the right on C:\, works anywhere,
 # and converting there leaves the checkout as it was); the copy keeps the
-# files' dates, so the panels show the same ones on every run.
-run: build
+# files' dates, so the panels show the same ones on every run. It builds
+# only that edition and the converters it runs, no test program.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAM) converter_programs
 	rm -rf $(BUILD)/demo && cp -Rp demo $(BUILD)/demo
 	cd $(BUILD)/demo && BIVERT_DRIVES="A=$(abspath $(BUILD))/demo/apple.po;C=$(abspath $(BUILD))/demo" ../$(RUN_PROGRAM)
 
@@ -41,12 +46,12 @@ check-format:
 	else echo "clang-format not found: formatting not checked"; fi
 
 test-normal: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 test-asan: $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

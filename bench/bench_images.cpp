@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -199,8 +200,11 @@ double add_10k(const std::string& image, double& cpu) {
 } // namespace
 
 int main() {
-    char pattern[] = "/tmp/bivert-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
+    // In $TMPDIR when set: where the file system under the images is chosen
+    // (one that clones files, say).
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/bivert-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return 1;
     const std::string tmp = pattern;
     const std::string source = BIVERT_SOURCE_DIR;
 

@@ -12,7 +12,10 @@ costs.
 A format that cannot hold the size (an AppleWorks spreadsheet has 999 rows
 of 127 cells; a data base written for AppleWorks at most 32,767 records) is
 said so instead.
-Usage: bench/converters_vs_cat.py BUILD_DIR [MEGABYTES...]"""
+With --before OLD_BUILD the converters of that build run on the same inputs
+too, for a change's figures before and after side by side; --only names the
+converters to run (comma separated).
+Usage: bench/converters_vs_cat.py BUILD_DIR [--before OLD_BUILD] [--only A,B] [MEGABYTES...]"""
 import os
 import resource
 import shutil
@@ -91,11 +94,19 @@ def best(argv, stdout_path=None):
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    build = sys.argv[1]
-    sizes = [float(a) for a in sys.argv[2:]] or [10, 100]
-    for program, _ in CONVERTERS:
-        if not os.access(os.path.join(build, program), os.X_OK):
-            sys.exit("%s/%s is missing: build first" % (build, program))
+    build, args, old, only = sys.argv[1], sys.argv[2:], None, None
+    while args and args[0] in ("--before", "--only") and len(args) > 1:
+        if args[0] == "--before":
+            old = args[1]
+        else:
+            only = args[1].split(",")
+        args = args[2:]
+    sizes = [float(a) for a in args] or [10, 100]
+    converters = [c for c in CONVERTERS if not only or c[0] in only]
+    for program, _ in converters:
+        for b in [build] + ([old] if old else []):
+            if not os.access(os.path.join(b, program), os.X_OK):
+                sys.exit("%s/%s is missing: build first" % (b, program))
     work = tempfile.mkdtemp(prefix="convbench.")
     try:
         for megabytes in sizes:
@@ -105,8 +116,8 @@ def main():
                   "the disk)" % (megabytes, RUNS))
             print("%-8s %-5s %6s %7s %7s %7s %6s %7s %7s %6s %7s" % (
                 "program", "input", "MB", "cat s", "fsync s", "conv s", "x cat", "cat cpu",
-                "cnv cpu", "x cpu", "peak MB"))
-            for program, kind in CONVERTERS:
+                "cnv cpu", "x cpu", "peak MB") + ("   old cpu  x cpu peak MB" if old else ""))
+            for program, kind in converters:
                 source = paths[kind]
                 size = os.path.getsize(source) / 1048576
                 if size < megabytes / 2:
@@ -123,9 +134,16 @@ def main():
                     print("%-8s %-5s %6.1f   refused: %s" % (program, kind, size,
                                                             err.split(": ")[-1]))
                     continue
-                print("%-8s %-5s %6.1f %7.3f %7.3f %7.3f %6.1f %7.3f %7.3f %6.1f %7.1f" % (
+                line = "%-8s %-5s %6.1f %7.3f %7.3f %7.3f %6.1f %7.3f %7.3f %6.1f %7.1f" % (
                     program, kind, size, cat[0], flushed[0], seconds[0], seconds[0] / cat[0],
-                    cat[1], seconds[1], seconds[1] / cat[1], peak_kb(argv, work) / 1024))
+                    cat[1], seconds[1], seconds[1] / cat[1], peak_kb(argv, work) / 1024)
+                if old:
+                    old_argv = [os.path.join(old, program)] + argv[1:]
+                    before, _ = best(old_argv)
+                    line += ("   %7.3f %6.1f %7.1f" % (before[1], before[1] / cat[1],
+                                                      peak_kb(old_argv, work) / 1024)
+                             if before else "   refused")
+                print(line)
             for name in os.listdir(work):
                 os.unlink(os.path.join(work, name))
     finally:

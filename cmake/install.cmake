@@ -12,15 +12,9 @@ include(GNUInstallDirs)
 
 install(TARGETS bivert bivert-full bvdisk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Every executable the converters folder defines, so a new converter is
-# installed without touching this file.
-get_property(converter_targets DIRECTORY ${CMAKE_SOURCE_DIR}/converters PROPERTY BUILDSYSTEM_TARGETS)
-foreach(target ${converter_targets})
-  get_target_property(kind ${target} TYPE)
-  if(kind STREQUAL "EXECUTABLE")
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+# Every converter (BIVERT_CONVERTERS: each executable the converters folder
+# defines), so a new converter is installed without touching this file.
+install(TARGETS ${BIVERT_CONVERTERS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages: man/<program>.1, gzipped into the build tree.
 file(GLOB manual_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)

@@ -43,22 +43,26 @@ struct date_time {
     int month = 0, day = 0, hour = 0, minute = 0;
 };
 
-// One file or directory of a volume.
+// One file or directory of a volume, as every kind gives it.
 struct entry {
     std::string name;            // ProDOS: as stored; DOS 3.3: high bit cleared, blanks cut
     unsigned char file_type = 0; // ProDOS type; DOS 3.3 types given as their ProDOS kin
     unsigned short aux_type = 0;
     bool directory = false;
-    bool locked = false; // write not enabled (ProDOS) or locked (DOS 3.3)
-    long eof = 0;        // data bytes
+    bool locked = false;      // write not enabled (ProDOS) or locked (DOS 3.3)
+    long eof = 0;             // data bytes
+    unsigned blocks_used = 0; // the space it takes, in the kind's units (blocks, sectors)
     date_time modified;
     date_time created;
-    unsigned storage = 0;       // ProDOS storage type (1 2 3 5 $D); DOS 3.3: 0
-    unsigned key = 0;           // ProDOS key block; DOS 3.3: track << 8 | sector of the T/S list
-    unsigned blocks_used = 0;   // ProDOS
-    unsigned dir_block = 0;     // the directory block holding the entry
-    unsigned dir_index = 0;     // its entry number in that block
-    unsigned char dos_type = 0; // DOS 3.3 type byte, lock bit cleared
+    // What the kind finds the entry by again, opaque to everyone else: a
+    // directory's key is what list takes (ProDOS: the key block; DOS 3.3:
+    // track << 8 | sector of the file's track/sector list; an archive: its
+    // node).
+    unsigned key = 0;
+    // The kind's own word on how the entry is stored, opaque to everyone
+    // else (ProDOS: the storage type, 1 2 3 5 $D; DOS 3.3: the type byte,
+    // lock bit cleared).
+    unsigned char form = 0;
 };
 
 // The name AppleWorks shows for an entry of one of its files ($19 to $1B)

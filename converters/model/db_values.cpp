@@ -59,23 +59,25 @@ void read_unusual_text(std::string_view raw, db_value& v) {
 }
 
 bool parse_number(std::string_view t, number_parts& n) {
-    n = number_parts{};
+    const char* p = t.data();
+    const std::size_t size = t.size();
     auto digits_from = [&](std::size_t i) {
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        while (i < size && static_cast<unsigned>(p[i] - '0') < 10)
             ++i;
         return i;
     };
-    std::size_t start = !t.empty() && t[0] == '-' ? 1 : 0;
-    n.negative = start == 1;
+    std::size_t start = size > 0 && p[0] == '-' ? 1 : 0;
     std::size_t end = digits_from(start);
-    n.whole = t.substr(start, end - start);
-    if (n.whole.empty() || (n.whole.size() > 1 && n.whole[0] == '0')) return false;
-    if (end == t.size()) return true;
-    if (t[end] != '.') return false;
+    n.negative = start == 1;
+    n.whole = std::string_view(p + start, end - start);
+    n.fraction = {};
+    if (end == start || (end - start > 1 && p[start] == '0')) return false;
+    if (end == size) return true;
+    if (p[end] != '.') return false;
     std::size_t point = end + 1;
     end = digits_from(point);
-    n.fraction = t.substr(point);
-    return end == t.size() && end > point;
+    n.fraction = std::string_view(p + point, size - point);
+    return end == size && end > point;
 }
 
 std::string dbase_field_name(std::string_view aw_name, const std::vector<std::string>& before) {

@@ -24,19 +24,22 @@ bool Digit(char c) {
 }
 
 // Two or four ASCII digits; false if any is not one.
-bool Number(std::string_view digits, unsigned& value) {
+bool Number(const char* digits, std::size_t count, unsigned& value) {
     value = 0;
-    for (char c : digits) {
-        if (!Digit(c)) return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!Digit(digits[i])) return false;
+        value = value * 10 + static_cast<unsigned>(digits[i] - '0');
     }
     return true;
 }
+bool Number(std::string_view digits, unsigned& value) {
+    return Number(digits.data(), digits.size(), value);
+}
 
 // A day as AppleWorks stores it: two digits, or a blank and a digit.
-bool Day(std::string_view two, unsigned& day) {
-    if (two[0] == ' ') return Number(two.substr(1), day);
-    return Number(two, day) && day <= 31;
+bool Day(const char* two, unsigned& day) {
+    if (two[0] == ' ') return Number(two + 1, 1, day);
+    return Number(two, 2, day) && day <= 31;
 }
 
 } // namespace
@@ -77,8 +80,8 @@ bool decode_date(std::string_view v, aw_date& date) {
         return false;
     unsigned year, day;
     char month = v[1 + digits];
-    if (!Number(v.substr(1, digits), year) || month < 'A' || month > 'L' ||
-        !Day(v.substr(2 + digits, 2), day))
+    if (!Number(v.data() + 1, digits, year) || month < 'A' || month > 'L' ||
+        !Day(v.data() + 2 + digits, day))
         return false;
     date.year = digits == 2 && year != 0 ? 1900 + year : year;
     date.month = static_cast<unsigned>(month - 'A') + 1;
@@ -88,7 +91,7 @@ bool decode_date(std::string_view v, aw_date& date) {
 
 bool decode_time(std::string_view v, unsigned& hour, unsigned& minute) {
     if (v.size() != 4 || static_cast<unsigned char>(v[0]) != Time_mark) return false;
-    if (v[1] < 'A' || v[1] > 'X' || !Number(v.substr(2), minute) || minute > 59) return false;
+    if (v[1] < 'A' || v[1] > 'X' || !Number(v.data() + 2, 2, minute) || minute > 59) return false;
     hour = static_cast<unsigned>(v[1] - 'A');
     return true;
 }

@@ -99,6 +99,15 @@ inline bool all_printable(std::string_view t) {
         return word(n - 8);
     }
 #endif
+    if (n >= 4) {
+        // Two halves, overlapping, in one word, checked as printable_run does.
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+        std::uint64_t w = low | static_cast<std::uint64_t>(high) << 32;
+        return ((((w - 0x20 * Ones) & ~w) | (w + Ones) | w) & Highs) == 0;
+    }
     for (std::size_t i = 0; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) < 0x20 || static_cast<unsigned char>(p[i]) > 0x7E)
             return false;

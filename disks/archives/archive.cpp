@@ -62,7 +62,7 @@ unsigned archive_dir(archive& a, unsigned parent, const std::string& name) {
     d.e.directory = true;
     d.e.name = name;
     d.e.file_type = 0x0F;
-    d.e.dir_block = parent;
+    d.parent = parent;
     const auto key = static_cast<unsigned>(a.nodes.size());
     d.e.key = key;
     a.nodes.push_back(std::move(d));
@@ -76,7 +76,7 @@ void archive_add(archive& a, const std::vector<std::string>& parts, archive_node
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
         parent = archive_dir(a, parent, parts[i]);
     node.e.name = parts.back();
-    node.e.dir_block = parent;
+    node.parent = parent;
     const auto key = static_cast<unsigned>(a.nodes.size());
     node.e.key = key;
     a.nodes.push_back(std::move(node));

@@ -36,7 +36,8 @@ enum class packing : unsigned char {
 const char* packing_name(packing p);
 
 struct archive_node {
-    entry e;              // e.key is the node's own index; e.dir_block its directory's
+    entry e;              // e.key is the node's own index
+    unsigned parent = 0;  // its directory's
     long long offset = 0; // of the stored bytes in the archive file
     long long packed = 0; // stored bytes
     packing how = packing::stored;

@@ -73,7 +73,7 @@ open_result binary2_open(const byte_source& src, archive& out) {
             n.e.file_type = h[4];
             n.e.aux_type = static_cast<unsigned short>(h[5] | h[6] << 8);
             n.e.locked = (h[3] & 0x02) == 0;
-            n.e.storage = h[7];
+            n.e.form = h[7]; // its ProDOS storage type
             n.e.modified = prodos_date(h + 10);
             n.e.created = prodos_date(h + 14);
             if (directory) {

@@ -277,7 +277,6 @@ open_result nufx_open(const byte_source& src, long long start, archive& out) {
         n.e.locked = (r.access & 0x02) == 0;
         n.e.created = r.created;
         n.e.modified = r.modified;
-        n.e.storage = r.storage;
         n.e.directory =
             !disk && r.file_type == 0x0F && !data && (r.fs_id == Fs_prodos || r.storage == 0x0D);
         if (disk) n.e.file_type = 0;

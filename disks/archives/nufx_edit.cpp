@@ -219,7 +219,7 @@ write_result nufx_edit::path_of(unsigned dir, std::vector<std::string>& out) con
     const archive& a = tree_view().tree();
     if (dir >= a.nodes.size() || !a.nodes[dir].e.directory) return write_result::not_found;
     out.clear();
-    for (unsigned k = dir; k != 0; k = a.nodes[k].e.dir_block)
+    for (unsigned k = dir; k != 0; k = a.nodes[k].parent)
         out.insert(out.begin(), a.nodes[k].e.name);
     return write_result::ok;
 }

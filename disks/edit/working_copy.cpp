@@ -9,6 +9,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -149,7 +151,12 @@ void sweep_left_copies(const std::string& image) {
     ::closedir(d);
 }
 
+// The image's bytes into the fresh copy, as cheaply as the host allows: a
+// clone sharing the image's extents where the file system can (btrfs, XFS
+// with reflinks: no bytes move until one side is written), else a copy
+// in the kernel, else by hand.
 bool copy_whole(int from, int to) {
+    if (::ioctl(to, FICLONE, from) == 0) return true;
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
         if (n == 0) return true;

@@ -94,7 +94,7 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
         }
         return read_sector(im, sectors[i] >> 8, sectors[i] & 0xFF, d);
     };
-    if (e.dos_type == Dos_text) {
+    if (e.form == Dos_text) {
         // Up to the last byte that is not zero, holes read as zeros: a
         // random-access file's records lie apart with zeros between them
         // (its first may even be a hole), and a sequential file ends at its
@@ -126,9 +126,9 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
     }
     std::size_t skip = 0;
     long length = -1; // all the sectors
-    if (e.dos_type == Dos_binary || e.dos_type == Dos_applesoft || e.dos_type == Dos_integer) {
+    if (e.form == Dos_binary || e.form == Dos_applesoft || e.form == Dos_integer) {
         if (!load(0)) return false;
-        skip = e.dos_type == Dos_binary ? 4 : 2;
+        skip = e.form == Dos_binary ? 4 : 2;
         length = static_cast<long>(word(d + skip - 2));
         if (static_cast<long>(skip) + length > static_cast<long>(sectors.size()) * Sector_size)
             return false; // a length the sectors cannot hold
@@ -171,12 +171,10 @@ bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged) {
             for (std::size_t i = 0; i < len; ++i)
                 e.name += static_cast<char>(p[3 + i] & 0x7F);
             e.locked = (p[2] & 0x80) != 0;
-            e.dos_type = p[2] & 0x7F;
-            e.file_type = prodos_type_of(e.dos_type);
+            e.form = p[2] & 0x7F; // the type byte
+            e.file_type = prodos_type_of(e.form);
             e.key = p[0] << 8 | p[1];
             e.blocks_used = word(p + 33);
-            e.dir_block = t << 8 | s;
-            e.dir_index = k;
             long size = 0;
             const bool whole = dos33_read(im, e, [&](const unsigned char*, std::size_t n) {
                 size += static_cast<long>(n);

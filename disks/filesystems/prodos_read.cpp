@@ -137,7 +137,7 @@ bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& d
             }
             entry e;
             e.name.assign(reinterpret_cast<const char*>(p + 1), name_len);
-            e.storage = st;
+            e.form = static_cast<unsigned char>(st); // the storage type
             e.directory = st == 0xD;
             e.file_type = p[0x10];
             e.key = word(p + 0x11);
@@ -147,8 +147,6 @@ bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& d
             e.locked = (p[0x1E] & 0x02) == 0;
             e.aux_type = static_cast<unsigned short>(word(p + 0x1F));
             e.modified = prodos_date(p + 0x21);
-            e.dir_block = block;
-            e.dir_index = i;
             if (st == 5) { // the data fork's size is in the extended key block
                 unsigned char k[Block_size];
                 if (e.key != 0 && e.key < im.total_blocks && read_block(im, e.key, k))
@@ -164,12 +162,12 @@ bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& d
 }
 
 bool prodos_read(const image& im, const entry& e, const sink_fn& sink) {
-    if (e.storage == 5) {
+    if (e.form == 5) {
         unsigned char k[Block_size];
         if (e.key == 0 || e.key >= im.total_blocks || !read_block(im, e.key, k)) return false;
         return read_fork(im, k[0] & 0x0F, word(k + 1), triple(k + 5), sink);
     }
-    return read_fork(im, e.storage, e.key, static_cast<unsigned long>(e.eof), sink);
+    return read_fork(im, e.form, e.key, static_cast<unsigned long>(e.eof), sink);
 }
 
 } // namespace disk::detail

@@ -36,13 +36,6 @@ bool is_dos_char(unsigned char c) {
     return dos_chars[c];
 }
 
-std::size_t ci_hash::operator()(std::string_view s) const noexcept {
-    std::size_t h = 1469598103934665603ULL;
-    for (const char c : s)
-        h = (h ^ static_cast<unsigned char>(ascii::upper(c))) * 1099511628211ULL;
-    return h;
-}
-
 bool ci_equal::operator()(std::string_view a, std::string_view b) const noexcept {
     return ascii::same_letters(a, b);
 }

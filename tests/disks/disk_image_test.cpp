@@ -190,7 +190,7 @@ TEST(DiskImage, SeedlingSaplingTreeAndSparseFiles) {
         {0, 1}, {1, 1}, {2, 1}, {511, 1}, {512, 1}, {513, 2}, {8192, 2}, {131072, 2}, {131073, 3}};
     for (auto [n, storage] : sizes) {
         const disk::entry& e = all.at("SIZES/L" + std::to_string(n));
-        EXPECT_EQ(e.storage, storage) << n;
+        EXPECT_EQ(e.form, storage) << n;
         const bytes d = read(*im, e);
         ASSERT_EQ(static_cast<long>(d.size()), n);
         for (long i = 0; i < n; ++i)
@@ -428,7 +428,7 @@ TEST(DiskImageDamage, FilesThatPointOutsideFailToRead) {
     EXPECT_FALSE(disk::read_file(*im, odd, out));
     odd.key = 0;
     EXPECT_FALSE(disk::read_file(*im, odd, out));
-    odd.storage = 4; // Pascal area, not a file we read
+    odd.form = 4; // storage type: Pascal area, not a file we read
     odd.key = text.key;
     EXPECT_FALSE(disk::read_file(*im, odd, out));
 

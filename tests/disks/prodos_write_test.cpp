@@ -136,7 +136,7 @@ TEST_F(ProdosWrite, EveryKindOfChangeKeepsTheVolumeSound) {
             const disk::entry& e = root.at(n);
             EXPECT_EQ(e.file_type, 0x1A);
             EXPECT_EQ(e.aux_type, 0x8000);
-            EXPECT_EQ(e.storage, size <= 512 ? 1u : 2u) << n;
+            EXPECT_EQ(e.form, size <= 512 ? 1u : 2u) << n;
             bytes back;
             ASSERT_TRUE(disk::read_file(*im, e, back));
             EXPECT_EQ(back, pattern(size, ++seed)) << n;
@@ -358,7 +358,7 @@ TEST_F(ProdosWrite, AFormattedVolumeIsSoundAndTakesFiles) {
         if (blocks > 280) {
             im = reopen(path);
             const disk::entry tree_file = listing(*im, 2).at("TREE");
-            EXPECT_EQ(tree_file.storage, 3u);
+            EXPECT_EQ(tree_file.form, 3u);
             EXPECT_EQ(tree_file.blocks_used, 587u + 2 + 1);
             bytes back;
             ASSERT_TRUE(disk::read_file(*im, tree_file, back));

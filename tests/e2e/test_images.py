@@ -143,8 +143,19 @@ class Images(unittest.TestCase):
         t.wait_for('Move "aw51te~1.awp" to', row=9)
         t.send_keys("Enter")
         t.wait_for("Can't delete")
+        t.wait_for("The disk is write-protected.")  # why, under the four lines
         t.send_keys("Enter")
         t.wait_gone("Can't delete")
+
+        # F7 there: refused the same way
+        t.send_keys("F7")
+        t.wait_for("Create the directory")
+        t.send_text("new")
+        t.send_keys("Enter")
+        t.wait_for("Can't create the directory")
+        t.wait_for("The disk is write-protected.")
+        t.send_keys("Enter")
+        t.wait_gone("Can't create the directory")
         t.wait_for("aw51te~1 txt", col=42)
         t.wait_for("aw51te~1 awp", col=2)
 

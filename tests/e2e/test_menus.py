@@ -84,6 +84,13 @@ class Shell(unittest.TestCase):
         t.send_keys("c")
         t.wait_for(" Control help ", row=4)
         t.wait_for("[ Cancel ]", row=21)
+        # The key page's own words, each line inside the frame.
+        t.wait_for("Ins   selects / unselects the file which is currently hilighted.",
+                   row=10, col=8)
+        t.wait_for("the  hilighted  letter of the item name to  select it  quickly.", row=17,
+                   col=8)
+        for y in range(5, 20):
+            self.assertEqual(t.row(y)[72], "\u2551", "the frame on row %d" % y)
         t.send_keys("Right", "Enter")
         t.wait_gone(" Control help ")
         self.assertNotIn(" Help index ", t.text())

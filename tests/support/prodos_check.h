@@ -140,7 +140,7 @@ class checker {
                     std::to_string(used));
         disk::entry de;
         de.name = name;
-        de.storage = storage;
+        de.form = static_cast<unsigned char>(storage);
         de.key = key;
         de.eof = static_cast<long>(eof);
         if (storage == 5) {

@@ -95,9 +95,19 @@ result adb_reader::record(std::vector<std::string_view>* values, bool& got) {
     const std::uint64_t body = start + 2;
     std::size_t category = 0;
     for (unsigned used = 0;;) {
-        if (used == length) return fault(status::adb_bad_length, start);
-        if (used == have) return cut();
+        // `have` is `length` but where the file ends inside the record.
+        if (used == have) return used == length ? fault(status::adb_bad_length, start) : cut();
         unsigned control = bytes[used++];
+        if (control - 1 < adb::Longest_value) { // a value, the usual case
+            if (used + control >= length) return fault(status::adb_bad_length, start);
+            if (have < used + control) return cut();
+            if (category < categories)
+                kept[category] =
+                    std::string_view(reinterpret_cast<const char*>(bytes + used), control);
+            used += control;
+            ++category;
+            continue;
+        }
         if (control == adb::End_of_record) {
             if (used != length) return fault(status::adb_bad_length, start);
             got = true;
@@ -105,16 +115,7 @@ result adb_reader::record(std::vector<std::string_view>* values, bool& got) {
         }
         if (control == 0 || control == adb::Skip_base)
             return fault(status::adb_bad_control, body + used - 1, control);
-        if (control > adb::Skip_base) {
-            category += control - adb::Skip_base;
-            continue;
-        }
-        if (used + control >= length) return fault(status::adb_bad_length, start);
-        if (have < used + control) return cut();
-        if (category < categories)
-            kept[category] = std::string_view(reinterpret_cast<const char*>(bytes + used), control);
-        used += control;
-        ++category;
+        category += control - adb::Skip_base; // $81-$FE
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "disks/volume.h"
 #include "platform/dos/dos_drive.h"
+#include "platform/dos/image/image_internal.h"
 
 namespace dos::detail {
 

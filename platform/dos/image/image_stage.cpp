@@ -23,7 +23,7 @@
 
 #include "common/write_all.h"
 #include "disks/volume.h"
-#include "platform/dos/dos_internal.h"
+#include "platform/dos/image/image_internal.h"
 
 namespace dos::detail {
 

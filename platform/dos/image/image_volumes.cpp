@@ -16,6 +16,7 @@
 #include "disks/edit/working_copy.h"
 #include "disks/volume.h"
 #include "platform/dos/dos_drive.h"
+#include "platform/dos/image/image_internal.h"
 
 namespace dos::detail {
 
@@ -112,7 +113,7 @@ file_key image_file_key(const disk::entry& e) {
     return {packed(e.created) << 32 | packed(e.modified),
             static_cast<std::uint64_t>(e.key) << 40 |
                 static_cast<std::uint64_t>(e.eof & 0xFFFFFF) << 16 |
-                static_cast<std::uint64_t>(e.file_type) << 8 | e.storage << 1 | 1};
+                static_cast<std::uint64_t>(e.file_type) << 8 | e.form << 1 | 1};
 }
 
 std::shared_ptr<const disk::volume> image_at(const std::string& path, const struct stat& sb) {

@@ -16,7 +16,7 @@
 #include "disks/edit.h"
 #include "disks/volume.h"
 #include "disks/write.h"
-#include "platform/dos/dos_internal.h"
+#include "platform/dos/image/image_internal.h"
 
 namespace dos::detail {
 
@@ -67,6 +67,14 @@ bool parent_key(const resolved& r, unsigned& key) {
         return false;
     }
     key = dir.key;
+    return true;
+}
+
+// True, with errno EACCES, for an entry locked against changes: a file
+// DOS may not change, on a disk that is written all the same.
+bool locked(const disk::entry& e) {
+    if (!e.locked) return false;
+    errno = EACCES;
     return true;
 }
 
@@ -219,7 +227,7 @@ int image_mkdir(const resolved& r) {
 int image_remove(const resolved& r) {
     unsigned dir = 0;
     disk::entry e;
-    if (!parent_key(r, dir) || !own_entry(r, e)) return -1;
+    if (!parent_key(r, dir) || !own_entry(r, e) || locked(e)) return -1;
     return edit_image(r.drive, [&](disk::edit& ed) {
         disk::entry now;
         disk::write_result found = parent_in(ed.view(), r, dir);
@@ -236,7 +244,7 @@ int image_rename(const resolved& from, const resolved& to, bool recase) {
     }
     unsigned dir = 0;
     disk::entry e;
-    if (!parent_key(from, dir) || !own_entry(from, e)) return -1;
+    if (!parent_key(from, dir) || !own_entry(from, e) || locked(e)) return -1;
     // A file is named as one made under `to` would be (a name the directory
     // knows keeps its host name's letters), unless only its case changes.
     disk::new_file n = e.directory || recase ? name_for(to.drive, to.last_token, e.directory)

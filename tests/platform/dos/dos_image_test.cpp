@@ -181,6 +181,29 @@ TEST_F(DosImage, DotEntriesCarryTheirDirectoriesDates) {
     }
 }
 
+// A locked file on a disk that is written is refused as a file DOS may
+// not change, not as a write-protected disk.
+TEST_F(DosImage, ALockedFileIsNotAWriteProtectedDisk) {
+    image_path = tree.path("work.po");
+    ASSERT_EQ(disk::format_prodos(image_path, 280, "WORK"), disk::write_result::ok);
+    {
+        disk::prodos_edit ed;
+        ASSERT_EQ(ed.begin(image_path), disk::write_result::ok);
+        disk::new_file locked{"LETTER", 0x1A, 0};
+        locked.locked = true;
+        ASSERT_EQ(ed.add_file(2, locked, {'A', 'W'}), disk::write_result::ok);
+        ASSERT_EQ(ed.commit(), disk::write_result::ok);
+    }
+    tree.mkdir("c");
+    dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    EXPECT_EQ(dos::unlink("A:\\LETTER.AWP"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_STREQ(dos::cause_of(errno), "");
+    EXPECT_EQ(dos::rename("A:\\LETTER.AWP", "A:\\MEMO.AWP"), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(names("A:\\*.AWP", 0), strings{"LETTER.AWP"});
+}
+
 TEST_F(DosImage, Dos33NamesAndTextFiles) {
     map("simple-sparse.do");
     EXPECT_EQ(names("A:\\*.GWP", 0),
