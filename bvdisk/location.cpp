@@ -24,7 +24,7 @@ item item_of(const disk::entry& e) {
     it.modified = e.modified;
     it.created = e.created;
     it.key = e.key;
-    it.dos_type = e.dos_type;
+    it.dos_type = e.form; // on a DOS 3.3 volume, its type byte
     it.raw = e;
     return it;
 }
