@@ -87,8 +87,10 @@ def wp5_code(rng):
         if code == 0xC0 and rng.random() < 0.5:
             body[0], body[1] = rng.randrange(0x20, 0x7F), 0
         return bytes([code]) + bytes(body) + bytes([code])
-    if r < 0.9:
+    if r < 0.85:
         return wp_group(0xD0, 0x06, bytes([rng.randrange(5), rng.randrange(5)]))
+    if r < 0.9:  # line spacing, old and new
+        return wp_group(0xD0, 0x02, bytes(rng.randrange(4) for _ in range(rng.choice([2, 4, 6]))))
     return wp_group(rng.randrange(0xD0, 0x100), rng.randrange(16),
                     bytes(rng.randrange(256) for _ in range(rng.randrange(40))))
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/byte_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -96,8 +97,27 @@ bool reader::rewind() {
 }
 
 void writer::drain() {
-    if (used_ > 0 && !failed_ && !sink_.write(buf_.data(), used_)) failed_ = true;
-    used_ = 0;
+    std::size_t n = std::min(used_, Block);
+    if (n > 0 && !failed_ && !sink_.write(buf_.data(), n)) failed_ = true;
+    std::memmove(buf_.data(), buf_.data() + n, used_ - n);
+    used_ -= n;
+}
+
+void writer::put_across(const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        if (used_ >= Block) drain();
+        std::size_t n = std::min(size, Block - used_);
+        std::memcpy(buf_.data() + used_, data, n);
+        used_ += n;
+        data += n;
+        size -= n;
+    }
+}
+
+bool writer::flush() {
+    while (used_ > 0)
+        drain();
+    return !failed_;
 }
 
 } // namespace conv

@@ -20,29 +20,44 @@
 
 namespace conv {
 
+#if defined(__SSE2__)
+// Of sixteen bytes, all ones in each that is printable ASCII: one added,
+// exactly those are above $20 as signed bytes ($7F and the bytes of $80 and
+// above become negative, $1F becomes $20).
+inline __m128i printable_lanes(__m128i v) {
+    return _mm_cmpgt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+}
+// Of sixteen bytes, a bit for each that is not printable ASCII.
+inline std::uint32_t outside_printable(__m128i v) {
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(printable_lanes(v))) & 0xFFFF;
+}
+#endif
+
 // How many of the bytes, from the first, are printable ASCII ($20-$7E):
 // the characters of a document, the plain text of a value.
 inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
     std::size_t n = 0;
 #if defined(__SSE2__)
-    // Thirty-two bytes at a time, compared as signed bytes: those of $80 and
-    // above are negative, so one test finds them and the controls at once.
-    const __m128i controls = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
-    auto outside = [&](std::size_t at) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        __m128i in = _mm_andnot_si128(_mm_cmpeq_epi8(v, del), _mm_cmpgt_epi8(v, controls));
-        return ~static_cast<std::uint32_t>(_mm_movemask_epi8(in)) & 0xFFFF;
+    auto in = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            printable_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)))));
     };
+    // Thirty-two bytes at a time, then sixteen.
     for (; n + 32 <= size; n += 32) {
-        std::uint32_t found = outside(n) | outside(n + 16) << 16;
+        std::uint32_t found = ~(in(n) | in(n + 16) << 16);
         if (found) return n + static_cast<std::size_t>(std::countr_zero(found));
     }
     if (n + 16 <= size) {
-        if (std::uint32_t found = outside(n))
+        if (std::uint32_t found = ~in(n)&0xFFFF)
             return n + static_cast<std::size_t>(std::countr_zero(found));
         n += 16;
     }
-#else
+    // The last few as the last sixteen, the ones before them known to be in.
+    if (n < size && size >= 16) {
+        std::uint32_t found = ~in(size - 16) & 0xFFFF;
+        return found ? size - 16 + static_cast<std::size_t>(std::countr_zero(found)) : size;
+    }
+#endif
     // Eight bytes at a time: a byte below $20 borrows, $7F carries into bit
     // 7, and one of $80 and above has it already. Borrows and carries only
     // move towards later bytes, so the first byte marked is the first one
@@ -56,7 +71,6 @@ inline std::size_t printable_run(const unsigned char* bytes, std::size_t size) {
             if (outside) return n + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
         }
     }
-#endif
     while (n < size && bytes[n] >= 0x20 && bytes[n] <= 0x7E)
         ++n;
     return n;
@@ -320,6 +334,12 @@ class reader {
         next_ += n;
         offset_ += n;
     }
+    // The same bytes, for a reader that rewrites some of them in place as
+    // it takes them (they are not read again).
+    std::pair<unsigned char*, std::size_t> buffered_to_change() {
+        if (next_ == end_) refill();
+        return {buf_.data() + next_, end_ - next_};
+    }
     // The next byte without taking it, or -1 at the end or after a read error.
     int peek() {
         if (next_ == end_ && !refill()) return -1;
@@ -355,25 +375,47 @@ class reader {
 };
 
 // Writes to a sink through a buffer; a failed write sticks until the end.
+// The sink is given whole blocks of Block bytes (the last write aside), so
+// the file is written in blocks where they lie in it, however its records
+// fall: the page cache then holds it in large pieces, which is cheaper to
+// fill, flush and drop than a file written at odd offsets.
 class writer {
   public:
+    static constexpr std::size_t Block = 128 * 1024;
+    static constexpr std::size_t Most_room = 64 * 1024; // see room()
+
     explicit writer(byte_sink& sink) : sink_(sink) {}
 
     void put(unsigned char byte) {
-        if (used_ == buf_.size()) drain();
+        if (used_ >= Block) drain();
         buf_[used_++] = byte;
     }
     void put(std::string_view text) {
         put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     void put(const unsigned char* data, std::size_t size) {
-        while (size > 0) {
-            if (used_ == buf_.size()) drain();
-            std::size_t n = std::min(size, buf_.size() - used_);
-            std::memcpy(buf_.data() + used_, data, n);
-            used_ += n;
-            data += n;
-            size -= n;
+        if (used_ + size > Block) {
+            put_across(data, size);
+            return;
+        }
+        unsigned char* to = buf_.data() + used_;
+        used_ += size;
+        // The short runs of a document between its codes are copied here
+        // without a call: 32 bytes or fewer in two copies that may overlap.
+        if (size > 32) {
+            std::memcpy(to, data, size);
+        } else if (size >= 16) {
+            std::memcpy(to, data, 16);
+            std::memcpy(to + size - 16, data + size - 16, 16);
+        } else if (size >= 8) {
+            std::memcpy(to, data, 8);
+            std::memcpy(to + size - 8, data + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(to, data, 4);
+            std::memcpy(to + size - 4, data + size - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                to[i] = data[i];
         }
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
@@ -387,33 +429,35 @@ class writer {
     }
     void repeat(unsigned char byte, std::size_t count) {
         while (count > 0) {
-            if (used_ == buf_.size()) drain();
-            std::size_t n = std::min(count, buf_.size() - used_);
+            if (used_ >= Block) drain();
+            std::size_t n = std::min(count, Block - used_);
             std::memset(buf_.data() + used_, byte, n);
             used_ += n;
             count -= n;
         }
     }
-    // Room for `size` bytes (at most 128 KB) laid out in place, for writers
-    // that build a record where it goes: the pointer to write them at, of
-    // which commit(n) then keeps n, n <= size.
+    // Room for `size` bytes (at most Most_room) laid out in place, for
+    // writers that build a record where it goes: the pointer to write them
+    // at, of which commit(n) then keeps n, n <= size. What is kept may run
+    // past the block into the room beyond it, and goes with the next one.
     unsigned char* room(std::size_t size) {
-        if (buf_.size() - used_ < size) drain();
+        if (used_ >= Block) drain();
+        if (used_ + size > buf_.size()) flush(); // more than Most_room asked for
         return buf_.data() + used_;
     }
     void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
-    bool flush() {
-        drain();
-        return !failed_;
-    }
+    bool flush();
     bool failed() const { return failed_; }
 
   private:
+    // Hands on a block and keeps what ran past it.
     void drain();
+    // put() of bytes that fill the block.
+    void put_across(const unsigned char* data, std::size_t size);
 
     byte_sink& sink_;
-    std::array<unsigned char, 128 * 1024> buf_{};
+    std::array<unsigned char, Block + Most_room> buf_{};
     std::size_t used_ = 0;
     bool failed_ = false;
 };

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -203,7 +204,11 @@ void first_error_line(int fd, const char* program, const std::vector<std::string
     line = line.substr(0, line.find('\n'));
     if (const std::string own = std::string(program) + ": "; line.rfind(own, 0) == 0)
         line.erase(0, own.size());
-    for (const std::string& h : hosts)
+    // The longest first, so that a path that begins another is not cut in it.
+    std::vector<std::string> paths = hosts;
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& h : paths)
         for (std::size_t at; !h.empty() && (at = line.find(h)) != std::string::npos;)
             line.replace(at, h.size(), h.substr(h.rfind('/') + 1));
     std::snprintf(why, static_cast<std::size_t>(why_size), "%s", line.c_str());
@@ -252,6 +257,9 @@ void set_busy_wait(busy_wait_fn wait) {
 void end_running_program() {
     const pid_t pid = running_pid;
     if (pid > 0) {
+        // Asked before it is forgotten, so that a signal ending us in
+        // between still leaves it woken and told to end.
+        ask_to_end(pid);
         running_pid = 0;
         terminate_and_reap(pid);
         if (new_target_set) ::unlink(new_target);
@@ -283,11 +291,14 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
     }
     // A file already in an image is never replaced: the converter would be
     // given a copy of it, and its result put in the file's place.
-    if (nargs > 0 && r.exists && stage.copied_out(r)) {
+    const auto exists = [&] {
         std::string name = r.dos.back();
         for (char& c : name)
             c = ascii::lower(c);
-        say(why, why_size, (name + " exists").c_str());
+        return name + " exists";
+    };
+    if (nargs > 0 && r.exists && stage.copied_out(r)) {
+        say(why, why_size, exists().c_str());
         errno = EEXIST;
         return -1;
     }
@@ -370,7 +381,12 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
     }
     // What it made for a disk image goes in only when it succeeded.
     if (succeeded && !stage.commit()) {
-        say(why, why_size, stage.why()[0] ? stage.why() : cause_of(errno));
+        // Another program may have put a file of that name there meanwhile.
+        const std::string taken = errno == EEXIST ? exists() : std::string();
+        say(why, why_size,
+            stage.why()[0]   ? stage.why()
+            : !taken.empty() ? taken.c_str()
+                             : cause_of(errno));
         return -1;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);

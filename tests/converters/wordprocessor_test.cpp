@@ -77,24 +77,26 @@ const std::string Centre_line("\xC1\xE0\x0A\x00\x61\x13\x17\x00\xC1", 9);
 const std::string Left_tab("\xC1\x00\x00\x00\xB0\x04\x00\x00\xC1", 9);
 
 // Readers hand on runs of characters found several bytes at a time: every
-// byte value at every place of a block (32 and 16 bytes with SSE2, 8
-// without) and of the tail after it, and after a byte that borrows or carries.
+// byte value at every place of a block (32 and 16 bytes with SSE2, then the
+// last 16 again; 8 without) and of a shorter tail, and after a byte that
+// borrows or carries.
 TEST(WordProcessorConverters, PrintableRunsEndAtTheFirstByteOutside) {
-    for (unsigned value = 0; value < 256; ++value)
-        for (std::size_t at = 0; at < 56; ++at)
-            for (unsigned char before : {'a', '\x7F', '\x00', '\xFF'}) {
-                std::string bytes(60, 'a');
-                bytes[at] = static_cast<char>(value);
-                if (at > 0) bytes[at - 1] = static_cast<char>(before);
-                std::size_t expected = 0;
-                while (expected < bytes.size() && bytes[expected] >= 0x20 &&
-                       bytes[expected] <= 0x7E)
-                    ++expected;
-                ASSERT_EQ(conv::printable_run(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              bytes.size()),
-                          expected)
-                    << value << " at " << at;
-            }
+    for (std::size_t size : {7, 15, 23, 60, 140})
+        for (unsigned value = 0; value < 256; ++value)
+            for (std::size_t at = 0; at < size; ++at)
+                for (unsigned char before : {'a', '\x7F', '\x00', '\xFF'}) {
+                    std::string bytes(size, 'a');
+                    bytes[at] = static_cast<char>(value);
+                    if (at > 0) bytes[at - 1] = static_cast<char>(before);
+                    std::size_t expected = 0;
+                    while (expected < bytes.size() && bytes[expected] >= 0x20 &&
+                           bytes[expected] <= 0x7E)
+                        ++expected;
+                    ASSERT_EQ(conv::printable_run(
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), size),
+                              expected)
+                        << value << " at " << at << " of " << size;
+                }
 }
 
 TEST(WordProcessorConverters, CommandLineConventions) {

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The edit interface against every kind that is written, one set of cases
 // for the table of kinds: changes read back from the edit's view and from
-// the file, a failed or abandoned change leaves the file byte for byte,
-// the container around the volume comes out right (a 2IMG header and
-// trailer kept, a DiskCopy checksum that a reader written here agrees
-// with, a gzip image still gzip), and the write guarantees hold for each:
-// writers take turns, another program's save meanwhile loses nothing, a
-// signal in the middle leaves no working copy. Kinds never written refuse
-// to begin, as a write-protected disk.
+// the file; a failed or abandoned change (a full disk, a host that refuses
+// the bytes) leaves the file byte for byte; the container around the
+// volume comes out right (a 2IMG header and trailer kept, a DiskCopy
+// checksum that a reader written here agrees with, a gzip image still
+// gzip, a ShrinkIt archive whole to nulib2); and the write guarantees hold
+// for each: writers take turns, another program's save meanwhile loses
+// nothing, a signal in the middle leaves no working copy. Kinds never
+// written refuse to begin, as a write-protected disk.
 //
 // A kind joins by a row in Writable_kinds: how to make a small blank
 // image of it, what it holds besides the volume, and a check of its volume.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "disks/archives/archive.h"
 #include "disks/edit.h"
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
+#include "support/dos33_check.h"
 #include "support/edit_hooks.h"
 #include "support/platform_fixture.h"
 #include "support/prodos_check.h"
@@ -124,6 +129,20 @@ std::vector<std::string> prodos_problems(const std::string& path) {
     return prodos_check::check(*im);
 }
 
+// Text as a text file holds it: 7-bit ASCII, lines ended by CR.
+bytes text_pattern(std::size_t n, unsigned seed) {
+    bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<unsigned char>(i % 61 == 60 ? '\r' : ' ' + (i * 7 + seed) % 95);
+    return b;
+}
+
+std::vector<std::string> dos33_problems(const std::string& path) {
+    const bytes volume = dos33_check::volume_bytes(path, path.ends_with(".po"));
+    const dos33_check::report r = dos33_check::read(volume);
+    return r.problems;
+}
+
 struct kind_row {
     const char* name;
     const char* file; // the image's file name
@@ -135,6 +154,7 @@ struct kind_row {
     std::vector<std::string> (*problems)(const std::string& path);
     bool directories; // the kind has sub-directories
     bool dates;       // the kind keeps dates
+    bool bounded;     // the kind holds a fixed amount (a disk), so a big file finds it full
 };
 
 void PrintTo(const kind_row& k, std::ostream* os) {
@@ -143,7 +163,8 @@ void PrintTo(const kind_row& k, std::ostream* os) {
 
 const kind_row Writable_kinds[] = {
     {"ProDOS", "kind.po", blank_prodos,
-     [](const bytes&, const std::string&) { return std::string(); }, prodos_problems, true, true},
+     [](const bytes&, const std::string&) { return std::string(); }, prodos_problems, true, true,
+     true},
     {"2IMG", "kind.2mg",
      [](const testing_support::temp_tree& tree) {
          const bytes volume = blank_prodos(tree);
@@ -171,7 +192,7 @@ const kind_row Writable_kinds[] = {
              return std::string("comment changed");
          return std::string();
      },
-     prodos_problems, true, true},
+     prodos_problems, true, true, true},
     {"DiskCopy 4.2", "kind.image",
      [](const testing_support::temp_tree& tree) {
          const bytes volume = blank_prodos(tree);
@@ -199,7 +220,7 @@ const kind_row Writable_kinds[] = {
              return std::string("data checksum wrong");
          return std::string();
      },
-     prodos_problems, true, true},
+     prodos_problems, true, true, true},
     {"gzip", "kind.po.gz",
      [](const testing_support::temp_tree& tree) { return gzip_of(blank_prodos(tree)); },
      [](const bytes&, const std::string& path) {
@@ -209,7 +230,67 @@ const kind_row Writable_kinds[] = {
          if (gunzip(path).size() != 280u * 512) return std::string("inflates to the wrong size");
          return std::string();
      },
-     prodos_problems, true, true},
+     prodos_problems, true, true, true},
+    {"DOS 3.3", "kind.dsk",
+     [](const testing_support::temp_tree&) { return dos33_check::blank_volume(); },
+     [](const bytes&, const std::string&) { return std::string(); }, dos33_problems, false, false,
+     true},
+    {"DOS 3.3 in ProDOS order", "kind.po",
+     [](const testing_support::temp_tree&) {
+         return dos33_check::prodos_ordered(dos33_check::blank_volume());
+     },
+     [](const bytes&, const std::string&) { return std::string(); }, dos33_problems, false, false,
+     true},
+    {"DOS 3.3 2IMG", "kind.2mg",
+     [](const testing_support::temp_tree&) {
+         const bytes volume = dos33_check::blank_volume();
+         bytes b(Two_img_header, 0);
+         std::memcpy(b.data(), "2IMGTEST", 8);
+         b[8] = Two_img_header;
+         b[10] = 1;            // version
+         put_le32(b, 0x0C, 0); // DOS order
+         put_le32(b, 0x18, Two_img_header);
+         put_le32(b, 0x1C, static_cast<std::uint32_t>(volume.size()));
+         b.insert(b.end(), volume.begin(), volume.end());
+         return b;
+     },
+     [](const bytes& before, const std::string& path) {
+         const bytes after = file_bytes(path);
+         if (after.size() != before.size()) return std::string("size changed");
+         if (!std::equal(before.begin(), before.begin() + Two_img_header, after.begin()))
+             return std::string("header changed");
+         return std::string();
+     },
+     dos33_problems, false, false, true},
+    {"DOS 3.3 gzip", "kind.do.gz",
+     [](const testing_support::temp_tree&) { return gzip_of(dos33_check::blank_volume()); },
+     [](const bytes&, const std::string& path) {
+         const bytes after = file_bytes(path);
+         if (after.size() < 2 || after[0] != 0x1F || after[1] != 0x8B)
+             return std::string("no longer gzip");
+         if (gunzip(path).size() != 35u * 16 * 256)
+             return std::string("inflates to the wrong size");
+         return std::string();
+     },
+     dos33_problems, false, false, true},
+
+    {"ShrinkIt", "kind.shk",
+     [](const testing_support::temp_tree& tree) {
+         const std::string p = tree.path("blank.tmp");
+         std::filesystem::remove(p);
+         EXPECT_EQ(disk::create_nufx(p), write_result::ok);
+         bytes b = file_bytes(p);
+         std::filesystem::remove(p);
+         return b;
+     },
+     [](const bytes&, const std::string& path) {
+         // An archive reader we did not write finds every record whole.
+         if (std::system("command -v nulib2 >/dev/null 2>&1") != 0) return std::string();
+         return std::system(("nulib2 -t '" + path + "' >/dev/null 2>&1").c_str()) == 0
+                    ? std::string()
+                    : std::string("nulib2 -t fails");
+     },
+     [](const std::string&) { return std::vector<std::string>(); }, true, true, false},
 };
 
 class EditKinds : public ::testing::TestWithParam<kind_row> {
@@ -278,7 +359,7 @@ class EditKinds : public ::testing::TestWithParam<kind_row> {
 };
 
 TEST_P(EditKinds, ChangesReadBackFromTheViewAndFromTheFile) {
-    const bytes notes = pattern(3000, 1), inner = pattern(70000, 2);
+    const bytes notes = text_pattern(3000, 1), inner = pattern(70000, 2);
     std::unique_ptr<disk::edit> ed;
     ASSERT_EQ(disk::begin_edit(image, ed), write_result::ok);
     disk::new_file f("NOTES", 0x04, 0);
@@ -378,20 +459,36 @@ TEST_P(EditKinds, RenameLockAndRemove) {
 TEST_P(EditKinds, AFailedOrAbandonedChangeLeavesTheFileAsItWas) {
     ASSERT_EQ(add("KEPT", pattern(1000, 5)), write_result::ok);
     const bytes before = file_bytes(image);
-    // A disk too small, a name taken, a change that fails after another
+    // A name taken, a disk too small, a change that fails after another
     // went in: nothing of the edit reaches the file.
-    EXPECT_EQ(add("HUGE", pattern(200 * 1024, 6)), write_result::full);
     EXPECT_EQ(add("KEPT", pattern(10, 7)), write_result::exists);
-    EXPECT_EQ(disk::edit_image(
-                  image,
-                  [&](disk::edit& ed) {
-                      const unsigned root = disk::root_key(ed.view());
-                      const write_result r = ed.add_file(root, {"FITS", 0x06, 0}, pattern(5000, 8));
-                      return r == write_result::ok
-                                 ? ed.add_file(root, {"TOO.MUCH"}, pattern(150 * 1024, 9))
-                                 : r;
-                  }),
-              write_result::full);
+    if (GetParam().bounded) {
+        EXPECT_EQ(add("HUGE", pattern(200 * 1024, 6)), write_result::full);
+        EXPECT_EQ(
+            disk::edit_image(
+                image,
+                [&](disk::edit& ed) {
+                    const unsigned root = disk::root_key(ed.view());
+                    const write_result r = ed.add_file(root, {"FITS", 0x06, 0}, pattern(5000, 8));
+                    return r == write_result::ok
+                               ? ed.add_file(root, {"TOO.MUCH"}, pattern(150 * 1024, 9))
+                               : r;
+                }),
+            write_result::full);
+    }
+    EXPECT_TRUE(file_bytes(image) == before);
+    // The host refuses the bytes (a file size limit, as a full host disk
+    // would): the edit fails whole.
+    const pid_t p = ::fork();
+    if (p == 0) {
+        const rlim_t half = before.size() / 2;
+        const rlimit limit{half, half};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(add("LIMITED", pattern(3000, 2)) == write_result::io_error ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(file_bytes(image) == before);
     // An edit dropped before its commit.
     {
@@ -498,9 +595,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EditKinds, ::testing::ValuesIn(Writable_kinds),
 TEST(EditKindsNeverWritten, RefuseToBegin) {
     testing_support::temp_tree tree;
     const std::string data = std::string(BIVERT_SOURCE_DIR) + "/tests/data/";
-    for (const char* name :
-         {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg", "archives/dirtest.sdk",
-          "archives/aw.bny", "images/simple-sparse.do"}) {
+    for (const char* name : {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg",
+                             "archives/dirtest.sdk", "archives/aw.bny"}) {
         SCOPED_TRACE(name);
         const std::string path = tree.path(std::filesystem::path(name).filename());
         std::filesystem::copy_file(data + name, path);

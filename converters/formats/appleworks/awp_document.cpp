@@ -2,6 +2,7 @@
 // Reading an AppleWorks word processor file as a document: the same text
 // awp2txt gives, with its styles, tabs, alignment and new pages kept.
 #include <array>
+#include <cstring>
 
 #include "formats/appleworks/awp_document.h"
 #include "formats/appleworks/awp_records.h"
@@ -47,14 +48,21 @@ class awp_document {
             r.length > 0 && r.text[0] != ' ')
             out_.character(' ');
         for (std::size_t i = 0; i < r.length; ++i) {
-            // Characters go on in runs, codes one by one.
-            std::array<unsigned char, 255> run;
-            std::size_t n = 0;
-            for (; i < r.length && r.text[i] >= 0x20; ++i)
-                run[n++] = awp_plain_char(r.text[i]);
+            // Characters go on in runs, codes one by one: a run of plain
+            // ASCII as it stands in the record, one with inverse or
+            // MouseText characters made plain first.
+            const unsigned char* shown = r.text + i;
+            std::size_t n = printable_run(shown, r.length - i);
+            i += n;
+            if (i < r.length && r.text[i] >= 0x20) {
+                std::memcpy(run_.data(), shown, n);
+                for (; i < r.length && r.text[i] >= 0x20; ++i)
+                    run_[n++] = awp_plain_char(r.text[i]);
+                shown = run_.data();
+            }
             if (n > 0) {
-                out_.characters(run.data(), n);
-                blank_ = run[n - 1] == ' ';
+                out_.characters(shown, n);
+                blank_ = shown[n - 1] == ' ';
                 if (i == r.length) break;
             }
             unsigned char c = r.text[i];
@@ -127,6 +135,7 @@ class awp_document {
     }
 
     doc_sink& out_;
+    std::array<unsigned char, 255> run_;
     print_stamp stamp_;
     alignment align_ = alignment::left;
     bool open_ = false; // a paragraph has begun and not yet ended

@@ -22,9 +22,9 @@ class text_maker {
     void text(const awp_record& r) {
         if (r.column == awp::Ruler) return;
         // Most lines are plain text as they stand; the others are made so.
-        const unsigned char* shown = r.text.data();
+        const unsigned char* shown = r.text;
         std::size_t n = r.length;
-        if (printable_run(r.text.data(), r.length) < r.length) {
+        if (printable_run(r.text, r.length) < r.length) {
             n = plain_line(r);
             shown = line_.data();
         }

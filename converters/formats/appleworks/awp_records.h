@@ -21,8 +21,11 @@ struct awp_record {
     awp_kind what = awp_kind::end;
     unsigned char a = 0, b = 0;
     unsigned char column = 0, count = 0; // text records only
-    std::array<unsigned char, 255> text{};
+    const unsigned char* text = nullptr; // `length` bytes, valid until the next record
     std::size_t length = 0;
+    // The text of a record that crosses the end of the read buffer, which
+    // `text` then points to; otherwise it points into the buffer.
+    std::array<unsigned char, 255> copy{};
 };
 
 // Reads records one by one after checking the header.
@@ -52,7 +55,23 @@ class awp_record_reader {
     const std::array<unsigned char, awp::Header_size>& header() const { return header_; }
 
     result next(awp_record& r) {
+        // Most records are lines of text read where they lie in the buffer.
+        if (auto [ahead, size] = in_.buffered(); size >= 4) {
+            std::size_t a = ahead[0];
+            if (ahead[1] == awp::Kind_text && a >= 2 && size >= 2 + a) {
+                r.what = awp_kind::text;
+                r.a = ahead[0];
+                r.b = ahead[1];
+                r.column = ahead[2];
+                r.count = ahead[3];
+                r.text = ahead + 4;
+                r.length = a - 2;
+                in_.take(2 + a);
+                return {};
+            }
+        }
         std::uint64_t start = in_.offset();
+        r.text = r.copy.data();
         int a = in_.get();
         if (a < 0) {
             if (in_.failed()) return fault(status::read_failed);
@@ -85,7 +104,7 @@ class awp_record_reader {
         r.column = static_cast<unsigned char>(column);
         r.count = static_cast<unsigned char>(count);
         r.length = static_cast<std::size_t>(a) - 2;
-        if (in_.read(r.text.data(), r.length) < r.length) return eof_inside_record();
+        if (in_.read(r.copy.data(), r.length) < r.length) return eof_inside_record();
         return {};
     }
 

@@ -2,6 +2,8 @@
 // Writing AppleWorks word processor files in the plainest form every
 // AppleWorks version opens: no 3.0 features, default margins.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "formats/appleworks/awp_format.h"
@@ -38,6 +40,54 @@ bool IsCode(unsigned char c) {
     return c < 0x20;
 }
 
+// A line's bytes are looked at and copied as one block of this many, where
+// the run holds that many.
+constexpr std::size_t Block = 64;
+
+// How many of the first `room` bytes of a run of `size` make a line that
+// ends with its last blank; 0 if none is a blank.
+std::size_t LineEnd(const unsigned char* text, std::size_t room, std::size_t size) {
+#if defined(__SSE2__)
+    static_assert(awp::Line_width < Block);
+    if (size >= Block) {
+        std::uint64_t blanks = 0;
+        for (std::size_t i = 0; i < Block; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            auto found = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+            blanks |= static_cast<std::uint64_t>(found) << i;
+        }
+        blanks &= (std::uint64_t{1} << room) - 1;
+        return blanks ? Block - static_cast<std::size_t>(std::countl_zero(blanks)) : 0;
+    }
+#endif
+    std::size_t keep = room;
+    while (keep > 0 && text[keep - 1] != ' ')
+        --keep;
+    return keep;
+}
+
+constexpr std::size_t Record_head = 4; // length, kind, column, count
+
+void PutRecordHead(unsigned char* record, std::size_t length, unsigned column, bool last) {
+    record[0] = static_cast<unsigned char>(length + 2);
+    record[1] = awp::Kind_text;
+    record[2] = static_cast<unsigned char>(column);
+    record[3] = static_cast<unsigned char>(length | (last ? awp::Ends_paragraph : 0));
+}
+
+// Where AppleWorks puts a centred line: in the middle of the 60 columns
+// between the margins, trailing blanks and codes taking no room.
+unsigned CentredColumn(const unsigned char* line, std::size_t length) {
+    std::size_t end = length;
+    while (end > 0 && line[end - 1] == ' ')
+        --end;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < end; ++i)
+        shown += IsCode(line[i]) && line[i] != awp::Code_sticky_space ? 0 : 1;
+    return static_cast<unsigned>((awp::Line_width - shown) / 2);
+}
+
 } // namespace
 
 awp_doc_writer::awp_doc_writer(writer& out) : out_(out) {
@@ -65,10 +115,16 @@ void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
     begin_paragraph();
     column_ += size;
     while (held_ + size > awp::Line_width) {
-        std::size_t room = awp::Line_width - held_, keep = room;
-        while (keep > 0 && text[keep - 1] != ' ')
-            --keep;
-        if (keep > 0) {
+        std::size_t room = awp::Line_width - held_, keep = LineEnd(text, room, size);
+        if (keep > 0 && held_ == 0 && size >= Block && current_ != alignment::centred) {
+            // Most lines: a block of the run copied whole, of which the
+            // line is kept (the rest is written over by what follows).
+            unsigned char* record = out_.room(Record_head + Block);
+            std::memcpy(record + Record_head, text, Block);
+            PutRecordHead(record, keep, 0, false);
+            out_.commit(Record_head + keep);
+            ++records_;
+        } else if (keep > 0) {
             text_record(text, keep, false);
             held_ = 0;
         } else {
@@ -86,11 +142,11 @@ void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
     held_ += size;
 }
 
+// The blanks up to the next stop, as a run of them.
 void awp_doc_writer::tab() {
-    write_styles(false);
-    do
-        put(' ', true);
-    while (column_ % Tab_width != 0);
+    static constexpr std::array<unsigned char, Tab_width> Blanks{' ', ' ', ' ', ' ',
+                                                                 ' ', ' ', ' ', ' '};
+    characters(Blanks.data(), Tab_width - column_ % Tab_width);
 }
 
 void awp_doc_writer::hard_space() {
@@ -201,29 +257,15 @@ void awp_doc_writer::wrap() {
 // One line record: the held bytes, then `size` more from `more`, laid out
 // in the output buffer at once.
 void awp_doc_writer::text_record(const unsigned char* more, std::size_t size, bool last) {
-    constexpr std::size_t Head = 4;
     std::size_t length = held_ + size;
-    unsigned char* record = out_.room(Head + awp::Line_width);
-    unsigned char* line = record + Head;
-    std::memcpy(line, line_.data(), held_);
+    unsigned char* record = out_.room(Record_head + awp::Line_width);
+    unsigned char* line = record + Record_head;
+    if (held_ > 0) std::memcpy(line, line_.data(), held_);
     if (size > 0) std::memcpy(line + held_, more, size);
-    unsigned column = 0; // the left margin
-    if (current_ == alignment::centred) {
-        // Where AppleWorks puts the line: centred in the 60 columns between
-        // the margins, trailing blanks and codes taking no room.
-        std::size_t end = length;
-        while (end > 0 && line[end - 1] == ' ')
-            --end;
-        std::size_t shown = 0;
-        for (std::size_t i = 0; i < end; ++i)
-            shown += IsCode(line[i]) && line[i] != awp::Code_sticky_space ? 0 : 1;
-        column = static_cast<unsigned>((awp::Line_width - shown) / 2);
-    }
-    record[0] = static_cast<unsigned char>(length + 2);
-    record[1] = awp::Kind_text;
-    record[2] = static_cast<unsigned char>(column);
-    record[3] = static_cast<unsigned char>(length | (last ? awp::Ends_paragraph : 0));
-    out_.commit(Head + length);
+    // Else at the left margin.
+    unsigned column = current_ == alignment::centred ? CentredColumn(line, length) : 0;
+    PutRecordHead(record, length, column, last);
+    out_.commit(Record_head + length);
     ++records_;
 }
 

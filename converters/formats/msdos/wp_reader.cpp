@@ -3,6 +3,7 @@
 // here, 4.2 (which has no prefix) in wp42_reader.cpp.
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "formats/msdos/wp_format.h"
 #include "formats/msdos/wp_reader.h"
@@ -12,31 +13,35 @@ namespace conv {
 
 namespace {
 
+// The codes of one byte that stand for a character of the text: soft
+// returns and soft pages (where a line was wrapped: the blank it took),
+// invisible returns and hard hyphens; 0 for the others.
+constexpr std::array<unsigned char, 256> As_character = [] {
+    std::array<unsigned char, 256> t{};
+    t[wp::Soft_return] = t[wp::Soft_page] = ' ';
+    for (unsigned c = wp::Invisible_return_first; c <= wp::Invisible_return_last; ++c)
+        t[c] = ' ';
+    for (unsigned c = wp::Hard_hyphen_first; c <= wp::Hard_hyphen_last; ++c)
+        t[c] = '-';
+    return t;
+}();
+
 class wp_document {
   public:
     wp_document(reader& in, wp_text& text, wp_census& census)
         : in_(in), text_(text), census_(census) {}
 
+    // The text is read a buffer at a time, and a code that runs past the
+    // buffer's end byte by byte.
     result read() {
         if (result r = prefix(); !r.ok()) return r;
         text_.begin();
-        for (;;) {
-            if (text_.show_run(in_)) continue;
-            std::uint64_t at = in_.offset();
-            int c = in_.get();
-            if (c < 0) break;
-            auto code = static_cast<unsigned char>(c);
-            result r;
-            if (code >= 0x20 && code <= 0x7E)
-                text_.show(code);
-            else if (code < 0x80)
-                control(code);
-            else if (code < wp::First_fixed)
-                single(code);
-            else if (code <= wp::Last_fixed)
-                r = fixed(code, at);
-            else
-                r = variable(code, at);
+        for (auto [ahead, size] = in_.buffered_to_change(); size > 0;
+             std::tie(ahead, size) = in_.buffered_to_change()) {
+            std::size_t done = 0;
+            result r = read_buffered(ahead, size, done);
+            in_.take(done);
+            if (r.ok() && done < size) r = read_code();
             if (!r.ok()) return r;
         }
         if (in_.failed()) return result{status::read_failed, in_.offset(), 0};
@@ -44,6 +49,75 @@ class wp_document {
     }
 
   private:
+    // Reads `size` bytes of text and codes from `bytes`, up to a code that
+    // does not end among them: `done`, how many were read. The characters go
+    // on in runs, which go on through the codes that stand for one (written
+    // over with it).
+    result read_buffered(unsigned char* bytes, std::size_t size, std::size_t& done) {
+        const std::uint64_t offset = in_.offset();
+        std::size_t i = 0;
+        while (i < size) {
+            const std::size_t start = i;
+            for (;;) {
+                i += printable_run(bytes + i, size - i);
+                if (i == size || As_character[bytes[i]] == 0) break;
+                bytes[i] = As_character[bytes[i]];
+                ++i;
+            }
+            if (i > start) text_.show(bytes + start, i - start);
+            if (i == size) break;
+            const unsigned char code = bytes[i];
+            const std::size_t left = size - i;
+            if (code < 0x80) {
+                control(code);
+                ++i;
+            } else if (code < wp::First_fixed) {
+                single(code);
+                ++i;
+            } else if (code <= wp::Last_fixed) {
+                const std::size_t length = wp::Fixed_length[code - wp::First_fixed];
+                if (left < length) break;
+                if (bytes[i + length - 1] != code) {
+                    done = i;
+                    return result{status::wp_bad_code, offset + i, code};
+                }
+                fixed_code(code, bytes + i);
+                i += length;
+            } else {
+                if (left < 4) break;
+                const unsigned length = bytes[i + 2] | bytes[i + 3] << 8;
+                if (length < wp::Variable_tail) {
+                    done = i;
+                    return result{status::wp_bad_code, offset + i, code};
+                }
+                if (left < 4 + length) break;
+                const unsigned char* tail = bytes + i + length;
+                const unsigned char sub = bytes[i + 1];
+                if ((tail[0] | tail[1] << 8) != static_cast<int>(length) || tail[2] != sub ||
+                    tail[3] != code) {
+                    done = i;
+                    return result{status::wp_bad_code, offset + i, code};
+                }
+                const std::size_t body = length - wp::Variable_tail;
+                if (code != wp::Page_format_group ||
+                    !page_format(sub, bytes + i + 4, std::min<std::size_t>(body, 4), false))
+                    text_.skipped();
+                i += 4 + length;
+            }
+        }
+        done = i;
+        return {};
+    }
+
+    // One code of several bytes, read byte by byte.
+    result read_code() {
+        std::uint64_t at = in_.offset();
+        int c = in_.get();
+        if (c < 0) return {};
+        auto code = static_cast<unsigned char>(c);
+        return code <= wp::Last_fixed ? fixed(code, at) : variable(code, at);
+    }
+
     result prefix() {
         std::array<unsigned char, wp::Prefix_size> p{};
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -194,6 +268,12 @@ class wp_document {
         std::size_t length = wp::Fixed_length[code - wp::First_fixed];
         if (in_.read(body.data() + 1, length - 1) < length - 1) return cut(code, at);
         if (body[length - 1] != code) return result{status::wp_bad_code, at, code};
+        fixed_code(code, body.data());
+        return {};
+    }
+
+    // A code of fixed length, whole: body[0] is the code.
+    void fixed_code(unsigned char code, const unsigned char* body) {
         switch (code) {
         case wp::Extended_character:
             // Character set 0 is ASCII; the others hold nothing AppleWorks
@@ -217,7 +297,6 @@ class wp_document {
             text_.skipped();
             break;
         }
-        return {};
     }
 
     void tab_code(unsigned char flags) {

@@ -24,6 +24,10 @@ class wp_text {
         out_.character(c);
         line_start_ = false;
     }
+    void show(const unsigned char* text, std::size_t size) {
+        out_.characters(text, size);
+        line_start_ = false;
+    }
     // Runs of characters the reader finds in its buffer go on whole: true
     // when there was one, taken from `in`.
     bool show_run(reader& in) {

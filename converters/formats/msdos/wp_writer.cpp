@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writing WordPerfect 5.1 documents.
+#include <cstring>
+
 #include "formats/doc_writers.h"
 #include "formats/msdos/wp_format.h"
 
@@ -24,9 +26,17 @@ unsigned char JustificationOf(alignment a) {
     return wp::Justify_left;
 }
 
-void PutWord(writer& out, unsigned value) {
-    out.put(static_cast<unsigned char>(value & 0xFF));
-    out.put(static_cast<unsigned char>(value >> 8 & 0xFF));
+// A code of several bytes, laid out where it goes.
+template <std::size_t N> void PutCode(writer& out, const std::array<unsigned char, N>& code) {
+    std::memcpy(out.room(N), code.data(), N);
+    out.commit(N);
+}
+
+unsigned char Low(unsigned value) {
+    return static_cast<unsigned char>(value & 0xFF);
+}
+unsigned char High(unsigned value) {
+    return static_cast<unsigned char>(value >> 8 & 0xFF);
 }
 
 } // namespace
@@ -78,12 +88,11 @@ void wp_doc_writer::tab() {
         std::uint64_t units = wp::Units_per_inch + column * wp::Units_per_character;
         return static_cast<unsigned>(units > 0xFFFE ? 0xFFFE : units);
     };
-    out_.put(wp::Tab_group);
-    out_.put(wp::Tab_left);
-    PutWord(out_, at(column_));
-    PutWord(out_, at(stop));
-    PutWord(out_, static_cast<unsigned>(stop > 0xFFFF ? 0xFFFF : stop));
-    out_.put(wp::Tab_group);
+    unsigned from = at(column_), to = at(stop);
+    auto column = static_cast<unsigned>(stop > 0xFFFF ? 0xFFFF : stop);
+    PutCode(out_, std::array<unsigned char, 9>{wp::Tab_group, wp::Tab_left, Low(from), High(from),
+                                               Low(to), High(to), Low(column), High(column),
+                                               wp::Tab_group});
     column_ = stop;
 }
 
@@ -93,9 +102,7 @@ void wp_doc_writer::set_style(style s, bool on) {
     on_[i] = on;
     flush_return();
     unsigned char code = on ? wp::Attribute_on : wp::Attribute_off;
-    out_.put(code);
-    out_.put(Attributes[i]);
-    out_.put(code);
+    PutCode(out_, std::array<unsigned char, 3>{code, Attributes[i], code});
 }
 
 void wp_doc_writer::align(alignment a) {
@@ -143,14 +150,11 @@ void wp_doc_writer::begin_paragraph() {
 
 void wp_doc_writer::justification(alignment from, alignment to) {
     constexpr unsigned Body = 2; // old and new justification
-    out_.put(wp::Page_format_group);
-    out_.put(wp::Justification);
-    PutWord(out_, Body + wp::Variable_tail);
-    out_.put(JustificationOf(from));
-    out_.put(JustificationOf(to));
-    PutWord(out_, Body + wp::Variable_tail);
-    out_.put(wp::Justification);
-    out_.put(wp::Page_format_group);
+    constexpr unsigned Size = Body + wp::Variable_tail;
+    PutCode(out_, std::array<unsigned char, 10>{wp::Page_format_group, wp::Justification, Low(Size),
+                                                High(Size), JustificationOf(from),
+                                                JustificationOf(to), Low(Size), High(Size),
+                                                wp::Justification, wp::Page_format_group});
 }
 
 } // namespace conv

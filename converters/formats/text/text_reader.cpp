@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
+#include <tuple>
 
 #include "support/appleworks_text.h"
 
@@ -16,47 +18,70 @@ namespace {
 constexpr std::uint64_t Text_control_ratio = 20;
 constexpr std::uint64_t Text_control_allowance = 4;
 
+// How many of the bytes, from the first, are printable with bit 7 cleared,
+// each copied so into `out` (room for `size`).
+std::size_t SevenBitRun(const unsigned char* bytes, std::size_t size, unsigned char* out) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    for (; n + 16 <= size; n += 16) {
+        __m128i plain = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n)),
+                                      _mm_set1_epi8(0x7F));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), plain);
+        if (std::uint32_t found = outside_printable(plain))
+            return n + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    for (; n < size; ++n) {
+        unsigned char plain = bytes[n] & 0x7F;
+        if (plain < 0x20 || plain > 0x7E) break;
+        out[n] = plain;
+    }
+    return n;
+}
+
 } // namespace
 
 result read_plain_text(byte_source& in, doc_sink& out) {
     reader rd(in);
     bool after_cr = false; // a LF right after a CR ends no second line
     unsigned awaited = 0;  // continuation bytes still due in a UTF-8 sequence
-    for (;;) {
-        // Runs of printable characters go on whole.
-        auto [ahead, size] = rd.buffered();
-        if (size == 0) break;
-        if (awaited == 0) {
-            std::size_t run = printable_run(ahead, size);
-            if (run > 0) {
+    // A buffer at a time: runs of printable characters go on whole, straight
+    // from it, and the bytes between them one by one.
+    for (auto [ahead, size] = rd.buffered(); size > 0; std::tie(ahead, size) = rd.buffered()) {
+        for (std::size_t i = 0; i < size;) {
+            if (awaited == 0) {
+                std::size_t run = printable_run(ahead + i, size - i);
+                if (run > 0) {
+                    after_cr = false;
+                    out.characters(ahead + i, run);
+                    i += run;
+                    continue;
+                }
+            }
+            unsigned char byte = ahead[i++];
+            if (awaited > 0) {
+                if (byte >= 0x80 && byte <= 0xBF) {
+                    if (--awaited == 0) out.replaced();
+                    continue;
+                }
+                awaited = 0;
+                out.replaced(); // a cut sequence is one character
+            }
+            if (byte == '\n' && after_cr) {
                 after_cr = false;
-                out.characters(ahead, run);
-                rd.take(run);
                 continue;
             }
+            after_cr = byte == '\r';
+            if (byte == '\r' || byte == '\n')
+                out.paragraph_end();
+            else if (byte == '\t')
+                out.tab();
+            else if (byte >= 0x20 && byte <= 0x7E)
+                out.character(byte);
+            else if ((awaited = utf8_continuations(byte)) == 0)
+                out.replaced();
         }
-        auto byte = static_cast<unsigned char>(rd.get());
-        if (awaited > 0) {
-            if (byte >= 0x80 && byte <= 0xBF) {
-                if (--awaited == 0) out.replaced();
-                continue;
-            }
-            awaited = 0;
-            out.replaced(); // a cut sequence is one character
-        }
-        if (byte == '\n' && after_cr) {
-            after_cr = false;
-            continue;
-        }
-        after_cr = byte == '\r';
-        if (byte == '\r' || byte == '\n')
-            out.paragraph_end();
-        else if (byte == '\t')
-            out.tab();
-        else if (byte >= 0x20 && byte <= 0x7E)
-            out.character(byte);
-        else if ((awaited = utf8_continuations(byte)) == 0)
-            out.replaced();
+        rd.take(size);
     }
     if (awaited > 0) out.replaced();
     if (rd.failed()) return result{status::read_failed, rd.offset(), 0};
@@ -79,12 +104,7 @@ result read_apple_text(byte_source& in, doc_sink& out, apple_text_census* census
         // Runs of printable characters (bit 7 cleared) go on whole.
         auto [ahead, size] = rd.buffered();
         if (size == 0) break;
-        std::size_t n = 0;
-        for (; n < size && n < run.size(); ++n) {
-            unsigned char plain = ahead[n] & 0x7F;
-            if (plain < 0x20 || plain > 0x7E) break;
-            run[n] = plain;
-        }
+        std::size_t n = SevenBitRun(ahead, std::min(size, run.size()), run.data());
         if (n > 0) {
             if (!padding) c.controls += nuls;
             nuls = 0;

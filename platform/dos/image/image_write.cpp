@@ -52,7 +52,11 @@ int errno_of(disk::write_result r) {
 }
 
 int fail(disk::write_result r) {
-    errno = errno_of(r);
+    // Where the host would not write, its own reason says more (a full
+    // disk or quota, a file-size limit) than an I/O error does.
+    const int host = errno;
+    const bool said = host == ENOSPC || host == EDQUOT || host == EFBIG;
+    errno = r == disk::write_result::io_error && said ? host : errno_of(r);
     return -1;
 }
 
@@ -211,6 +215,17 @@ std::string image_host_name_for(const resolved& dir, std::string_view host) {
 
 bool image_lists_new_file(const resolved& r) {
     return ci_equal{}(extension_of(listed_name(entry_for_new_file(r))), extension_of(r.last_token));
+}
+
+const char* image_refuses_new_file(const resolved& r) {
+    const std::string& root = state().drives[r.drive].root;
+    struct stat sb;
+    std::shared_ptr<const disk::volume> v;
+    if (::stat(root.c_str(), &sb) != 0 || !(v = image_at(root, sb))) return nullptr;
+    const disk::new_file n = entry_for_new_file(r);
+    if (disk::holds(*v, n)) return nullptr;
+    const bool appleworks = n.file_type == 0x19 || n.file_type == 0x1A || n.file_type == 0x1B;
+    return appleworks ? "AppleWorks files need a ProDOS disk." : "";
 }
 
 int image_mkdir(const resolved& r) {

@@ -149,6 +149,38 @@ TEST_F(DosRun, OnlyExitZeroIsSuccess) {
     EXPECT_NE(dos::run("plain2txt", one, 1), 0);
 }
 
+// A converter that fails says why on its first line of standard error:
+// that line comes back without the program's name in front and with the
+// host paths it was given cut to their file names. A converter that ends
+// well says nothing, however much it wrote; a full pipe never holds it up.
+TEST_F(DosRun, AFailureComesWithTheConvertersFirstLine) {
+    tree.write("LETTER", "x");
+    struct row {
+        const char* body;
+        int exit;
+        const char* why;
+    };
+    const row rows[] = {
+        {"echo \"why2txt: $1: not a letter\" >&2; echo second >&2; exit 1", 1,
+         "LETTER: not a letter"},
+        {"echo \"why2txt: $2 exists\" >&2; exit 1", 1, "LETTER.TXT exists"},
+        {"echo \"a remark\" >&2; exit 0", 0, ""},
+        {"head -c 200000 /dev/zero | tr '\\0' x >&2; echo >&2; exit 1", 1, ""},
+        {"kill -XFSZ $$", 128 + SIGXFSZ, "The file is too large."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.body);
+        write_program("bin/why2txt", std::string("#!/bin/sh\n") + r.body + "\n");
+        const char* args[] = {"C:\\LETTER", "C:\\LETTER.TXT"};
+        char why[80] = "left over";
+        EXPECT_EQ(dos::run("why2txt", args, 2, why, sizeof why), r.exit);
+        if (std::string(r.body).starts_with("head"))
+            EXPECT_EQ(std::string(why), std::string(79, 'x')); // cut to the buffer
+        else
+            EXPECT_STREQ(why, r.why);
+    }
+}
+
 // A program in the start directory or the current one, or reached through
 // a relative PATH entry, is never run: anybody may have put it there.
 TEST_F(DosRun, TheStartAndCurrentDirectoriesAreNeverSearched) {
