@@ -28,7 +28,8 @@ void block_halves(const device& d, unsigned block, long long (&at)[2]) {
 
 // Where sector `sector` of track `track` lies.
 long long sector_at(const device& d, unsigned track, unsigned sector) {
-    if (d.dos_order) return (1LL * track * Dos_sectors + sector) * Sector_size;
+    if (d.dos_order) return (1LL * track * d.track_sectors + sector) * Sector_size;
+    if (d.track_sectors != Dos_sectors) return -1;
     // A DOS 3.3 volume kept in block order: the block half holding the sector.
     for (unsigned b = 0; b < 8; ++b)
         for (unsigned h = 0; h < 2; ++h)
@@ -88,12 +89,12 @@ bool device::write_block(unsigned block, const unsigned char* in) {
 }
 
 bool device::read_sector(unsigned track, unsigned sector, unsigned char* out) const {
-    if (track >= Dos_tracks || sector >= Dos_sectors) return false;
+    if (track >= Dos_tracks || sector >= track_sectors) return false;
     return read(sector_at(*this, track, sector), Sector_size, out);
 }
 
 bool device::write_sector(unsigned track, unsigned sector, const unsigned char* in) {
-    if (track >= Dos_tracks || sector >= Dos_sectors) return false;
+    if (track >= Dos_tracks || sector >= track_sectors) return false;
     return write(sector_at(*this, track, sector), Sector_size, in);
 }
 

@@ -40,6 +40,9 @@ class device {
     long long offset = 0; // of the disk's first byte (after a 2IMG or DiskCopy header)
     long long length = 0; // bytes of the disk
     bool dos_order = false;
+    // Sectors a track holds: 16, or 13 on a DOS 3.2 disk (kept in DOS
+    // order only: such a disk has no blocks).
+    unsigned track_sectors = Dos_sectors;
     // A track image's 256-byte sectors that did not decode (empty: all did).
     std::vector<bool> unreadable;
     // A DiskCopy 4.2 image: store() seals the data checksum in its header.

@@ -7,10 +7,11 @@
 //
 // Adding a kind of image file:
 //  - a device or container that yields 512-byte blocks or 256-byte sectors
-//    (a disk image wrapped in another format, a track dump to decode):
-//    teach disk::open (image.cpp) to find it and hand out its blocks;
+//    (a disk image wrapped in another format, a track dump to decode): a
+//    device (device.h) and a line in disk::open (image.cpp) that finds it;
 //    every volume it opens is a block volume (volume.cpp), read by the
-//    ProDOS and DOS 3.3 parts.
+//    ProDOS and DOS 3.3 parts and written through their edits, which
+//    store the device at commit.
 //  - a tree of files with no blocks under it (a file archive): a class
 //    deriving from volume in a file of its own, and a line in open_volume
 //    (volume.cpp). Directory keys are the kind's own numbers (the top

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "disks/write.h"
+#include "disks/edit.h"
 
 namespace disk {
 
