@@ -211,22 +211,22 @@ name_id alias_table::add(std::string_view host, std::string_view dos, bool alias
 
 namespace {
 
-// The alias form of a host name: up to six characters of its stem and
-// three of its extension, as DOS can hold them.
-struct form {
-    char text[9]; // the stem, then the extension
+// The alias form of a host name: up to six characters of its stem (or
+// `stem` of them) and three of its extension, as DOS can hold them.
+struct alignas(4) form {
+    char text[10]; // the stem, then the extension; a byte over, so a form copies in words
     std::uint8_t base_len, ext_len;
     std::string_view base() const { return {text, base_len}; }
     std::string_view ext() const { return {text + base_len, ext_len}; }
 };
 
-form form_of(std::string_view host) {
+form form_of(std::string_view host, std::size_t stem = 6) {
     std::string_view s = host;
     while (!s.empty() && s.front() == '.')
         s.remove_prefix(1);
     const std::size_t dot = s.rfind('.');
     form f{};
-    f.base_len = static_cast<std::uint8_t>(alias_part(s.substr(0, dot), 6, f.text));
+    f.base_len = static_cast<std::uint8_t>(alias_part(s.substr(0, dot), stem, f.text));
     if (f.base_len == 0) f.text[f.base_len++] = '_';
     if (dot != std::string_view::npos)
         f.ext_len =
@@ -259,7 +259,8 @@ std::size_t alias_name(const form& f, std::uint32_t n, char (&out)[13]) {
 // An alias is its form's first letter, a tilde and number, and the form's
 // extension: aliases of two forms can only meet when both start with the
 // same letter and have the same extension. Host names are numbered in
-// groups of that letter and extension.
+// groups of that letter and extension (which a form cut to one letter of
+// its stem has already).
 std::uint32_t group_of(const form& f) {
     std::uint32_t g = static_cast<unsigned char>(f.text[0]);
     for (std::size_t i = 0; i < f.ext_len; ++i)
@@ -277,28 +278,23 @@ std::uint64_t sort_key(std::string_view s, std::size_t at) {
     return k;
 }
 
-struct alias_item {
-    const char* name; // the host name
-    std::uint32_t at; // in given
-    std::uint16_t len;
-    std::uint32_t group; // its number among the groups of this read
-    form f;
-    std::string_view host() const { return {name, len}; }
-};
-
-// An item's place while sorting: eight bytes of its host name as a key.
+// A host name's place while sorting: eight bytes of it as a key, in two
+// halves so that a place takes twelve bytes, and where it is in `given`.
 struct sort_place {
-    std::uint64_t key;
-    std::uint32_t item;
-    bool again; // the same host name as the place before
+    std::uint32_t key_high, key_low;
+    std::uint32_t at;
+    std::uint64_t key() const { return std::uint64_t{key_high} << 32 | key_low; }
+    void set_key(std::uint64_t k) {
+        key_high = static_cast<std::uint32_t>(k >> 32);
+        key_low = static_cast<std::uint32_t>(k);
+    }
 };
 
 // Sorts places whose host names agree in their first `at` bytes, and whose
 // keys hold the eight bytes from there, by host name: runs whose keys agree
-// are sorted again further on. Of the same host name twice, the second is
-// marked `again`.
-void sort_by_host(std::span<sort_place> places, std::size_t at,
-                  const std::vector<alias_item>& items) {
+// are sorted again further on, until their names end (the same name).
+template <class Hosts>
+void sort_by_host(std::span<sort_place> places, std::size_t at, const Hosts& given) {
     struct run {
         std::size_t from, to, at;
     };
@@ -308,22 +304,17 @@ void sort_by_host(std::span<sort_place> places, std::size_t at,
         todo.pop_back();
         if (r.at != at)
             for (std::size_t k = r.from; k < r.to; ++k)
-                places[k].key = sort_key(items[places[k].item].host(), r.at);
+                places[k].set_key(sort_key(given[places[k].at], r.at));
         std::sort(places.begin() + static_cast<std::ptrdiff_t>(r.from),
                   places.begin() + static_cast<std::ptrdiff_t>(r.to),
-                  [](const sort_place& a, const sort_place& b) { return a.key < b.key; });
+                  [](const sort_place& a, const sort_place& b) { return a.key() < b.key(); });
         for (std::size_t k = r.from; k < r.to;) {
             std::size_t end = k + 1;
-            while (end < r.to && places[end].key == places[k].key)
+            while (end < r.to && places[end].key() == places[k].key())
                 ++end;
-            if (end - k > 1) {
-                if ((places[k].key & 0xFF) != 0) {
-                    todo.push_back({k, end, r.at + 8}); // the names go on: sort them on
-                } else {
-                    for (std::size_t same = k + 1; same < end; ++same)
-                        places[same].again = true; // the names ended here: one name
-                }
-            }
+            // Names that go on past this key are sorted on; those that end
+            // here are one name, and stay side by side.
+            if (end - k > 1 && (places[k].key() & 0xFF) != 0) todo.push_back({k, end, r.at + 8});
             k = end;
         }
     }
@@ -333,102 +324,132 @@ void sort_by_host(std::span<sort_place> places, std::size_t at,
 
 // Numbers the host names given[which[k]], which need aliases: by group
 // (see group_of), and within a group in sorted host-name order, the same
-// host name twice getting one name.
+// host name twice getting one name. A directory of a million long names
+// has a million of them: what is kept of each while they are sorted is
+// its place alone, its form made again when it is numbered.
 void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
                                std::vector<name_id>& ids) {
-    // Grouped by counting, in two passes over the names in the order they
-    // lie in memory: the first finds each group's size and the prefix its
-    // names share, the second places them by the bytes after it.
+    // Grouped by counting: one pass over the names in the order they lie
+    // in memory finds each group's size and the prefix its names share; the
+    // places are then moved into their groups' runs where they lie, and
+    // keyed by the bytes after that prefix.
     struct group_facts {
-        std::uint32_t next = 0, count = 0; // places
-        std::string_view first;            // a name of the group
-        std::size_t common = 0;            // bytes all its names share
+        std::uint32_t next = 0, count = 0, to = 0; // places: the next unsettled, how many, the end
+        std::string_view first;                    // a name of the group
+        std::size_t common = 0;                    // bytes all its names share
     };
-    std::unordered_map<std::uint32_t, std::uint32_t> group_no;
     std::vector<group_facts> groups;
-    std::vector<alias_item> items;
-    items.reserve(which.size());
-    for (const std::uint32_t i : which) {
-        const std::string_view h = given[i];
-        const form f = form_of(h);
-        const auto [at, is_new] =
-            group_no.try_emplace(group_of(f), static_cast<std::uint32_t>(groups.size()));
-        if (is_new) groups.push_back({0, 0, h, h.size()});
-        group_facts& g = groups[at->second];
-        std::size_t c = 0;
-        while (c < g.common && c < h.size() && h[c] == g.first[c])
-            ++c;
-        g.common = c;
-        ++g.count;
-        items.push_back({h.data(), i, static_cast<std::uint16_t>(h.size()), at->second, f});
+    // Each place holds its group number as its key until it is in its
+    // group's run.
+    std::vector<sort_place> places(which.size());
+    {
+        std::unordered_map<std::uint32_t, std::uint32_t> group_no;
+        for (std::size_t k = 0; k < which.size(); ++k) {
+            const std::string_view h = given[which[k]];
+            const auto [at, is_new] = group_no.try_emplace(
+                group_of(form_of(h, 1)), static_cast<std::uint32_t>(groups.size()));
+            if (is_new) groups.push_back({0, 0, 0, h, h.size()});
+            group_facts& g = groups[at->second];
+            std::size_t c = 0;
+            while (c < g.common && c < h.size() && h[c] == g.first[c])
+                ++c;
+            g.common = c;
+            ++g.count;
+            places[k] = {at->second, 0, which[k]};
+        }
     }
-    which = {};
-    group_no = {};
+    let_go(which);
     std::uint32_t next = 0;
     for (group_facts& g : groups) {
         g.next = next;
         next += g.count;
+        g.to = next;
     }
-    std::vector<sort_place> places(items.size());
-    for (std::uint32_t k = 0; k < items.size(); ++k) {
-        group_facts& g = groups[items[k].group];
-        places[g.next++] = {sort_key(items[k].host(), g.common), k, false};
+    // Every swap puts one place into the run it belongs to.
+    for (std::uint32_t no = 0; no < groups.size(); ++no) {
+        group_facts& g = groups[no];
+        while (g.next < g.to) {
+            sort_place& p = places[g.next];
+            if (p.key_high == no)
+                ++g.next;
+            else
+                std::swap(p, places[groups[p.key_high].next++]);
+        }
     }
+    constexpr std::size_t key_ahead = 8;
     for (const group_facts& g : groups)
-        sort_by_host(std::span(places).subspan(g.next - g.count, g.count), g.common, items);
-    groups = {};
+        for (std::size_t k = g.to - g.count; k < g.to; ++k) {
+            if (k + key_ahead < g.to) __builtin_prefetch(given[places[k + key_ahead].at].data());
+            places[k].set_key(sort_key(given[places[k].at], g.common));
+        }
+    for (const group_facts& g : groups)
+        sort_by_host(std::span(places).subspan(g.to - g.count, g.count), g.common, given);
+    let_go(groups);
 
     // Numbers go up by one within a form, so the next few aliases are
     // guessed and their index slots fetched ahead.
     std::string form_key;
     std::uint32_t* number = nullptr;
     struct guess {
+        form f;
+        bool new_form; // not the form of the place before
+        bool again;    // the same host name as the place before
+        std::uint8_t len;
         std::uint32_t n;
         std::uint64_t hash;
         char name[13];
-        std::uint8_t len;
     };
     std::array<guess, Round> ahead;
     // Forms are made whole, unused bytes zero, so they compare as bytes.
     const auto same_form = [](const form& a, const form& b) {
         return std::memcmp(&a, &b, sizeof(form)) == 0;
     };
-    const auto form_at = [&](std::size_t k) -> const form& { return items[places[k].item].f; };
+    form last{}; // of the place before the round
     for (std::size_t from = 0; from < places.size(); from += Round) {
         const std::size_t to = std::min(places.size(), from + Round);
-        for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k)
-            __builtin_prefetch(&items[places[k].item]);
+        // The names of the next round, and where the one after finds them.
+        for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k) {
+            const std::string_view h = given[places[k].at];
+            __builtin_prefetch(h.data());
+            __builtin_prefetch(h.data() + h.size() - 1); // a name may cross a cache line
+        }
+        for (std::size_t k = to + Round; k < std::min(places.size(), to + 2 * Round); ++k)
+            __builtin_prefetch(&given.ends[places[k].at]);
         std::uint32_t n = number ? *number : 1;
         for (std::size_t k = from; k < to; ++k) {
-            const form& f = form_at(k);
-            if (k == 0 || !same_form(f, form_at(k - 1))) {
-                std::string key(f.base());
+            guess& g = ahead[k - from];
+            const std::string_view h = given[places[k].at];
+            g.f = form_of(h);
+            const form& before = k == from ? last : ahead[k - from - 1].f;
+            g.new_form = k == 0 || !same_form(g.f, before);
+            g.again = k > 0 && h == given[places[k - 1].at];
+            if (g.new_form) {
+                std::string key(g.f.base());
                 key += '.';
-                key += f.ext();
+                key += g.f.ext();
                 const auto it = next_number.find(key);
                 n = it == next_number.end() ? 1 : it->second;
             }
-            guess& g = ahead[k - from];
             g.n = n++;
-            g.len = static_cast<std::uint8_t>(alias_name(f, std::min(g.n, Last_number), g.name));
+            g.len = static_cast<std::uint8_t>(alias_name(g.f, std::min(g.n, Last_number), g.name));
             g.hash = hash_of({g.name, g.len});
             prefetch_slot(doses, g.hash);
         }
+        last = ahead[to - from - 1].f;
         for (std::size_t k = from; k < to; ++k) {
-            const alias_item& it = items[places[k].item];
-            const std::uint32_t i = it.at;
-            const form& f = it.f;
-            if (places[k].again) {
-                ids[i] = ids[items[places[k - 1].item].at];
+            const std::uint32_t i = places[k].at;
+            const guess& g = ahead[k - from];
+            const form& f = g.f;
+            if (g.again) {
+                ids[i] = ids[places[k - 1].at];
                 continue;
             }
-            if (!number || (k > 0 && !same_form(f, form_at(k - 1)))) {
+            if (!number || g.new_form) {
                 form_key.assign(f.base());
                 form_key += '.';
                 form_key += f.ext();
                 number = &next_number.try_emplace(form_key, 1u).first->second;
             }
-            const guess& g = ahead[k - from];
             for (; *number <= Last_number; ++*number) {
                 char other[13];
                 std::string_view dos;
@@ -444,7 +465,7 @@ void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t
                 const std::size_t slot = dos_slot(dos, hash, found);
                 if (found == No_name) {
                     ++*number;
-                    ids[i] = add(it.host(), dos, true, held, slot, hash);
+                    ids[i] = add(given[i], dos, true, held, slot, hash);
                     break;
                 }
             }
@@ -519,8 +540,8 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             }
         }
     }
-    holder = {};
-    fresh = {};
+    let_go(holder);
+    let_go(fresh);
     name_aliases(given, to_alias, held, ids);
     for (const auto& [again, first] : twice)
         ids[again] = ids[first];

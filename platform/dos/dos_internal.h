@@ -21,6 +21,12 @@
 
 namespace dos::detail {
 
+// Gives a container's memory back now. (`v = {}` would not: it assigns an
+// empty list and keeps the room.)
+template <class T> void let_go(T& v) {
+    T().swap(v);
+}
+
 constexpr int Drive_count = 26;
 
 class drive; // dos_drive.h
@@ -123,10 +129,13 @@ struct listing {
 // Stamps a freshly read listing with the state of what it was read from
 // (a directory or an image file), gives its entries their 8.3 names from
 // the directory's alias table `names` and indexes them.
-// The host name of entries[i] ends at ends[i] in `host_bytes`, names back
-// to back, which a new table keeps as its own.
-void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::uint32_t> ends,
-                    const struct stat& from, std::shared_ptr<alias_table> names);
+// The i-th entry read has the attributes attribs[i] (dir_entry::attrib) and
+// the host name ending at ends[i] in `host_bytes`, names back to back, which
+// a new table keeps as its own. A disk image's l.details are by entry read,
+// and are kept for the entries kept.
+void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint32_t>&& ends,
+                    std::vector<unsigned char>&& attribs, const struct stat& from,
+                    std::shared_ptr<alias_table> names);
 
 // The listing of the directory `dir` (a host-like path) on `drive`, kept
 // by the drive while what it was read from is unchanged. It holds names

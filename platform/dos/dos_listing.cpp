@@ -87,8 +87,9 @@ void table_name_to_fcb(std::string_view dos, char fcb[11]) {
 
 } // namespace
 
-void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::uint32_t> ends,
-                    const struct stat& from, std::shared_ptr<alias_table> names) {
+void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint32_t>&& ends,
+                    std::vector<unsigned char>&& attribs, const struct stat& from,
+                    std::shared_ptr<alias_table> names) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     l.dev = from.st_dev;
@@ -98,31 +99,35 @@ void finish_listing(listing& l, std::string&& host_bytes, std::span<const std::u
     l.trusted = ns_of(now) - ns_of(from.st_mtim) > Settle_ns;
     l.epoch = state().epoch;
     l.names = std::move(names);
+    // The entries are made once the names are given, and each of what they
+    // are made from is let go as soon as it is used: a directory of a
+    // million names holds only one of these at a time beside the table.
     std::vector<name_id> ids;
     l.names->name_all(std::move(host_bytes), ends, ids);
+    let_go(ends);
     // Entries left without a name (an alias form out of numbers) are dropped.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < l.entries.size(); ++i) {
+    const auto kept =
+        static_cast<std::size_t>(ids.size() - std::count(ids.begin(), ids.end(), No_name));
+    l.entries.reserve(kept);
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i + ahead < ids.size() && ids[i + ahead] != No_name) l.names->prefetch(ids[i + ahead]);
         if (ids[i] == No_name) continue;
-        l.entries[kept] = l.entries[i];
-        l.entries[kept].id = ids[i];
-        if (!l.details.empty()) l.details[kept] = l.details[i];
-        ++kept;
+        if (!l.details.empty()) l.details[l.entries.size()] = l.details[i];
+        dir_entry& e = l.entries.emplace_back();
+        e.id = ids[i];
+        e.attrib = attribs[i];
+        table_name_to_fcb(l.dos(e), e.fcb);
     }
-    l.entries.resize(kept);
-    l.entries.shrink_to_fit();
-    if (!l.details.empty()) {
+    let_go(ids);
+    let_go(attribs);
+    if (l.details.size() > kept) {
         l.details.resize(kept);
         l.details.shrink_to_fit();
     }
     l.entry_of.assign(l.names->size(), -1);
-    constexpr std::size_t ahead = 16;
-    for (std::size_t i = 0; i < l.entries.size(); ++i) {
-        if (i + ahead < l.entries.size()) l.names->prefetch(l.entries[i + ahead].id);
-        dir_entry& e = l.entries[i];
-        table_name_to_fcb(l.dos(e), e.fcb);
-        l.entry_of[e.id] = static_cast<std::int32_t>(i); // the same host twice: the last one
-    }
+    for (std::size_t i = 0; i < l.entries.size(); ++i)
+        l.entry_of[l.entries[i].id] = static_cast<std::int32_t>(i); // the same host twice: the last
 }
 
 std::shared_ptr<const listing> get_listing(int drive, const std::string& dir) {

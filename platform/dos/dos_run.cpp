@@ -283,6 +283,9 @@ void set_busy_wait(busy_wait_fn wait) {
 void end_running_program() {
     const pid_t pid = running_pid;
     if (pid > 0) {
+        // Asked before it is forgotten, so that a signal ending us in
+        // between still leaves it woken and told to end.
+        ask_to_end(pid);
         running_pid = 0;
         terminate_and_reap(pid);
         if (new_target_set) ::unlink(new_target);

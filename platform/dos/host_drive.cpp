@@ -182,8 +182,9 @@ std::shared_ptr<listing> scan_dir(host_drive& drive, const std::string& dir,
     // (room never written to costs no memory).
     const auto hint = static_cast<std::size_t>(std::clamp<off_t>(dsb.st_size, 0, 32L << 20));
     host_bytes.reserve(hint);
+    std::vector<unsigned char> attribs; // dir_entry::attrib, by entry
     host_ends.reserve(hint / 24);
-    l->entries.reserve(hint / 24);
+    attribs.reserve(hint / 24);
     while (dirent* de = ::readdir(d)) {
         const char* name = de->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -197,10 +198,9 @@ std::shared_ptr<listing> scan_dir(host_drive& drive, const std::string& dir,
             if (!S_ISREG(sb.st_mode) && !S_ISDIR(sb.st_mode)) continue;
             is_dir = S_ISDIR(sb.st_mode);
         }
-        dir_entry e{};
-        e.attrib = is_dir ? FA_DIREC : FA_ARCH;
-        if (name[0] == '.') e.attrib |= FA_HIDDEN;
-        l->entries.push_back(e);
+        unsigned char attrib = is_dir ? FA_DIREC : FA_ARCH;
+        if (name[0] == '.') attrib |= FA_HIDDEN;
+        attribs.push_back(attrib);
         host_bytes.append(name);
         host_ends.push_back(static_cast<std::uint32_t>(host_bytes.size()));
     }
@@ -208,7 +208,7 @@ std::shared_ptr<listing> scan_dir(host_drive& drive, const std::string& dir,
     // A directory that once held many more names (ext4 never shrinks one)
     // leaves most of that room unused: it is not kept for the program's life.
     if (host_bytes.capacity() > 2 * host_bytes.size() + 4096) host_bytes.shrink_to_fit();
-    finish_listing(*l, std::move(host_bytes), host_ends, dsb,
+    finish_listing(*l, std::move(host_bytes), std::move(host_ends), std::move(attribs), dsb,
                    drive.aliases_of({dsb.st_dev, dsb.st_ino}));
     return l;
 }

@@ -214,22 +214,23 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
     disk::entry parent;
     const bool below_root = comps.size() > 1 && walk(*im, {comps.begin(), comps.end() - 1}, parent);
     date_of(below_root ? &parent : nullptr, l->parent_date, l->parent_time);
-    l->entries.reserve(es.size());
     l->details.reserve(es.size());
     std::string host_bytes;
     std::vector<std::uint32_t> host_ends;
+    std::vector<unsigned char> attribs;
+    host_ends.reserve(es.size());
+    attribs.reserve(es.size());
     for (const disk::entry& e : es) {
-        dir_entry d{};
         entry_info info;
         host_bytes += image_host_name(e);
         host_ends.push_back(static_cast<std::uint32_t>(host_bytes.size()));
-        d.attrib = e.directory ? FA_DIREC : FA_ARCH;
-        if (e.locked) d.attrib |= FA_RDONLY;
-        info.attrib = d.attrib;
+        unsigned char attrib = e.directory ? FA_DIREC : FA_ARCH;
+        if (e.locked) attrib |= FA_RDONLY;
+        attribs.push_back(attrib);
+        info.attrib = attrib;
         pack_date(e.modified, info.fdate, info.ftime);
         info.size = e.directory ? 0 : e.eof;
         info.file = image_file_key(e);
-        l->entries.push_back(d);
         l->details.push_back(info);
     }
     // Names are kept per directory of the image for the program's life: the
@@ -238,7 +239,7 @@ std::shared_ptr<listing> scan_image(const std::string& dir, int drive, const str
     // made here renames a new image file over the old one, as an emulator's
     // save may, and the aliases must not move with it.
     const std::uint64_t image_id = std::hash<std::string>{}(state().drives[drive].root);
-    finish_listing(*l, std::move(host_bytes), host_ends, sb,
+    finish_listing(*l, std::move(host_bytes), std::move(host_ends), std::move(attribs), sb,
                    drive_of(drive).aliases_of({~image_id, where.key}));
     return l;
 }
