@@ -100,6 +100,11 @@ class edit {
 // never written).
 new_file name_for(const volume& v, std::string_view typed, bool directory);
 
+// False when `v` is of a kind that holds no file of the type of `f` (an
+// AppleWorks file on a DOS 3.3 disk), which add_file refuses: a caller
+// may say so before it makes the file's data.
+bool holds(const volume& v, const new_file& f);
+
 // Begins an edit of the volume or archive in the image file at `path`.
 // read_only for a kind that is never written (a track image, a disk
 // archive, a 2IMG marked locked, an image file we may not write), busy when

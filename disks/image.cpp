@@ -48,25 +48,37 @@ bool parse_two_img(image& im, const unsigned char* h, bool& dos_order_hint) {
     return true;
 }
 
-// Tries one file system in one order; true when its header makes sense.
-bool try_layout(image& im, file_system fs, bool dos_order) {
+// A ProDOS volume in one order; true when its header makes sense.
+bool try_prodos(image& im, bool dos_order) {
     device& d = *im.dev;
     d.dos_order = dos_order;
-    im.fs = fs;
-    if (fs == file_system::prodos) {
-        unsigned char b[Block_size];
-        const unsigned have = static_cast<unsigned>(d.length / Block_size);
-        if (!d.read_block(2, b)) return false; // total_blocks is not known yet
-        if (!detail::prodos_header_ok(b, have)) return false;
-        im.total_blocks = detail::word(b + 4 + 0x25);
-        im.bitmap_block = detail::word(b + 4 + 0x23);
-        im.volume.assign(reinterpret_cast<const char*>(b + 5), b[4] & 0x0F);
-        return true;
-    }
-    if (dos_order ? d.length < Dos_volume_bytes : d.length != Dos_volume_bytes) return false;
-    unsigned char v[Sector_size];
+    im.fs = file_system::prodos;
+    unsigned char b[Block_size];
+    const unsigned have = static_cast<unsigned>(d.length / Block_size);
+    if (!d.read_block(2, b)) return false; // total_blocks is not known yet
+    if (!detail::prodos_header_ok(b, have)) return false;
+    im.total_blocks = detail::word(b + 4 + 0x25);
+    im.bitmap_block = detail::word(b + 4 + 0x23);
+    im.volume.assign(reinterpret_cast<const char*>(b + 5), b[4] & 0x0F);
+    return true;
+}
+
+// A DOS 3.3 volume: its VTOC lies at the same place in either order, so
+// the order is the one in which its catalog and track/sector lists hold
+// together best (DOS order when both do as well). False when neither does.
+bool try_dos33(image& im) {
+    device& d = *im.dev;
+    if (d.length != Dos_volume_bytes) return false;
+    im.fs = file_system::dos33;
     im.total_blocks = Dos_volume_bytes / Block_size;
+    unsigned char v[Sector_size];
+    d.dos_order = true;
     if (!d.read_sector(Vtoc_track, 0, v) || !detail::dos33_vtoc_ok(v)) return false;
+    const int dos = detail::dos33_order_score(im);
+    d.dos_order = false;
+    const int prodos = detail::dos33_order_score(im);
+    if (dos < 0 && prodos < 0) return false;
+    d.dos_order = dos >= prodos;
     im.volume = "DOS33";
     return true;
 }
@@ -83,26 +95,12 @@ open_result detect(image& im, const unsigned char* head, std::size_t head_len) {
         detail::parse_diskcopy(im, head, head_len);
     }
     if (im.dev->length < 3 * Block_size) return open_result::not_image;
+    // A 140K image may hold ProDOS in either order, or DOS 3.3; bigger ones
+    // are ProDOS in block order.
     const bool dos_size = im.dev->length == Dos_volume_bytes;
-    struct layout {
-        file_system fs;
-        bool dos_order;
-    };
-    // A 140K image may hold either file system in either order; bigger
-    // ones are ProDOS in block order.
-    const layout block_first[] = {{file_system::prodos, false},
-                                  {file_system::prodos, true},
-                                  {file_system::dos33, true},
-                                  {file_system::dos33, false}};
-    const layout sector_first[] = {{file_system::prodos, true},
-                                   {file_system::dos33, true},
-                                   {file_system::prodos, false},
-                                   {file_system::dos33, false}};
-    const layout* tries = dos_first ? sector_first : block_first;
-    for (int i = 0; i < 4; ++i) {
-        if (!dos_size && (tries[i].dos_order || tries[i].fs == file_system::dos33)) continue;
-        if (try_layout(im, tries[i].fs, tries[i].dos_order)) return open_result::ok;
-    }
+    if (try_prodos(im, dos_first && dos_size)) return open_result::ok;
+    if (dos_size && try_prodos(im, !dos_first)) return open_result::ok;
+    if (try_dos33(im)) return open_result::ok;
     return open_result::not_image;
 }
 

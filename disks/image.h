@@ -129,6 +129,11 @@ unsigned long triple(const unsigned char* p); // little-endian 24 bits
 date_time prodos_date(const unsigned char* p);
 bool prodos_header_ok(const unsigned char* block, unsigned image_blocks);
 bool dos33_vtoc_ok(const unsigned char* vtoc);
+// How well the DOS 3.3 volume of `im` holds together in the sector order
+// its device reads in: the catalog sectors and the sound files of its
+// chain, -1 when the chain leaves the disk or loops, or fewer files are
+// sound than not (the sign of sectors read in the wrong order).
+int dos33_order_score(const image& im);
 bool prodos_list(const image& im, unsigned key, std::vector<entry>& out, bool& damaged);
 bool prodos_read(const image& im, const entry& e, const sink_fn& sink);
 bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged);

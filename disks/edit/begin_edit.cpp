@@ -10,28 +10,32 @@
 
 #include "disks/archives/archive.h"
 #include "disks/edit.h"
+#include "disks/filesystems/dos33_edit.h"
 #include "disks/write.h"
 
 namespace disk {
 
 namespace {
 
-write_result begin_prodos(const std::string& path, std::unique_ptr<edit>& out) {
-    auto ed = std::make_unique<prodos_edit>();
+template <class Kind> write_result begin_kind(const std::string& path, std::unique_ptr<edit>& out) {
+    auto ed = std::make_unique<Kind>();
     const write_result r = ed->begin(path);
     if (r == write_result::ok) out = std::move(ed);
     return r;
 }
 
 // Each writable kind, with what begins an edit of a file holding one (the
-// file's real path given) and the names its edits give.
+// file's real path given), the names its edits give and, for a kind that
+// does not hold every type, which files it takes.
 struct edit_kind {
     volume_kind kind;
     write_result (*begin)(const std::string& path, std::unique_ptr<edit>& out);
     new_file (*name_for)(std::string_view typed, bool directory);
+    bool (*holds)(const new_file& f) = nullptr;
 };
 constexpr edit_kind Edit_kinds[] = {
-    {volume_kind::prodos, begin_prodos, prodos_name_for},
+    {volume_kind::prodos, begin_kind<prodos_edit>, prodos_name_for},
+    {volume_kind::dos33, begin_kind<dos33_edit>, dos33_name_for, dos33_holds},
     {volume_kind::nufx, begin_nufx_edit, prodos_name_for},
 };
 
@@ -52,6 +56,12 @@ new_file name_for(const volume& v, std::string_view typed, bool directory) {
     for (const edit_kind& k : Edit_kinds)
         if (k.kind == v.kind()) return k.name_for(typed, directory);
     return prodos_name_for(typed, directory);
+}
+
+bool holds(const volume& v, const new_file& f) {
+    for (const edit_kind& k : Edit_kinds)
+        if (k.kind == v.kind()) return !k.holds || k.holds(f);
+    return true;
 }
 
 write_result begin_edit(const std::string& path, std::unique_ptr<edit>& out) {

@@ -3,77 +3,37 @@
 // track/sector lists. Text files end at their last byte that is not zero
 // (a random-access file holds zeros between its records) and read as
 // ProDOS text does (high bit cleared); binary and BASIC files lose the
-// length header DOS keeps in front of them.
+// length header DOS keeps in front of them, a binary file's load address
+// given as its aux type.
 #include <algorithm>
 #include <cstring>
 
-#include "disks/image.h"
+#include "disks/filesystems/dos33_layout.h"
 
 namespace disk::detail {
 
 namespace {
 
-constexpr unsigned Vtoc_track = 17;
-constexpr unsigned Entries_per_sector = 7;
-constexpr unsigned Entry_bytes = 35;
-constexpr unsigned Pairs_per_list = 122;
-// A random-access text file may reach far past the disk's own sectors
-// through holes; beyond this many it is taken as damaged.
-constexpr unsigned Max_file_sectors = 32768;
+using namespace dos33;
 
-enum : unsigned char {
-    Dos_text = 0x00,
-    Dos_integer = 0x01,
-    Dos_applesoft = 0x02,
-    Dos_binary = 0x04
-};
-
-unsigned char prodos_type_of(unsigned char dos_type) {
-    switch (dos_type) {
-    case Dos_text:
-        return 0x04;
-    case Dos_integer:
-        return 0xFA;
-    case Dos_applesoft:
-        return 0xFC;
-    case Dos_binary:
-        return 0x06;
-    case 0x10:
-        return 0xFE; // relocatable
-    default:
-        return 0x00;
-    }
+// The volume's sectors, read only.
+sectors sectors_of(const image& im) {
+    sectors d;
+    d.read = [&im](unsigned t, unsigned s, unsigned char* out) {
+        return read_sector(im, t, s, out);
+    };
+    return d;
 }
 
-bool sector_ok(unsigned t, unsigned s) {
-    return t < Dos_tracks && s < Dos_sectors;
-}
-
-// The file's data sectors in order, (0,0) for a hole. False when a list
-// leaves the disk, loops or reaches too far.
-bool data_sectors(const image& im, unsigned key, std::vector<unsigned>& out) {
-    out.clear();
-    std::vector<bool> seen(Dos_tracks * Dos_sectors);
-    unsigned char l[Sector_size];
-    unsigned t = key >> 8, s = key & 0xFF;
-    while (t != 0 || s != 0) {
-        if (!sector_ok(t, s) || seen[t * Dos_sectors + s] || !read_sector(im, t, s, l))
-            return false;
-        seen[t * Dos_sectors + s] = true;
-        const unsigned offset = word(l + 5);
-        for (unsigned k = 0; k < Pairs_per_list; ++k) {
-            const unsigned dt = l[0x0C + 2 * k], ds = l[0x0D + 2 * k];
-            if (dt == 0 && ds == 0) continue;
-            if (!sector_ok(dt, ds)) return false;
-            const unsigned at = offset + k;
-            if (at >= Max_file_sectors) return false;
-            if (out.size() <= at) out.resize(at + 1, 0);
-            out[at] = dt << 8 | ds;
-        }
-        t = l[1];
-        s = l[2];
-    }
-    return true;
+// A binary file's load address, from the header in its first sector (0
+// when it cannot be read).
+unsigned load_address(const image& im, const entry& e) {
+    std::vector<unsigned> data;
+    unsigned char d[Sector_size];
+    if (!file_sectors(sectors_of(im), e.key, data) || data.empty() || data[0] == 0 ||
+        !read_sector(im, data[0] >> 8, data[0] & 0xFF, d))
+        return 0;
+    return word(d);
 }
 
 } // namespace
@@ -83,9 +43,54 @@ bool dos33_vtoc_ok(const unsigned char* v) {
            v[0x35] == Dos_sectors && word(v + 0x36) == Sector_size;
 }
 
+int dos33_order_score(const image& im) {
+    const sectors d = sectors_of(im);
+    unsigned char v[Sector_size], c[Sector_size], l[Sector_size];
+    if (!read_sector(im, Vtoc_track, 0, v)) return -1;
+    std::vector<bool> seen(d.count());
+    int catalog = 0, good = 0, bad = 0;
+    bool ended = false;
+    // The chain is followed past the entry that ends the catalog, as far
+    // as it makes sense: in the wrong order it soon leads elsewhere (a blank
+    // catalog's second sector is its last).
+    for (unsigned t = v[1], s = v[2]; t != 0;) {
+        if (!d.on_disk(t, s) || seen[d.index(t, s)] || !read_sector(im, t, s, c)) {
+            if (ended) break;
+            return -1;
+        }
+        seen[d.index(t, s)] = true;
+        ++catalog;
+        for (unsigned k = 0; k < Entries_per_sector && !ended; ++k) {
+            const unsigned char* p = c + First_entry + k * Entry_bytes;
+            ended = p[0] == 0;
+            if (ended || p[0] == Deleted) continue;
+            // Each list of the file on the disk, once, at a multiple of 122
+            // sectors into it, its pairs on the disk.
+            std::vector<bool> lists(d.count());
+            bool sound = true;
+            for (unsigned lt = p[0], ls = p[1]; sound && lt != 0;) {
+                sound = d.on_disk(lt, ls) && !lists[d.index(lt, ls)] &&
+                        read_sector(im, lt, ls, l) && word(l + 5) % Pairs_per_list == 0;
+                if (!sound) break;
+                lists[d.index(lt, ls)] = true;
+                for (unsigned q = 0; q < Pairs_per_list && sound; ++q)
+                    sound = d.on_disk(l[First_pair + 2 * q], l[First_pair + 2 * q + 1]) ||
+                            l[First_pair + 2 * q] == 0;
+                lt = l[1];
+                ls = l[2];
+            }
+            (sound ? good : bad) += 1;
+        }
+        t = c[1];
+        s = c[2];
+    }
+    if (bad > good) return -1;
+    return catalog + 2 * good;
+}
+
 bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
     std::vector<unsigned> sectors;
-    if (!data_sectors(im, e.key, sectors)) return false;
+    if (!file_sectors(sectors_of(im), e.key, sectors)) return false;
     unsigned char d[Sector_size];
     auto load = [&](std::size_t i) {
         if (i >= sectors.size() || sectors[i] == 0) {
@@ -94,7 +99,7 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
         }
         return read_sector(im, sectors[i] >> 8, sectors[i] & 0xFF, d);
     };
-    if (e.form == Dos_text) {
+    if (e.form == Type_text) {
         // Up to the last byte that is not zero, holes read as zeros: a
         // random-access file's records lie apart with zeros between them
         // (its first may even be a hole), and a sequential file ends at its
@@ -126,9 +131,9 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
     }
     std::size_t skip = 0;
     long length = -1; // all the sectors
-    if (e.form == Dos_binary || e.form == Dos_applesoft || e.form == Dos_integer) {
+    if (e.form == Type_binary || e.form == Type_applesoft || e.form == Type_integer) {
         if (!load(0)) return false;
-        skip = e.form == Dos_binary ? 4 : 2;
+        skip = e.form == Type_binary ? 4 : 2;
         length = static_cast<long>(word(d + skip - 2));
         if (static_cast<long>(skip) + length > static_cast<long>(sectors.size()) * Sector_size)
             return false; // a length the sectors cannot hold
@@ -148,33 +153,30 @@ bool dos33_read(const image& im, const entry& e, const sink_fn& sink) {
 bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged) {
     unsigned char v[Sector_size], c[Sector_size];
     if (!read_sector(im, Vtoc_track, 0, v)) return false;
-    std::vector<bool> seen(Dos_tracks * Dos_sectors);
+    const sectors d = sectors_of(im);
+    std::vector<bool> seen(d.count());
     unsigned t = v[1], s = v[2];
     bool done = false;
-    while (!done && (t != 0 || s != 0)) {
-        if (!sector_ok(t, s) || seen[t * Dos_sectors + s] || !read_sector(im, t, s, c)) {
+    while (!done && t != 0) {
+        if (!d.on_disk(t, s) || seen[d.index(t, s)] || !read_sector(im, t, s, c)) {
             damaged = true;
             break;
         }
-        seen[t * Dos_sectors + s] = true;
+        seen[d.index(t, s)] = true;
         for (unsigned k = 0; k < Entries_per_sector; ++k) {
-            const unsigned char* p = c + 0x0B + k * Entry_bytes;
+            const unsigned char* p = c + First_entry + k * Entry_bytes;
             if (p[0] == 0) { // never used: the catalog ends here
                 done = true;
                 break;
             }
-            if (p[0] == 0xFF) continue; // deleted
+            if (p[0] == Deleted) continue;
             entry e;
-            std::size_t len = 30;
-            while (len > 0 && (p[3 + len - 1] & 0x7F) == ' ')
-                --len;
-            for (std::size_t i = 0; i < len; ++i)
-                e.name += static_cast<char>(p[3 + i] & 0x7F);
-            e.locked = (p[2] & 0x80) != 0;
+            e.name = name_of(p);
+            e.locked = (p[2] & Locked) != 0;
             e.form = p[2] & 0x7F; // the type byte
             e.file_type = prodos_type_of(e.form);
             e.key = p[0] << 8 | p[1];
-            e.blocks_used = word(p + 33);
+            e.blocks_used = word(p + 0x21);
             long size = 0;
             const bool whole = dos33_read(im, e, [&](const unsigned char*, std::size_t n) {
                 size += static_cast<long>(n);
@@ -182,6 +184,8 @@ bool dos33_list(const image& im, std::vector<entry>& out, bool& damaged) {
             });
             if (!whole) size = 0; // a damaged file fails when it is read
             e.eof = size;
+            if (e.form == Type_binary)
+                e.aux_type = static_cast<unsigned short>(load_address(im, e));
             out.push_back(std::move(e));
         }
         t = c[1];

@@ -376,6 +376,9 @@ void open_terminal() {
 
 void close_terminal() {
     if (!Session.active) return;
+    // A converter at work ends first: once the handlers are the defaults,
+    // a hangup already on its way ends us before it could be stopped.
+    dos::end_running_program();
     if (Session.console) ::ioctl(Session.fd, KIOCSOUND, 0);
     drain_replies();
     Session.active = 0;

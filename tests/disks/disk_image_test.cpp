@@ -450,16 +450,16 @@ TEST(DiskImageDamage, Dos33ChainsThatLoop) {
     disk::open_result r;
     const std::size_t vtoc = 17 * 16 * 256;
     const std::size_t catalog = (base[vtoc + 1] * 16 + base[vtoc + 2]) * 256;
+    // A catalog that comes back to itself holds together in no order: not
+    // a volume (the drive is not ready) rather than half a catalog.
     bytes b = base;
-    b[catalog + 1] = 17; // next catalog sector: back to itself
+    b[catalog + 1] = 17;
     b[catalog + 2] = base[vtoc + 2];
     auto im = from(b, r);
-    ASSERT_TRUE(im);
+    EXPECT_FALSE(im);
+    EXPECT_EQ(r, disk::open_result::not_image);
     std::vector<disk::entry> es;
     bool damaged = false;
-    ASSERT_TRUE(disk::list(*im, 0, es, damaged));
-    EXPECT_TRUE(damaged);
-    EXPECT_EQ(es.size(), 7u);
 
     // A track/sector list pointing to itself, and one pointing off the disk.
     im = from(base, r);
@@ -470,7 +470,8 @@ TEST(DiskImageDamage, Dos33ChainsThatLoop) {
         b = base;
         b[list_at + 1] = static_cast<unsigned char>(t);
         b[list_at + 2] = static_cast<unsigned char>(s);
-        im = from(b, r);
+        im = from(b, r); // one file of sixteen damaged: the rest still read
+        ASSERT_TRUE(im) << t;
         bytes out;
         EXPECT_FALSE(disk::read_file(*im, big, out)) << t;
     }

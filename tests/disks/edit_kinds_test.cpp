@@ -33,6 +33,7 @@
 #include "disks/edit.h"
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
+#include "support/dos33_check.h"
 #include "support/edit_hooks.h"
 #include "support/platform_fixture.h"
 #include "support/prodos_check.h"
@@ -43,11 +44,6 @@ namespace {
 using testing_support::file_bytes;
 using bytes = std::vector<unsigned char>;
 using disk::write_result;
-
-void spit(const std::string& path, const bytes& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 bytes pattern(std::size_t n, unsigned seed) {
     bytes b(n);
@@ -126,6 +122,20 @@ std::vector<std::string> prodos_problems(const std::string& path) {
     auto im = disk::open(path, r);
     if (!im) return {"does not open"};
     return prodos_check::check(*im);
+}
+
+// Text as a text file holds it: 7-bit ASCII, lines ended by CR.
+bytes text_pattern(std::size_t n, unsigned seed) {
+    bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<unsigned char>(i % 61 == 60 ? '\r' : ' ' + (i * 7 + seed) % 95);
+    return b;
+}
+
+std::vector<std::string> dos33_problems(const std::string& path) {
+    const bytes volume = dos33_check::volume_bytes(path, path.ends_with(".po"));
+    const dos33_check::report r = dos33_check::read(volume);
+    return r.problems;
 }
 
 struct kind_row {
@@ -216,6 +226,49 @@ const kind_row Writable_kinds[] = {
          return std::string();
      },
      prodos_problems, true, true, true},
+    {"DOS 3.3", "kind.dsk",
+     [](const testing_support::temp_tree&) { return dos33_check::blank_volume(); },
+     [](const bytes&, const std::string&) { return std::string(); }, dos33_problems, false, false,
+     true},
+    {"DOS 3.3 in ProDOS order", "kind.po",
+     [](const testing_support::temp_tree&) {
+         return dos33_check::prodos_ordered(dos33_check::blank_volume());
+     },
+     [](const bytes&, const std::string&) { return std::string(); }, dos33_problems, false, false,
+     true},
+    {"DOS 3.3 2IMG", "kind.2mg",
+     [](const testing_support::temp_tree&) {
+         const bytes volume = dos33_check::blank_volume();
+         bytes b(Two_img_header, 0);
+         std::memcpy(b.data(), "2IMGTEST", 8);
+         b[8] = Two_img_header;
+         b[10] = 1;            // version
+         put_le32(b, 0x0C, 0); // DOS order
+         put_le32(b, 0x18, Two_img_header);
+         put_le32(b, 0x1C, static_cast<std::uint32_t>(volume.size()));
+         b.insert(b.end(), volume.begin(), volume.end());
+         return b;
+     },
+     [](const bytes& before, const std::string& path) {
+         const bytes after = file_bytes(path);
+         if (after.size() != before.size()) return std::string("size changed");
+         if (!std::equal(before.begin(), before.begin() + Two_img_header, after.begin()))
+             return std::string("header changed");
+         return std::string();
+     },
+     dos33_problems, false, false, true},
+    {"DOS 3.3 gzip", "kind.do.gz",
+     [](const testing_support::temp_tree&) { return gzip_of(dos33_check::blank_volume()); },
+     [](const bytes&, const std::string& path) {
+         const bytes after = file_bytes(path);
+         if (after.size() < 2 || after[0] != 0x1F || after[1] != 0x8B)
+             return std::string("no longer gzip");
+         if (gunzip(path).size() != 35u * 16 * 256)
+             return std::string("inflates to the wrong size");
+         return std::string();
+     },
+     dos33_problems, false, false, true},
+
     {"ShrinkIt", "kind.shk",
      [](const testing_support::temp_tree& tree) {
          const std::string p = tree.path("blank.tmp");
@@ -239,7 +292,7 @@ class EditKinds : public ::testing::TestWithParam<kind_row> {
   protected:
     void SetUp() override {
         image = tree.path(GetParam().file);
-        spit(image, GetParam().make(tree));
+        testing_support::write_file(image, GetParam().make(tree));
         made = file_bytes(image);
     }
 
@@ -301,7 +354,7 @@ class EditKinds : public ::testing::TestWithParam<kind_row> {
 };
 
 TEST_P(EditKinds, ChangesReadBackFromTheViewAndFromTheFile) {
-    const bytes notes = pattern(3000, 1), inner = pattern(70000, 2);
+    const bytes notes = text_pattern(3000, 1), inner = pattern(70000, 2);
     std::unique_ptr<disk::edit> ed;
     ASSERT_EQ(disk::begin_edit(image, ed), write_result::ok);
     disk::new_file f("NOTES", 0x04, 0);
@@ -486,7 +539,7 @@ TEST_P(EditKinds, AnotherProgramsSaveMeanwhileLosesNothing) {
         SCOPED_TRACE(max_saves);
         saves = 0;
         hooks.before = [max_saves](const std::string& path) {
-            if (saves++ < max_saves) spit(path, saved);
+            if (saves++ < max_saves) testing_support::write_file(path, saved);
         };
         const write_result r = add("MINE", pattern(1200, 4));
         hooks.before = nullptr;
@@ -494,7 +547,7 @@ TEST_P(EditKinds, AnotherProgramsSaveMeanwhileLosesNothing) {
             EXPECT_EQ(r, write_result::ok);
             EXPECT_EQ(names(), (std::vector<std::string>{"EMULATED", "MINE"}));
             expect_sound("after the redone change");
-            spit(image, made);
+            testing_support::write_file(image, made);
         } else {
             EXPECT_EQ(r, write_result::changed);
             EXPECT_EQ(saves, 2); // the change and its one redo
@@ -537,9 +590,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EditKinds, ::testing::ValuesIn(Writable_kinds),
 TEST(EditKindsNeverWritten, RefuseToBegin) {
     testing_support::temp_tree tree;
     const std::string data = std::string(BIVERT_SOURCE_DIR) + "/tests/data/";
-    for (const char* name :
-         {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg", "archives/dirtest.sdk",
-          "archives/aw.bny", "images/simple-sparse.do"}) {
+    for (const char* name : {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg",
+                             "archives/dirtest.sdk", "archives/aw.bny"}) {
         SCOPED_TRACE(name);
         const std::string path = tree.path(std::filesystem::path(name).filename());
         std::filesystem::copy_file(data + name, path);

@@ -48,6 +48,10 @@ std::string image_host_name_for(const resolved& dir, std::string_view host);
 // under the extension it was asked for: a DOS kind (a .TXT, say) would be
 // a ProDOS binary file that no panel lists, so none is made.
 bool image_lists_new_file(const resolved& r);
+// Why the volume of `r` holds no file of the kind made under the path `r`
+// (an AppleWorks file on a DOS 3.3 disk): a sentence for the notice, or
+// nullptr when it holds one.
+const char* image_refuses_new_file(const resolved& r);
 
 // Changes inside disk-image drives, for the DOS file services: 0 or -1
 // with errno, as the host calls they stand for.

@@ -174,9 +174,17 @@ bool image_stage::stand_in(const resolved& r, std::string& host) {
             host = s.host;
             return true;
         }
-    if (!r.exists && !image_lists_new_file(r)) {
-        errno = EINVAL; // refused before the converter runs: nothing is written
-        return false;
+    // Refused before the converter runs: nothing is written.
+    if (!r.exists) {
+        if (const char* refused = image_refuses_new_file(r)) {
+            why_ = refused;
+            errno = EINVAL;
+            return false;
+        }
+        if (!image_lists_new_file(r)) {
+            errno = EINVAL;
+            return false;
+        }
     }
     if (!make_dir()) return false;
     host = dir_ + "/" + std::to_string(files_.size()) + "/" + r.dos.back();

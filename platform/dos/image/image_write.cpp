@@ -217,6 +217,17 @@ bool image_lists_new_file(const resolved& r) {
     return ci_equal{}(extension_of(listed_name(entry_for_new_file(r))), extension_of(r.last_token));
 }
 
+const char* image_refuses_new_file(const resolved& r) {
+    const std::string& root = state().drives[r.drive].root;
+    struct stat sb;
+    std::shared_ptr<const disk::volume> v;
+    if (::stat(root.c_str(), &sb) != 0 || !(v = image_at(root, sb))) return nullptr;
+    const disk::new_file n = entry_for_new_file(r);
+    if (disk::holds(*v, n)) return nullptr;
+    const bool appleworks = n.file_type == 0x19 || n.file_type == 0x1A || n.file_type == 0x1B;
+    return appleworks ? "AppleWorks files need a ProDOS disk." : "";
+}
+
 int image_mkdir(const resolved& r) {
     unsigned dir = 0;
     if (!parent_key(r, dir)) return -1;

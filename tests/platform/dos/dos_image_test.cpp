@@ -24,6 +24,7 @@
 #include "disks/write.h"
 #include "dos_test_util.h"
 #include "platform/pc.h"
+#include "support/dos33_check.h"
 #include "support/edit_hooks.h"
 #include "support/prodos_check.h"
 #include "support/test_files.h"
@@ -337,10 +338,9 @@ TEST_F(DosImage, ARootThatBecomesAnotherKindIsReadAsWhatItIsNow) {
 TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
     tree.write("note.txt", "hello\n");
     converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
-    // DOS 3.3, a track image, a 2IMG marked locked, an image file without
-    // write permission.
-    for (const char* image :
-         {"simple-sparse.do", "prodos-bigfiles.woz.gz", "prodos-disk.2mg", "simple-dir-test.po"}) {
+    // A track image, a 2IMG marked locked, an image file without write
+    // permission.
+    for (const char* image : {"prodos-bigfiles.woz.gz", "prodos-disk.2mg", "simple-dir-test.po"}) {
         SCOPED_TRACE(image);
         map(image);
         if (std::string(image) == "simple-dir-test.po") ::chmod(image_path.c_str(), 0444);
@@ -442,6 +442,73 @@ TEST_F(DosImage, WritingIntoAProDOSImage) {
     EXPECT_EQ(dos::unlink("A:\\README.DOC"), 0);
     sound("removed");
     EXPECT_EQ(names("A:\\*.*", dos::FA_DIREC), (strings{"FILES_~1.WIT", "PRODOS~1.1", "SUBDIR1"}));
+}
+
+TEST_F(DosImage, WritingIntoADos33Image) {
+    map("simple-sparse.do");
+    auto sound = [&](const char* after) {
+        const auto r = dos33_check::read(dos33_check::volume_bytes(image_path));
+        EXPECT_TRUE(r.problems.empty()) << after << ": " << r.problems.front();
+        return r;
+    };
+    // A conversion into the disk: a DOS 3.3 text file named by the stem,
+    // high-bit ASCII on the disk, read back as the converter wrote it.
+    tree.write("c/note.txt", "Dear Sir\rYours\r");
+    tree.write("c/memo.txt", "memo\r");
+    converter("copyin", "#!/bin/sh\ntouch \"" + tree.path("ran") + "\"\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\Note.gwp"};
+    ASSERT_EQ(dos::run("copyin", args, 2), 0);
+    auto r = sound("converted into");
+    ASSERT_TRUE(r.find("NOTE"));
+    EXPECT_EQ(r.find("NOTE")->type, 0u);
+    const auto stored = r.find("NOTE")->text();
+    const std::string text(stored.begin(), stored.end());
+    EXPECT_EQ(text, "Dear Sir\rYours\r");
+    EXPECT_EQ(names("A:\\NOTE.GWP", 0), strings{"NOTE.GWP"});
+    EXPECT_EQ(search("A:\\NOTE.GWP", 0).front().size, 15);
+    // The same name again is never a second entry: F5 onto it is refused.
+    EXPECT_NE(dos::run("copyin", args, 2), 0);
+
+    // An AppleWorks file is refused before its converter runs, saying why.
+    ::unlink(tree.path("ran").c_str());
+    const std::string before = file_text(image_path);
+    const char* const memo[2] = {"C:\\MEMO.TXT", "A:\\MEMO.AWP"};
+    char why[80] = "";
+    EXPECT_NE(dos::run("copyin", memo, 2, why, sizeof why), 0);
+    EXPECT_STREQ(why, "AppleWorks files need a ProDOS disk.");
+    EXPECT_FALSE(tree.exists("ran"));
+    EXPECT_EQ(file_text(image_path), before);
+
+    // No directories on DOS 3.3; renames and deletes as on ProDOS.
+    EXPECT_EQ(dos::mkdir("A:\\LETTERS"), -1);
+    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(dos::rename("A:\\NOTE.GWP", "A:\\LETTER.GWP"), 0);
+    r = sound("renamed");
+    EXPECT_TRUE(r.find("LETTER") && !r.find("NOTE"));
+    EXPECT_EQ(dos::unlink("A:\\LETTER.GWP"), 0);
+    r = sound("removed");
+    EXPECT_FALSE(r.find("LETTER"));
+    EXPECT_EQ(file_text(image_path).size(), 143360u);
+}
+
+// A DOS 3.3 volume another tool stored in ProDOS sector order reads in
+// that order whatever its name says: its text file converts.
+TEST_F(DosImage, ADos33VolumeInProdosOrderReadsRight) {
+    const auto dos = dos33_check::volume_bytes(image_data("simple-sparse.do"));
+    const auto po = dos33_check::prodos_ordered(dos);
+    for (const char* name : {"dos33.po", "dos33.do"}) {
+        SCOPED_TRACE(name);
+        tree.write(name, std::string(po.begin(), po.end()));
+        image_path = tree.path(name);
+        tree.mkdir("c");
+        dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+        converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+        const char* const args[2] = {"A:\\TXTSMA~1.GWP", "C:\\SMALL.TXT"};
+        ASSERT_EQ(dos::run("imgcopy", args, 2), 0);
+        EXPECT_EQ(tree.read("c/SMALL.TXT"), "HELLO, WORLD!\rGOODBYE.\r");
+        EXPECT_EQ(names("A:\\*.GWP", 0),
+                  (strings{"SPARSE~1.GWP", "TXTBIG~1.GWP", "TXTNOT~1.GWP", "TXTSMA~1.GWP"}));
+    }
 }
 
 // A DOS kind of file would be a ProDOS binary file that no panel lists:
