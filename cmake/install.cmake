@@ -4,13 +4,13 @@
 #   cmake --install build [--prefix DIR]     (DESTDIR is honoured)
 #   cpack -G DEB   (from the build directory), or: make package
 #
-# bivert, bivert-full and every converter go into bin/ side by side, since the shell
-# looks for its converters beside itself; manual pages into
+# bivert, bivert-full, bvdisk and every converter go into bin/ side by side, since the
+# shell and bvdisk look for the converters beside themselves; manual pages into
 # share/man/man1/ (compressed, as Debian wants them), the READMEs, the
 # credits of third-party data and the demo files into share/doc/bivert/.
 include(GNUInstallDirs)
 
-install(TARGETS bivert bivert-full RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS bivert bivert-full bvdisk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every converter (BIVERT_CONVERTERS: each executable the converters folder
 # defines), so a new converter is installed without touching this file.
@@ -73,7 +73,9 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Both editions are installed: bivert, the demonstration edition, converts\n"
     "AppleWorks word processor files to ASCII text and back and refuses the\n"
     "other pairs it lists; bivert-full, the full edition, converts all\n"
-    "fourteen. The demo files and bvdemo.doc are in /usr/share/doc/bivert.")
+    "fourteen. bvdisk lists, reads and changes the disk images and archives on\n"
+    "the command line and converts whole collections of them in one run. The\n"
+    "demo files and bvdemo.doc are in /usr/share/doc/bivert.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

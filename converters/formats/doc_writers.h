@@ -40,6 +40,9 @@ class awp_doc_writer final : public doc_sink {
     std::uint64_t records() const { return records_; }
 
   private:
+    // characters() of a run that begins a paragraph, fills a line or
+    // follows a change of style.
+    void long_run(const unsigned char* text, std::size_t size);
     void put(unsigned char byte, bool visible);
     void write_styles(bool ends_only);
     void begin_paragraph();
@@ -54,8 +57,8 @@ class awp_doc_writer final : public doc_sink {
     bool started_ = false;     // the current paragraph has something
     alignment wanted_ = alignment::left, current_ = alignment::left;
     unsigned wanted_spacing_ = 1, current_spacing_ = 1; // single, double or triple
-    std::array<bool, Style_count> on_{}, written_{};    // as asked for; as in the file
-    bool styles_changed_ = false;                       // on_ may differ from written_
+    unsigned on_ = 0, written_ = 0; // a bit a style: as asked for; as in the file
+    bool styles_changed_ = false;   // on_ may differ from written_
     std::uint64_t paragraphs_ = 0, records_ = 0;
 };
 
@@ -98,6 +101,7 @@ class line_text_writer final : public doc_sink {
     enum class dialect { dos, apple };
     line_text_writer(writer& out, dialect d) : out_(out), dialect_(d) {}
     void character(unsigned char c) override;
+    bool keeps_styles() const override { return false; }
     void characters(const unsigned char* text, std::size_t size) override;
     void tab() override;
     void paragraph_end() override;

@@ -35,6 +35,9 @@ class doc_sink {
     // Where the number of the page is printed; text alone has no place for it.
     virtual void page_number() {}
     virtual void set_style(style, bool /*on*/) {}
+    // False for a sink that drops styles (its set_style does nothing), so
+    // that a reader need not end a run of characters at a style's code.
+    virtual bool keeps_styles() const { return true; }
     // For the paragraph that begins next and those after it; a change
     // inside a paragraph waits for the next one.
     virtual void align(alignment) {}

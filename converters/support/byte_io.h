@@ -298,6 +298,7 @@ constexpr const char* Seven_bit_text = "damaged file: bit 7 of every byte is los
 // Reads a source one byte at a time through a buffer.
 class reader {
   public:
+    static constexpr std::size_t Buffer_size = 128 * 1024; // read at a time
     explicit reader(byte_source& source) : source_(source) {}
 
     // The next byte, or -1 at the end or after a read error (see failed()).
@@ -365,7 +366,7 @@ class reader {
     void look_for_bit_7(std::size_t size);
 
     byte_source& source_;
-    std::array<unsigned char, 128 * 1024> buf_{};
+    std::array<unsigned char, Buffer_size> buf_{};
     std::size_t next_ = 0, end_ = 0;
     std::uint64_t offset_ = 0;
     bool failed_ = false, at_end_ = false;
@@ -398,25 +399,8 @@ class writer {
             put_across(data, size);
             return;
         }
-        unsigned char* to = buf_.data() + used_;
+        copy_short(buf_.data() + used_, data, size);
         used_ += size;
-        // The short runs of a document between its codes are copied here
-        // without a call: 32 bytes or fewer in two copies that may overlap.
-        if (size > 32) {
-            std::memcpy(to, data, size);
-        } else if (size >= 16) {
-            std::memcpy(to, data, 16);
-            std::memcpy(to + size - 16, data + size - 16, 16);
-        } else if (size >= 8) {
-            std::memcpy(to, data, 8);
-            std::memcpy(to + size - 8, data + size - 8, 8);
-        } else if (size >= 4) {
-            std::memcpy(to, data, 4);
-            std::memcpy(to + size - 4, data + size - 4, 4);
-        } else {
-            for (std::size_t i = 0; i < size; ++i)
-                to[i] = data[i];
-        }
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
     void put_word(unsigned value) {

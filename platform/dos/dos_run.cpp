@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/program_path.h"
 #include "common/work_file_name.h"
 #include "disks/edit/working_copy.h"
 #include "platform/dos/dos_drive.h"
@@ -56,34 +57,7 @@ volatile sig_atomic_t running_pid = 0;
 char new_target[PATH_MAX];
 volatile sig_atomic_t new_target_set = 0;
 
-bool is_program(const std::string& path) {
-    struct stat sb;
-    return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) &&
-           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-std::string own_directory() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = '\0';
-    return parent_of(buf);
-}
-
-std::string find_program(const std::string& name) {
-    if (const std::string own = own_directory(); !own.empty() && is_program(own + "/" + name))
-        return own + "/" + name;
-    const char* path = std::getenv("PATH");
-    for (std::string_view rest(path ? path : ""); !rest.empty();) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        if (dir.empty() || dir[0] != '/') continue; // "", "." and "bin" mean the current directory
-        const std::string candidate = std::string(dir) + "/" + name;
-        if (is_program(candidate)) return candidate;
-    }
-    return {};
-}
+using program_path::find_program;
 
 // The child's working directory: the current directory of the current drive.
 std::string working_directory() {

@@ -8,6 +8,7 @@
 
 #include "conversions/convert_awp.h"
 #include "conversions/convert_wp.h"
+#include "formats/msdos/wp_format.h"
 #include "formats/msdos/wp_reader.h"
 #include "support.h"
 
@@ -495,6 +496,41 @@ TEST(WpToAwp, InitialCodesInThePrefixSetJustificationAndSpacing) {
     const std::string html = WpdHtml(dir / "back.wp");
     EXPECT_NE(html.find("two"), std::string::npos) << html;
     EXPECT_EQ(html.find("text-align:justify"), std::string::npos) << html;
+}
+
+// The reader takes codes where they lie in its buffer and reads those that
+// cross its end byte by byte: each kind of code at every place across the
+// end reads as it does anywhere else, and a damaged one is found at its
+// offset.
+TEST(WpToGwp, CodesAcrossTheEndOfTheReadBufferReadAsAnywhere) {
+    const struct {
+        std::string code, shown; // shown "\t": the blanks to the next stop of 8
+    } cases[] = {
+        {Bold_on, ""},
+        {Left_tab, "\t"},
+        {"\x0D", " "}, // soft return
+        {"\xA9", "-"}, // hard hyphen
+        {std::string("\xC0x\0\xC0", 4), "x"},
+        {Variable(0xD1, 0x01, std::string(30, 'z')), ""},
+        {Variable(0xD0, 0x06, std::string("\x01\x00", 2)), ""},
+    };
+    const std::size_t end = conv::reader::Buffer_size - wp::Prefix_size; // of the text
+    for (const auto& c : cases)
+        for (std::size_t before = end - c.code.size() - 1; before <= end + 1; ++before) {
+            SCOPED_TRACE(testing::Message() << c.shown << " after " << before);
+            std::string text(before, 'a');
+            std::string shown = c.shown == "\t" ? std::string(8 - before % 8, ' ') : c.shown;
+            EXPECT_EQ(Convert(conv::wp_to_gwp, WpFile(text + c.code + "b\n")),
+                      text + shown + "b\r");
+            if (c.code.size() < 3) continue;
+            // The same code with its closing byte wrong.
+            std::string bad = c.code;
+            bad.back() = 'q';
+            conv::result r;
+            Convert(conv::wp_to_gwp, WpFile(text + bad + "b\n"), nullptr, &r);
+            EXPECT_EQ(r.code, conv::status::wp_bad_code);
+            EXPECT_EQ(r.offset, wp::Prefix_size + before);
+        }
 }
 
 TEST(WpToAwp, WordPerfect50IsReadToo) {

@@ -32,11 +32,6 @@ bytes numbered(long long size) {
     return b;
 }
 
-void spit(const std::string& path, const bytes& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // Where a block's two halves lie in a disk kept in DOS 3.3 order: block
 // b of a track is sectors (0,14), (13,12), (11,10), ... (1,15) of it.
 long long dos_half(unsigned block, int half) {
@@ -90,10 +85,10 @@ TEST(Device, WritesReachTheFileAtStoreAndOnlyTheirs) {
     testing_support::temp_tree tree;
     const std::string path = tree.path("disk.do");
     const bytes disk = numbered(Floppy + 64); // a header's worth before the disk
-    spit(path, disk);
+    testing_support::write_file(path, disk);
     for (const bool dos_order : {false, true}) {
         SCOPED_TRACE(dos_order ? "DOS 3.3 order" : "ProDOS order");
-        spit(path, disk);
+        testing_support::write_file(path, disk);
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         auto d = disk::file_device(fd, static_cast<long long>(disk.size()), true);

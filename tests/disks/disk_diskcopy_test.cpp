@@ -30,11 +30,6 @@ std::string image_data(const std::string& name) {
     return std::string(BIVERT_SOURCE_DIR) + "/tests/data/images/" + name;
 }
 
-void spit(const std::string& path, const bytes& b) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 void put_be32(bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
@@ -86,7 +81,7 @@ TEST(DiskCopy, ReadBlockForBlockWithOrWithoutTags) {
     ASSERT_EQ(volume.size(), 1600u * 512);
     testing_support::temp_tree tree;
     for (const bytes& tags : {bytes{}, some_tags(1600)}) {
-        spit(tree.path("disk.image"), diskcopy(volume, tags));
+        testing_support::write_file(tree.path("disk.image"), diskcopy(volume, tags));
         disk::open_result r;
         auto im = disk::open(tree.path("disk.image"), r);
         ASSERT_TRUE(im) << static_cast<int>(r);
@@ -179,7 +174,7 @@ TEST(DiskCopy, ChangesKeepTheTagsAndStoreTheChecksum) {
     const bytes volume = samples_volume();
     const bytes tags = some_tags(1600);
     const std::string path = tree.path("samples.dsk");
-    spit(path, diskcopy(volume, tags));
+    testing_support::write_file(path, diskcopy(volume, tags));
     ::chmod(path.c_str(), 0644);
     tree.mkdir("c");
     dos::init(("A=" + path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());

@@ -45,11 +45,6 @@ using testing_support::file_bytes;
 using bytes = std::vector<unsigned char>;
 using disk::write_result;
 
-void spit(const std::string& path, const bytes& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 bytes pattern(std::size_t n, unsigned seed) {
     bytes b(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -297,7 +292,7 @@ class EditKinds : public ::testing::TestWithParam<kind_row> {
   protected:
     void SetUp() override {
         image = tree.path(GetParam().file);
-        spit(image, GetParam().make(tree));
+        testing_support::write_file(image, GetParam().make(tree));
         made = file_bytes(image);
     }
 
@@ -544,7 +539,7 @@ TEST_P(EditKinds, AnotherProgramsSaveMeanwhileLosesNothing) {
         SCOPED_TRACE(max_saves);
         saves = 0;
         hooks.before = [max_saves](const std::string& path) {
-            if (saves++ < max_saves) spit(path, saved);
+            if (saves++ < max_saves) testing_support::write_file(path, saved);
         };
         const write_result r = add("MINE", pattern(1200, 4));
         hooks.before = nullptr;
@@ -552,7 +547,7 @@ TEST_P(EditKinds, AnotherProgramsSaveMeanwhileLosesNothing) {
             EXPECT_EQ(r, write_result::ok);
             EXPECT_EQ(names(), (std::vector<std::string>{"EMULATED", "MINE"}));
             expect_sound("after the redone change");
-            spit(image, made);
+            testing_support::write_file(image, made);
         } else {
             EXPECT_EQ(r, write_result::changed);
             EXPECT_EQ(saves, 2); // the change and its one redo

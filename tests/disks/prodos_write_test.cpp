@@ -27,11 +27,6 @@ using testing_support::file_bytes;
 
 using bytes = std::vector<unsigned char>;
 
-void spit(const std::string& path, const bytes& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 bytes pattern(std::size_t n, unsigned seed) {
     bytes b(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -51,7 +46,7 @@ class ProdosWrite : public ::testing::Test {
         if (name.ends_with(".2mg")) b[0x13] &= 0x7F; // clear the locked flag
         std::string dest =
             tree.path(name.ends_with(".gz") ? name.substr(0, name.size() - 3) : name);
-        spit(dest, b);
+        testing_support::write_file(dest, b);
         return dest;
     }
 
@@ -287,7 +282,7 @@ TEST_F(ProdosWrite, ABitMapThatLiesIsNotBelieved) {
     const std::string path = copy_of("simple-dir-test.po");
     bytes b = file_bytes(path);
     b[6 * 512] |= 0x01;
-    spit(path, b);
+    testing_support::write_file(path, b);
     {
         disk::prodos_edit ed;
         ASSERT_EQ(ed.begin(path), disk::write_result::ok);
@@ -300,7 +295,7 @@ TEST_F(ProdosWrite, ABitMapThatLiesIsNotBelieved) {
     // A volume whose blocks are owned twice is not written at all.
     b = file_bytes(path);
     b[2 * 512 + 4 + 0x27 + 0x11] = 2; // the first entry's key block: the volume directory
-    spit(path, b);
+    testing_support::write_file(path, b);
     disk::prodos_edit ed;
     EXPECT_EQ(ed.begin(path), disk::write_result::damaged);
 }

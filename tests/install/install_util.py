@@ -18,9 +18,14 @@ def manual_pages():
     return sorted(os.path.basename(p)[:-2] for p in glob.glob(os.path.join(SOURCE, "man", "*.1")))
 
 
+def tools():
+    """The command-line programs beside the shell that are no converters."""
+    return ["bvdisk"]
+
+
 def converters():
-    """Every program with a page except the shell itself: the converters."""
-    return [name for name in manual_pages() if name != "bivert"]
+    """Every program with a page but the shell and the tools: the converters."""
+    return [name for name in manual_pages() if name != "bivert" and name not in tools()]
 
 
 def man_warnings(page):

@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import fixtures  # noqa: E402
-from install_util import BUILD, SOURCE, converters, man_warnings, manual_pages  # noqa: E402
+from install_util import BUILD, SOURCE, converters, man_warnings, manual_pages, tools  # noqa: E402
 
 PREFIX = "/opt/bivert-test"
 PROGRAMS = ["bivert", "bivert-full"]  # the demonstration and the full edition
@@ -53,10 +53,11 @@ class Installed(unittest.TestCase):
         expected += ["share/man/man1/%s.1.gz" % name for name in manual_pages() + ["bivert-full"]]
         for rel in expected:
             self.assertTrue(os.path.isfile(os.path.join(self.root, rel)), rel)
-        for name in PROGRAMS + converters():
+        expected += ["bin/" + name for name in tools()]
+        for name in PROGRAMS + tools() + converters():
             self.assertTrue(os.access(os.path.join(self.bin, name), os.X_OK), name)
         # and every installed program has its manual page (bivert-full shares bivert's)
-        self.assertEqual(sorted(os.listdir(self.bin)), sorted(PROGRAMS + converters()))
+        self.assertEqual(sorted(os.listdir(self.bin)), sorted(PROGRAMS + tools() + converters()))
         demo = sorted(os.listdir(os.path.join(SOURCE, "demo")))
         self.assertEqual(sorted(os.listdir(os.path.join(self.root, "share/doc/bivert/demo"))), demo)
 
@@ -89,6 +90,24 @@ class Installed(unittest.TestCase):
             r = self.run_here(name, "--version")
             self.assertEqual(r.stdout.splitlines()[0], "%s (Bivert) 1.0" % name)
             self.assert_licence(r.stdout)
+
+    def test_bvdisk_answers_and_finds_the_installed_converters(self):
+        r = self.run_here("bvdisk", "--version")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(r.stdout.splitlines()[0], "bvdisk (Bivert) 1.0")
+        self.assert_licence(r.stdout)
+        r = self.run_here("bvdisk", "--help")
+        self.assertEqual(r.returncode, 0)
+        self.assertTrue(r.stdout.startswith("Usage: bvdisk"), r.stdout)
+        # an export from another directory runs the converters installed beside it
+        archive = os.path.join(SOURCE, "tests", "data", "archives", "aw-lzw2.shk")
+        out = os.path.join(self.away, "exported")
+        r = subprocess.run([os.path.join(self.bin, "bvdisk"), "export", archive, "-o", out],
+                           cwd=self.away, env=dict(self.env, PATH="/usr/bin:/bin"),
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        for rel in ("DOCS/AW30TEST.txt", "DOCS/PRESIDNT.dbf", "MATHQUIZ.wk1"):
+            self.assertTrue(os.path.isfile(os.path.join(out, "aw-lzw2.shk", rel)), rel)
 
     def assert_licence(self, version):
         self.assertRegex(version, r"\nCopyright \(C\) 20\d\d the Bivert developers\.\n")

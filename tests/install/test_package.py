@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from install_util import BUILD, converters, manual_pages  # noqa: E402
+from install_util import BUILD, converters, manual_pages, tools  # noqa: E402
 
 
 class Package(unittest.TestCase):
@@ -47,7 +47,7 @@ class Package(unittest.TestCase):
                                  check=True).stdout
         # "path" or, for a link, "path -> target"
         paths = {line.split()[5].lstrip(".") for line in listing.splitlines()}
-        for name in ["bivert", "bivert-full"] + converters():
+        for name in ["bivert", "bivert-full"] + tools() + converters():
             self.assertIn("/usr/bin/" + name, paths)
         for name in manual_pages() + ["bivert-full"]:
             self.assertIn("/usr/share/man/man1/%s.1.gz" % name, paths)
@@ -63,7 +63,7 @@ class Package(unittest.TestCase):
             copyright = f.read()
         self.assertIn("License: MIT\n", copyright)
         self.assertIn("Permission is hereby granted", copyright)
-        for name in ["bivert", "bivert-full"] + converters():
+        for name in ["bivert", "bivert-full"] + tools() + converters():
             r = subprocess.run([os.path.join(root, "usr/bin", name), "--version"],
                                capture_output=True, text=True, timeout=30)
             self.assertEqual(r.returncode, 0, name)

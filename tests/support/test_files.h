@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading the tests' files whole: the checked-in samples under tests/data
-// and what a test made in its temporary tree.
+// Reading the tests' files whole (the checked-in samples under tests/data
+// and what a test made in its temporary tree) and writing one whole.
 #pragma once
 
 #include <fstream>
@@ -18,6 +18,12 @@ inline std::string data_path(const std::string& name) {
 inline std::vector<unsigned char> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Makes the file at `path` hold exactly `b`.
+inline void write_file(const std::string& path, const std::vector<unsigned char>& b) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 inline std::string file_text(const std::string& path) {

@@ -110,6 +110,26 @@ void awp_doc_writer::character(unsigned char c) {
 // blank in the run where there is one, so the rest of the run starts a new
 // line with nothing held.
 void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
+    // Most runs between the codes of a document go into the held line, after
+    // the codes of the styles changed before them (at most one a style).
+    if (started_ && size > 0 && held_ + size + Style_count <= awp::Line_width) {
+        if (styles_changed_) {
+            for (unsigned differ = on_ ^ written_; differ != 0; differ &= differ - 1) {
+                auto i = static_cast<unsigned>(std::countr_zero(differ));
+                line_[held_++] = Style_codes[i][(on_ >> i & 1) != 0 ? 0 : 1];
+            }
+            written_ = on_;
+            styles_changed_ = false;
+        }
+        copy_short(line_.data() + held_, text, size);
+        held_ += size;
+        column_ += size;
+        return;
+    }
+    long_run(text, size);
+}
+
+void awp_doc_writer::long_run(const unsigned char* text, std::size_t size) {
     if (size == 0) return;
     write_styles(false);
     begin_paragraph();
@@ -130,7 +150,7 @@ void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
         } else {
             // No blank in the run's part of the line: it ends in the held
             // bytes, or a word that fills it is cut.
-            std::memcpy(line_.data() + held_, text, room);
+            copy_short(line_.data() + held_, text, room);
             held_ = awp::Line_width;
             keep = room;
             wrap();
@@ -138,7 +158,7 @@ void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
         text += keep;
         size -= keep;
     }
-    std::memcpy(line_.data() + held_, text, size);
+    copy_short(line_.data() + held_, text, size);
     held_ += size;
 }
 
@@ -160,8 +180,9 @@ void awp_doc_writer::page_number() {
 }
 
 void awp_doc_writer::set_style(style s, bool on) {
-    on_[static_cast<std::size_t>(s)] = on;
-    styles_changed_ = true;
+    unsigned bit = 1u << static_cast<unsigned>(s);
+    on_ = on ? on_ | bit : on_ & ~bit;
+    styles_changed_ = on_ != written_;
 }
 
 // Style codes are written just before the text they apply to (or, for a
@@ -171,14 +192,15 @@ void awp_doc_writer::set_style(style s, bool on) {
 void awp_doc_writer::write_styles(bool ends_only) {
     if (!styles_changed_) return;
     styles_changed_ = false;
-    for (std::size_t i = 0; i < on_.size(); ++i) {
-        if (on_[i] == written_[i]) continue;
-        if (ends_only && on_[i]) {
+    for (unsigned differ = on_ ^ written_; differ != 0; differ &= differ - 1) {
+        auto i = static_cast<unsigned>(std::countr_zero(differ));
+        bool on = (on_ >> i & 1) != 0;
+        if (ends_only && on) {
             styles_changed_ = true; // still to be written, before the text it applies to
             continue;
         }
-        written_[i] = on_[i];
-        put(Style_codes[i][on_[i] ? 0 : 1], false);
+        written_ ^= 1u << i;
+        put(Style_codes[i][on ? 0 : 1], false);
     }
 }
 
@@ -260,8 +282,8 @@ void awp_doc_writer::text_record(const unsigned char* more, std::size_t size, bo
     std::size_t length = held_ + size;
     unsigned char* record = out_.room(Record_head + awp::Line_width);
     unsigned char* line = record + Record_head;
-    if (held_ > 0) std::memcpy(line, line_.data(), held_);
-    if (size > 0) std::memcpy(line + held_, more, size);
+    copy_short(line, line_.data(), held_);
+    copy_short(line + held_, more, size);
     // Else at the left margin.
     unsigned column = current_ == alignment::centred ? CentredColumn(line, length) : 0;
     PutRecordHead(record, length, column, last);

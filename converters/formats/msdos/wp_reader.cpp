@@ -50,9 +50,9 @@ class wp_document {
 
   private:
     // Reads `size` bytes of text and codes from `bytes`, up to a code that
-    // does not end among them: `done`, how many were read. The characters go
-    // on in runs, which go on through the codes that stand for one (written
-    // over with it).
+    // does not end among them: `done`, how many were read. The characters are
+    // gathered in runs, which go on through the codes that stand for one
+    // (written over with it).
     result read_buffered(unsigned char* bytes, std::size_t size, std::size_t& done) {
         const std::uint64_t offset = in_.offset();
         std::size_t i = 0;
@@ -64,11 +64,16 @@ class wp_document {
                 bytes[i] = As_character[bytes[i]];
                 ++i;
             }
-            if (i > start) text_.show(bytes + start, i - start);
+            if (i > start) text_.gather(bytes + start, i - start);
             if (i == size) break;
             const unsigned char code = bytes[i];
             const std::size_t left = size - i;
-            if (code < 0x80) {
+            if ((code == wp::Attribute_on || code == wp::Attribute_off) && left >= 3 &&
+                bytes[i + 2] == code) {
+                // The commonest codes first: styles on and off.
+                attribute(bytes[i + 1], code == wp::Attribute_on);
+                i += 3;
+            } else if (code < 0x80) {
                 control(code);
                 ++i;
             } else if (code < wp::First_fixed) {
@@ -409,7 +414,9 @@ result read_wp(byte_source& in, doc_sink& out, wp_census* census) {
     wp_text text(out, c);
     // 5.0 and later begin with $FF "WPC"; 4.2 documents never hold $FF.
     result r = rd.peek() == wp::Magic[0] ? wp_document(rd, text, c).read() : read_wp42(rd, text, c);
-    if (r.ok()) out.finish();
+    if (!r.ok()) return r;
+    text.flush();
+    out.finish();
     return r;
 }
 

@@ -5,6 +5,9 @@
 // justification gives every paragraph.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "formats/msdos/wp_format.h"
 #include "formats/msdos/wp_reader.h"
 #include "model/document.h"
@@ -13,7 +16,8 @@ namespace conv {
 
 class wp_text {
   public:
-    wp_text(doc_sink& out, wp_census& census) : out_(out), census_(census) {}
+    wp_text(doc_sink& out, wp_census& census)
+        : out_(out), census_(census), styles_(out.keeps_styles()) {}
 
     // WordPerfect's own default is full justification, unless the document
     // begins with another (before begin()).
@@ -21,12 +25,36 @@ class wp_text {
     void begin() { out_.align(persistent_); }
 
     void show(unsigned char c) {
+        flush();
         out_.character(c);
         line_start_ = false;
     }
     void show(const unsigned char* text, std::size_t size) {
+        flush();
         out_.characters(text, size);
         line_start_ = false;
+    }
+    // Characters gathered up and handed on as one run at the next call that
+    // hands anything on (or at flush()): the codes between them that hand
+    // nothing on (those skipped, styles a target drops) end no run.
+    void gather(const unsigned char* text, std::size_t size) {
+        if (styles_) return show(text, size); // style codes would end each run
+        line_start_ = false;
+        if (size > stage_.size() - staged_) {
+            flush();
+            if (size > stage_.size()) {
+                out_.characters(text, size);
+                return;
+            }
+        }
+        copy_short(stage_.data() + staged_, text, size);
+        staged_ += size;
+    }
+    // Hands on the characters gathered.
+    void flush() {
+        if (staged_ == 0) return;
+        out_.characters(stage_.data(), staged_);
+        staged_ = 0;
     }
     // Runs of characters the reader finds in its buffer go on whole: true
     // when there was one, taken from `in`.
@@ -34,33 +62,44 @@ class wp_text {
         auto [ahead, size] = in.buffered();
         std::size_t run = printable_run(ahead, size);
         if (run == 0) return false;
+        flush();
         out_.characters(ahead, run);
         in.take(run);
         line_start_ = false;
         return true;
     }
     void replaced() {
+        flush();
         out_.replaced();
         line_start_ = false;
     }
     void hard_space() {
+        flush();
         out_.hard_space();
         line_start_ = false;
     }
     void tab() {
+        flush();
         out_.tab();
         line_start_ = false;
     }
     void end_paragraph() {
+        flush();
         out_.paragraph_end();
         line_done();
     }
     void page_break() {
+        flush();
         out_.page_break();
         line_done();
     }
-    void set_style(style s, bool on) { out_.set_style(s, on); }
+    void set_style(style s, bool on) {
+        if (!styles_) return;
+        flush();
+        out_.set_style(s, on);
+    }
     void page_number() {
+        flush();
         out_.page_number();
         line_start_ = false;
     }
@@ -95,14 +134,19 @@ class wp_text {
 
     // A centring or flush right code at the start of a line: that paragraph.
     void align_line(alignment a) {
+        flush();
         out_.align(a);
         this_line_only_ = true;
     }
     // A line spacing code: the paragraphs from the next one on.
-    void line_spacing(unsigned lines) { out_.line_spacing(lines); }
+    void line_spacing(unsigned lines) {
+        flush();
+        out_.line_spacing(lines);
+    }
     // A justification code: the paragraphs from the next one on.
     void justify(alignment a) {
         persistent_ = a;
+        flush();
         if (!this_line_only_) out_.align(persistent_);
     }
 
@@ -117,6 +161,9 @@ class wp_text {
 
     doc_sink& out_;
     wp_census& census_;
+    bool styles_; // the target keeps them
+    std::array<unsigned char, 4096> stage_;
+    std::size_t staged_ = 0;
     alignment persistent_ = alignment::justified;
     bool line_start_ = true;      // nothing shown since the last paragraph end
     bool this_line_only_ = false; // a centring or flush right holds until it

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// bvdisk rm, mv and mkdir: one edit of the image each, made whole or not at all.
+#include "bvdisk/command_line.h"
+#include "bvdisk/commands.h"
+#include "bvdisk/location.h"
+#include "bvdisk/write_messages.h"
+#include "common/ascii.h"
+#include "disks/edit.h"
+
+namespace bvdisk {
+
+namespace {
+
+// Finds the parent directory and the entry `path` names in the edit's
+// view; not_found with `why` when either is not there.
+disk::write_result locate(const disk::edit& ed, const std::string& path, item& parent, item& entry,
+                          std::string& why) {
+    std::string up, last;
+    split_parent(path, up, last);
+    if (last.empty()) {
+        why = "the top directory cannot be changed so";
+        return disk::write_result::refused;
+    }
+    if (!find_item(ed.view(), up, parent, why) || !find_item(ed.view(), path, entry, why))
+        return disk::write_result::not_found;
+    return disk::write_result::ok;
+}
+
+int finish(const std::string& what, disk::write_result r, const std::string& why) {
+    if (r == disk::write_result::ok) return Exit_ok;
+    return complain(Exit_failed, "%s: %s", what.c_str(),
+                    why.empty() ? write_failure(r) : why.c_str());
+}
+
+// The extension the shell gives a type, for a new name typed without one.
+const char* type_extension(unsigned file_type) {
+    switch (file_type) {
+    case 0x1A:
+        return ".AWP";
+    case 0x19:
+        return ".ADB";
+    case 0x1B:
+        return ".ASP";
+    case 0x04:
+        return ".GWP";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+int run_rm(int argc, char** argv, int first) {
+    arguments a;
+    if (!parse(argc, argv, first, {}, a)) return Exit_usage;
+    if (a.operands.empty()) return complain(Exit_usage, "rm needs IMAGE:PATH... (try --help)");
+    int status = Exit_ok;
+    for (const std::string& loc : a.operands) {
+        std::string image, path, why;
+        split_location(loc, image, path);
+        const disk::write_result r = disk::edit_image(image, [&](disk::edit& ed) {
+            item parent, entry;
+            const disk::write_result found = locate(ed, path, parent, entry, why);
+            return found == disk::write_result::ok ? ed.remove(parent.key, entry.name) : found;
+        });
+        if (finish(loc, r, why) != Exit_ok) status = Exit_failed;
+    }
+    return status;
+}
+
+int run_mv(int argc, char** argv, int first) {
+    arguments a;
+    if (!parse(argc, argv, first, {}, a)) return Exit_usage;
+    if (a.operands.size() != 2)
+        return complain(Exit_usage, "mv needs IMAGE:PATH NEWNAME (try --help)");
+    std::string image, path, why;
+    split_location(a.operands[0], image, path);
+    const std::string& to = a.operands[1];
+    if (to.empty() || to.find('/') != std::string::npos)
+        return complain(Exit_usage, "%s: a new name within the same directory", to.c_str());
+    const disk::write_result r = disk::edit_image(image, [&](disk::edit& ed) {
+        item parent, entry;
+        if (const disk::write_result found = locate(ed, path, parent, entry, why);
+            found != disk::write_result::ok)
+            return found;
+        // The entry keeps its type: a name typed without the extension of
+        // an AppleWorks or text type gets it, so its letter case is kept too.
+        std::string typed = to;
+        const std::string ext = type_extension(entry.file_type);
+        if (!entry.directory && !ext.empty() &&
+            (typed.size() <= ext.size() ||
+             ascii::upper(typed.substr(typed.size() - ext.size())) != ext))
+            typed += ext;
+        disk::new_file n = ed.name_for(typed, entry.directory);
+        if (n.file_type != entry.file_type) {
+            n.file_type = static_cast<unsigned char>(entry.file_type);
+            n.aux_type = static_cast<unsigned short>(entry.aux_type);
+        }
+        n.locked = entry.locked;
+        n.created = entry.created;
+        n.modified = entry.modified;
+        return ed.rename(parent.key, entry.name, n);
+    });
+    return finish(a.operands[0], r, why);
+}
+
+int run_mkdir(int argc, char** argv, int first) {
+    arguments a;
+    if (!parse(argc, argv, first, {}, a)) return Exit_usage;
+    if (a.operands.empty()) return complain(Exit_usage, "mkdir needs IMAGE:PATH... (try --help)");
+    int status = Exit_ok;
+    for (const std::string& loc : a.operands) {
+        std::string image, path, why, up, last;
+        split_location(loc, image, path);
+        split_parent(path, up, last);
+        if (last.empty()) {
+            status = complain(Exit_usage, "%s: give the new directory's path", loc.c_str());
+            continue;
+        }
+        const disk::write_result r = disk::edit_image(image, [&](disk::edit& ed) {
+            item parent;
+            if (!find_item(ed.view(), up, parent, why)) return disk::write_result::not_found;
+            unsigned key = 0;
+            return ed.make_dir(parent.key, ed.name_for(last, true), key);
+        });
+        if (finish(loc, r, why) != Exit_ok) status = Exit_failed;
+    }
+    return status;
+}
+
+} // namespace bvdisk
