@@ -92,16 +92,21 @@ void alias_table::index(std::vector<std::uint32_t>& where, name_id id, std::uint
 
 std::string_view alias_table::host(name_id id) const {
     const record& r = records[id];
-    return std::string_view(names).substr(r.host_at, r.host_len);
+    const std::size_t len = r.info & Long_host;
+    return std::string_view(names).substr(r.host_at, len == Long_host ? long_hosts.at(id) : len);
 }
 
-std::string_view alias_table::dos(name_id id) const {
-    const record& r = records[id];
-    return std::string_view(r.dos, r.dos_len);
+std::string_view alias_table::dos_text(name_id id, char (&buf)[13]) const {
+    return fcb_name(records[id].fcb, buf);
+}
+
+std::string alias_table::dos(name_id id) const {
+    char buf[13];
+    return std::string(dos_text(id, buf));
 }
 
 bool alias_table::is_alias(name_id id) const {
-    return records[id].alias;
+    return (records[id].info & Alias_bit) != 0;
 }
 
 void alias_table::note_seen(name_id id, file_key file) {
@@ -141,8 +146,9 @@ void alias_table::make_room(std::size_t more) {
     if (size == doses.size() && mask == id_mask) return;
     id_mask = mask;
     doses.assign(size, 0);
+    char buf[13];
     for (name_id id = 0; id < records.size(); ++id)
-        index(doses, id, hash_of(dos(id)));
+        index(doses, id, hash_of(dos_text(id, buf)));
     if (!hosts.empty()) {
         hosts.clear();
         host_index();
@@ -177,8 +183,9 @@ void alias_table::index_hosts(name_id from) const {
 std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const {
     const std::size_t mask = doses.size() - 1;
     std::size_t i = hash & mask;
+    char buf[13];
     for (; doses[i] != 0; i = (i + 1) & mask) {
-        if (slot_may_be(doses[i], hash) && ci_equal{}(this->dos(id_in(doses[i])), dos)) {
+        if (slot_may_be(doses[i], hash) && ci_equal{}(dos_text(id_in(doses[i]), buf), dos)) {
             found = id_in(doses[i]);
             return i;
         }
@@ -199,11 +206,11 @@ name_id alias_table::add(std::string_view host, std::string_view dos, bool alias
         r.host_at = static_cast<std::uint32_t>(names.size());
         names.append(host);
     }
-    r.host_len = static_cast<std::uint16_t>(host.size());
-    r.dos_len = static_cast<std::uint8_t>(dos.size());
-    r.alias = alias;
-    std::memcpy(r.dos, dos.data(), dos.size());
     const auto id = static_cast<name_id>(records.size());
+    r.info = static_cast<std::uint8_t>(std::min<std::size_t>(host.size(), Long_host));
+    if (host.size() >= Long_host) long_hosts[id] = static_cast<std::uint32_t>(host.size());
+    if (alias) r.info |= Alias_bit;
+    to_fcb(dos, r.fcb);
     records.push_back(r);
     doses[at] = slot_for(id, hash);
     return id;
@@ -278,9 +285,11 @@ std::uint64_t sort_key(std::string_view s, std::size_t at) {
     return k;
 }
 
+} // namespace
+
 // A host name's place while sorting: eight bytes of it as a key, in two
 // halves so that a place takes twelve bytes, and where it is in `given`.
-struct sort_place {
+struct alias_table::sort_place {
     std::uint32_t key_high, key_low;
     std::uint32_t at;
     std::uint64_t key() const { return std::uint64_t{key_high} << 32 | key_low; }
@@ -290,11 +299,13 @@ struct sort_place {
     }
 };
 
+namespace {
+
 // Sorts places whose host names agree in their first `at` bytes, and whose
 // keys hold the eight bytes from there, by host name: runs whose keys agree
 // are sorted again further on, until their names end (the same name).
-template <class Hosts>
-void sort_by_host(std::span<sort_place> places, std::size_t at, const Hosts& given) {
+template <class Place, class Hosts>
+void sort_by_host(std::span<Place> places, std::size_t at, const Hosts& given) {
     struct run {
         std::size_t from, to, at;
     };
@@ -307,7 +318,7 @@ void sort_by_host(std::span<sort_place> places, std::size_t at, const Hosts& giv
                 places[k].set_key(sort_key(given[places[k].at], r.at));
         std::sort(places.begin() + static_cast<std::ptrdiff_t>(r.from),
                   places.begin() + static_cast<std::ptrdiff_t>(r.to),
-                  [](const sort_place& a, const sort_place& b) { return a.key() < b.key(); });
+                  [](const Place& a, const Place& b) { return a.key() < b.key(); });
         for (std::size_t k = r.from; k < r.to;) {
             std::size_t end = k + 1;
             while (end < r.to && places[end].key() == places[k].key())
@@ -322,12 +333,12 @@ void sort_by_host(std::span<sort_place> places, std::size_t at, const Hosts& giv
 
 } // namespace
 
-// Numbers the host names given[which[k]], which need aliases: by group
+// Numbers the host names given[places[k].at], which need aliases: by group
 // (see group_of), and within a group in sorted host-name order, the same
 // host name twice getting one name. A directory of a million long names
 // has a million of them: what is kept of each while they are sorted is
 // its place alone, its form made again when it is numbered.
-void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
+void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& places, bool held,
                                std::vector<name_id>& ids) {
     // Grouped by counting: one pass over the names in the order they lie
     // in memory finds each group's size and the prefix its names share; the
@@ -341,11 +352,10 @@ void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t
     std::vector<group_facts> groups;
     // Each place holds its group number as its key until it is in its
     // group's run.
-    std::vector<sort_place> places(which.size());
     {
         std::unordered_map<std::uint32_t, std::uint32_t> group_no;
-        for (std::size_t k = 0; k < which.size(); ++k) {
-            const std::string_view h = given[which[k]];
+        for (sort_place& p : places) {
+            const std::string_view h = given[p.at];
             const auto [at, is_new] = group_no.try_emplace(
                 group_of(form_of(h, 1)), static_cast<std::uint32_t>(groups.size()));
             if (is_new) groups.push_back({0, 0, 0, h, h.size()});
@@ -355,10 +365,9 @@ void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t
                 ++c;
             g.common = c;
             ++g.count;
-            places[k] = {at->second, 0, which[k]};
+            p.key_high = at->second;
         }
     }
-    let_go(which);
     std::uint32_t next = 0;
     for (group_facts& g : groups) {
         g.next = next;
@@ -477,17 +486,31 @@ void alias_table::name_aliases(const host_list& given, std::vector<std::uint32_t
 // in one pass in any order: where case twins want the same one, the first
 // in host-name order takes it over, and the others join the aliases.
 void alias_table::name_fresh(const host_list& given, bool held, std::vector<name_id>& ids) {
-    std::vector<std::uint32_t> fresh;
-    for (std::uint32_t i = 0; i < given.size(); ++i)
-        if (ids[i] == No_name && !given[i].empty() && given[i].size() <= Longest_host)
-            fresh.push_back(i);
-    if (fresh.empty()) return;
-    make_room(fresh.size());
-    if (records.capacity() < records.size() + fresh.size())
-        records.reserve(std::max(records.size() + fresh.size(), records.capacity() * 2));
+    const auto fresh = [&](std::size_t i) {
+        return ids[i] == No_name && !given[i].empty() && given[i].size() <= Longest_host;
+    };
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        count += fresh(i);
+    if (count == 0) return;
+    make_room(count);
+    if (records.capacity() < records.size() + count)
+        records.reserve(std::max(records.size() + count, records.capacity() * 2));
     const auto first_new = static_cast<name_id>(records.size());
-    std::vector<std::uint32_t> holder; // by new plain name: its index in given
-    std::vector<std::uint32_t> to_alias;
+    // Where in `given` a new plain name's host lies: found from its place
+    // in the table's buffer when that holds the names given, else kept.
+    std::vector<std::uint32_t> holder; // by new plain name
+    const auto holder_of = [&](name_id id) -> std::uint32_t {
+        if (!held) return holder[id - first_new];
+        const auto end =
+            std::upper_bound(given.ends.begin(), given.ends.end(), records[id].host_at);
+        return static_cast<std::uint32_t>(end - given.ends.begin());
+    };
+    // Room for all of them up front: growing would copy, and room never
+    // written to costs no memory.
+    std::vector<sort_place> to_alias;
+    to_alias.reserve(count);
+    const auto alias_later = [&](std::uint32_t i) { to_alias.push_back({0, 0, i}); };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> twice; // a host name again, its first
     struct plain {
         std::uint64_t hash;
@@ -495,11 +518,14 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
         bool valid;
     };
     std::array<plain, Round> ahead;
-    for (std::size_t from = 0; from < fresh.size(); from += Round) {
-        const std::size_t to = std::min(fresh.size(), from + Round);
-        for (std::size_t k = from; k < to; ++k) {
-            const std::string_view h = given[fresh[k]];
-            plain& p = ahead[k - from];
+    std::array<std::uint32_t, Round> round; // the fresh host names of a round
+    for (std::size_t next = 0; next < given.size();) {
+        std::size_t n = 0;
+        for (; next < given.size() && n < Round; ++next)
+            if (fresh(next)) round[n++] = static_cast<std::uint32_t>(next);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::string_view h = given[round[k]];
+            plain& p = ahead[k];
             p.valid = is_valid_83(h);
             if (!p.valid) continue;
             for (std::size_t c = 0; c < h.size(); ++c)
@@ -507,12 +533,12 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             p.hash = hash_of({p.up, h.size()});
             prefetch_slot(doses, p.hash);
         }
-        for (std::size_t k = from; k < to; ++k) {
-            const std::uint32_t i = fresh[k];
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint32_t i = round[k];
             const std::string_view h = given[i];
-            const plain& p = ahead[k - from];
+            const plain& p = ahead[k];
             if (!p.valid) {
-                to_alias.push_back(i);
+                alias_later(i);
                 continue;
             }
             const std::string_view dos(p.up, h.size());
@@ -520,29 +546,31 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             const std::size_t slot = dos_slot(dos, p.hash, taken);
             if (taken == No_name) {
                 ids[i] = add(h, dos, false, held, slot, p.hash);
-                holder.push_back(i);
-            } else if (taken < first_new || records[taken].alias) {
-                to_alias.push_back(i); // an older name holds it
+                if (!held) holder.push_back(i);
+            } else if (taken < first_new || is_alias(taken)) {
+                alias_later(i); // an older name holds it
             } else if (host(taken) == h) {
-                twice.emplace_back(i, holder[taken - first_new]);
+                twice.emplace_back(i, holder_of(taken));
             } else if (h < host(taken)) {
+                const std::uint32_t loser = holder_of(taken);
                 record& r = records[taken];
-                const std::uint32_t loser = holder[taken - first_new];
                 r.host_at = held ? static_cast<std::uint32_t>(h.data() - names.data())
                                  : static_cast<std::uint32_t>(names.size());
-                if (!held) names.append(h);
-                holder[taken - first_new] = i;
+                if (!held) {
+                    names.append(h);
+                    holder[taken - first_new] = i;
+                }
                 ids[i] = taken;
                 ids[loser] = No_name;
-                to_alias.push_back(loser);
+                alias_later(loser);
             } else {
-                to_alias.push_back(i);
+                alias_later(i);
             }
         }
     }
     let_go(holder);
-    let_go(fresh);
     name_aliases(given, to_alias, held, ids);
+    let_go(to_alias);
     for (const auto& [again, first] : twice)
         ids[again] = ids[first];
     // The host index last: a plain name may have changed hands above.
@@ -585,15 +613,14 @@ std::size_t alias_table::bytes() const {
     constexpr std::size_t per_form = sizeof(std::string) + 3 * sizeof(void*) + 8;
     return names.capacity() + records.capacity() * sizeof(record) +
            (hosts.capacity() + doses.capacity()) * sizeof(std::uint32_t) +
-           next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32);
+           next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32) +
+           long_hosts.size() * 32;
 }
 
 void alias_table::recase(name_id id, std::string_view host) {
-    const record& r = records[id];
-    if (host.size() != r.host_len || !ci_equal{}(this->host(id), host) ||
-        find_host(host) != No_name)
-        return;
-    names.replace(r.host_at, r.host_len, host); // same length, same slot
+    const std::string_view now = this->host(id);
+    if (host.size() != now.size() || !ci_equal{}(now, host) || find_host(host) != No_name) return;
+    names.replace(records[id].host_at, host.size(), host); // same length, same slot
 }
 
 } // namespace dos::detail

@@ -14,7 +14,7 @@
 // directory; any other source of names (a disk image) picks two numbers of
 // its own. A table holds its host names back to back
 // in one buffer and finds names through two open-addressing indexes: about
-// 40 bytes per name plus the name itself.
+// 32 bytes per name plus the name itself.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +66,10 @@ class alias_table {
     template <class F> void each_host_like(std::string_view host, F f) const;
 
     std::string_view host(name_id id) const; // valid until the next name is given
-    std::string_view dos(name_id id) const;  // upper case
-    bool is_alias(name_id id) const;         // the DOS name is not the host name itself
+    std::string dos(name_id id) const;       // upper case
+    // The DOS name as a search matches it ("LETTER  AWP").
+    const char* fcb(name_id id) const { return records[id].fcb; }
+    bool is_alias(name_id id) const; // the DOS name is not the host name itself
     // Asks for the record of a name to be fetched now: a listing of many
     // names reads theirs in an order of its own.
     void prefetch(name_id id) const { __builtin_prefetch(&records[id]); }
@@ -85,13 +87,15 @@ class alias_table {
 
   private:
     static std::uint64_t hash_of(std::string_view s);
+    // Sixteen bytes a name: the DOS name is kept in its FCB form, and a
+    // host name's length in seven bits unless it is longer.
     struct record {
         std::uint32_t host_at; // in `names`
-        std::uint16_t host_len;
-        std::uint8_t dos_len;
-        bool alias;
-        char dos[12];
+        std::uint8_t info;     // Alias_bit, and the host name's length or Long_host
+        char fcb[11];
     };
+    static constexpr std::uint8_t Alias_bit = 0x80, Long_host = 0x7F;
+    std::string_view dos_text(name_id id, char (&buf)[13]) const;
     // An index slot holds id + 1 in its low bits and, above them, the top
     // bits of the name's hash, so that a probe passes other names without
     // reading their records; 0 is a free slot. A table too big for the
@@ -116,8 +120,9 @@ class alias_table {
             return {bytes + from, ends[i] - from};
         }
     };
+    struct sort_place; // a host name waiting for its alias (dos_aliases.cpp)
     void name_fresh(const host_list& given, bool held, std::vector<name_id>& ids);
-    void name_aliases(const host_list& given, std::vector<std::uint32_t>& which, bool held,
+    void name_aliases(const host_list& given, std::vector<sort_place>& places, bool held,
                       std::vector<name_id>& ids);
 
     std::string names;           // every host name, back to back
@@ -131,6 +136,7 @@ class alias_table {
     // only go up, so none is given twice.
     std::unordered_map<std::string, std::uint32_t> next_number;
     std::unordered_map<name_id, file_key> seen_files;
+    std::unordered_map<name_id, std::uint32_t> long_hosts; // lengths of Long_host or more
 };
 
 template <class F> void alias_table::each_host_like(std::string_view host, F f) const {

@@ -67,7 +67,7 @@ bool name_for_host(const char* dir, const char* host_name, char* buf, int buflen
         errno = EEXIST; // every alias of this form is taken
         return false;
     }
-    const std::string_view dos = l->names->dos(id);
+    const std::string dos = l->names->dos(id);
     if (static_cast<int>(dos.size()) >= buflen) {
         errno = ERANGE;
         return false;

@@ -86,15 +86,7 @@ void fill(ffblk* b, std::string_view name, unsigned char attrib, unsigned short 
 // which the entry holds itself: a search over a huge listing reads no
 // name table.
 std::string_view name_of(const dir_entry& e, char (&buf)[13]) {
-    std::size_t n = 0;
-    for (int i = 0; i < 8 && e.fcb[i] != ' '; ++i)
-        buf[n++] = e.fcb[i];
-    if (e.fcb[8] != ' ') {
-        buf[n++] = '.';
-        for (int i = 8; i < 11 && e.fcb[i] != ' '; ++i)
-            buf[n++] = e.fcb[i];
-    }
-    return {buf, n};
+    return fcb_name(e.fcb, buf);
 }
 
 // Hands an entry out with its details; its name now stands for that file.

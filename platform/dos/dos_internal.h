@@ -71,6 +71,8 @@ bool is_valid_83(std::string_view host); // a name DOS could hold as it is
 // to 8.3. False for an empty name, several dots or a forbidden character.
 bool make_new_name(std::string_view given, std::string& out);
 void to_fcb(std::string_view name83, char fcb[11]); // "LETTER.AWP" -> "LETTER  AWP"
+// The name an FCB form stands for, in `out`: "LETTER  AWP" -> "LETTER.AWP".
+std::string_view fcb_name(const char fcb[11], char (&out)[13]);
 // The 11-character pattern of a DOS wildcard name ("*.AWP" -> "????????AWP").
 void pattern_to_fcb(std::string_view pattern, char fcb[11]);
 bool fcb_match(const char pattern[11], const char name[11]);
@@ -118,7 +120,7 @@ struct listing {
     std::vector<std::int32_t> entry_of;              // by name id: index in entries, or -1
 
     std::string_view host(const dir_entry& e) const { return names->host(e.id); }
-    std::string_view dos(const dir_entry& e) const { return names->dos(e.id); }
+    std::string dos(const dir_entry& e) const { return names->dos(e.id); }
     // The entry that holds a name of the table, or nullptr.
     const dir_entry* entry(name_id id) const {
         if (id >= entry_of.size() || entry_of[id] < 0) return nullptr;

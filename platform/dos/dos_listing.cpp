@@ -72,21 +72,6 @@ bool entry_details(const listing& l, const dir_entry& e, entry_info& out) {
     return true;
 }
 
-namespace {
-
-// to_fcb for a name of the alias table, which is upper case already and
-// has at most eight characters, a dot and three.
-void table_name_to_fcb(std::string_view dos, char fcb[11]) {
-    std::memset(fcb, ' ', 11);
-    std::size_t i = 0;
-    for (; i < dos.size() && dos[i] != '.'; ++i)
-        if (i < 8) fcb[i] = dos[i];
-    for (std::size_t k = i + 1; k < dos.size() && k - i - 1 < 3; ++k)
-        fcb[8 + (k - i - 1)] = dos[k];
-}
-
-} // namespace
-
 void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint32_t>&& ends,
                     std::vector<unsigned char>&& attribs, const struct stat& from,
                     std::shared_ptr<alias_table> names) {
@@ -99,9 +84,9 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
     l.trusted = ns_of(now) - ns_of(from.st_mtim) > Settle_ns;
     l.epoch = state().epoch;
     l.names = std::move(names);
-    // The entries are made once the names are given, and each of what they
-    // are made from is let go as soon as it is used: a directory of a
-    // million names holds only one of these at a time beside the table.
+    // The entries are made once the names are given, and what they are made
+    // from is let go as soon as it is used: the entries and the naming's
+    // work lists are never held at once.
     std::vector<name_id> ids;
     l.names->name_all(std::move(host_bytes), ends, ids);
     let_go(ends);
@@ -117,7 +102,7 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
         dir_entry& e = l.entries.emplace_back();
         e.id = ids[i];
         e.attrib = attribs[i];
-        table_name_to_fcb(l.dos(e), e.fcb);
+        std::memcpy(e.fcb, l.names->fcb(e.id), sizeof e.fcb);
     }
     let_go(ids);
     let_go(attribs);

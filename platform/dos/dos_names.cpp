@@ -86,6 +86,18 @@ void to_fcb(std::string_view name, char fcb[11]) {
         fcb[8 + i] = ascii::upper(ext[i]);
 }
 
+std::string_view fcb_name(const char fcb[11], char (&out)[13]) {
+    std::size_t n = 0;
+    for (int i = 0; i < 8 && fcb[i] != ' '; ++i)
+        out[n++] = fcb[i];
+    if (fcb[8] != ' ') {
+        out[n++] = '.';
+        for (int i = 8; i < 11 && fcb[i] != ' '; ++i)
+            out[n++] = fcb[i];
+    }
+    return {out, n};
+}
+
 void pattern_to_fcb(std::string_view pattern, char fcb[11]) {
     std::memset(fcb, ' ', 11);
     const std::size_t dot = pattern.find('.');

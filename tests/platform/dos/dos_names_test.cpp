@@ -137,6 +137,33 @@ TEST(DosNames, ATableKeepsEveryNameForGood) {
     EXPECT_EQ(t.dos(plain), "LETTER.AWP");
 }
 
+// A host name's length is kept short in the table but for long names:
+// every length comes back whole, and is found, renamed in other letters
+// and read again as itself.
+TEST(DosNames, HostNamesOfEveryLengthComeBackWhole) {
+    std::vector<std::string> hosts;
+    for (const std::size_t len : {1, 126, 127, 128, 255, 4000})
+        hosts.push_back(std::string(len - 1, 'n') + std::to_string(len % 10));
+    alias_table t;
+    const std::vector<std::string_view> views(hosts.begin(), hosts.end());
+    std::vector<name_id> ids;
+    t.name_all(views, ids);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        ASSERT_NE(ids[i], dos::detail::No_name) << hosts[i].size();
+        EXPECT_EQ(t.host(ids[i]), hosts[i]) << hosts[i].size();
+        EXPECT_EQ(t.find_host(hosts[i]), ids[i]) << hosts[i].size();
+    }
+    std::string upper = hosts[4];
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c == 'n' ? 'N' : c; });
+    t.recase(ids[4], upper);
+    EXPECT_EQ(t.host(ids[4]), upper);
+    std::vector<name_id> again;
+    const std::vector<std::string_view> now{upper, hosts[5]};
+    t.name_all(now, again);
+    EXPECT_EQ(again, (std::vector<name_id>{ids[4], ids[5]}));
+}
+
 // Directories read again and again with names chosen to collide: case
 // twins, forms whose aliases meet once their numbers pass 9 or 99, host
 // names that look like aliases, the same name twice in one read.
