@@ -608,7 +608,10 @@ sheet_result wk1_to_asp(byte_source& in, byte_sink& out, sheet_census* census) {
     auto rd = std::make_unique<wk1_reader>(in);
     if (!rd->rewind()) return sheet_result{sheet_status::not_seekable};
     auto plan = std::make_unique<sheet_plan>();
+    // The plan makes no labels (see Plan()), so it needs none of their text.
+    rd->without_label_text(true);
     if (sheet_result r = Plan(*rd, *plan); !r.ok()) return r;
+    rd->without_label_text(false);
     if (!rd->rewind()) return sheet_result{sheet_status::read_failed};
     auto conv = std::make_unique<converter>(*rd, out, s, *plan);
     sheet_result r = conv->run(*plan);

@@ -36,6 +36,31 @@ std::string appleworks_plain_text(std::string_view raw) {
 }
 
 bool read_coded_value(std::string_view raw, db_value& v) {
+    // The usual date, $C0 YY M DD (the day maybe a blank and a digit), goes
+    // straight to YYYYMMDD; decode_date() takes every other form.
+    auto b = reinterpret_cast<const unsigned char*>(raw.data());
+    auto digit = [](unsigned char c) { return static_cast<unsigned>(c - '0') < 10; };
+    if (raw.size() == 6 && b[0] == 0xC0 && digit(b[1]) && digit(b[2]) && b[3] >= 'A' &&
+        b[3] <= 'L' && (b[4] == ' ' || digit(b[4])) && digit(b[5])) {
+        unsigned year = (b[1] - '0') * 10u + (b[2] - '0'), month = b[3] - 'A' + 1u;
+        unsigned day = (b[4] == ' ' ? 0 : (b[4] - '0') * 10u) + (b[5] - '0');
+        if (day <= 31) {
+            v.date = aw_date{year ? 1900 + year : 0, month, day};
+            char* w = v.written;
+            w[0] = year ? '1' : '0';
+            w[1] = year ? '9' : '0';
+            w[2] = year ? static_cast<char>(b[1]) : '0';
+            w[3] = year ? static_cast<char>(b[2]) : '0';
+            w[4] = static_cast<char>('0' + month / 10);
+            w[5] = static_cast<char>('0' + month % 10);
+            w[6] = b[4] == ' ' ? '0' : static_cast<char>(b[4]);
+            w[7] = static_cast<char>(b[5]);
+            w[8] = '\0';
+            v.kind = value_kind::date;
+            v.text = std::string_view(v.written, 8);
+            return true;
+        }
+    }
     unsigned hour, minute;
     if (decode_date(raw, v.date)) {
         format_date(v.date, v.written);
@@ -56,28 +81,6 @@ void read_unusual_text(std::string_view raw, db_value& v) {
     PlainText(raw, v.room);
     v.text = v.room;
     v.kind = v.text.empty() ? value_kind::empty : value_kind::text;
-}
-
-bool parse_number(std::string_view t, number_parts& n) {
-    const char* p = t.data();
-    const std::size_t size = t.size();
-    auto digits_from = [&](std::size_t i) {
-        while (i < size && static_cast<unsigned>(p[i] - '0') < 10)
-            ++i;
-        return i;
-    };
-    std::size_t start = size > 0 && p[0] == '-' ? 1 : 0;
-    std::size_t end = digits_from(start);
-    n.negative = start == 1;
-    n.whole = std::string_view(p + start, end - start);
-    n.fraction = {};
-    if (end == start || (end - start > 1 && p[start] == '0')) return false;
-    if (end == size) return true;
-    if (p[end] != '.') return false;
-    std::size_t point = end + 1;
-    end = digits_from(point);
-    n.fraction = std::string_view(p + point, size - point);
-    return end == size && end > point;
 }
 
 std::string dbase_field_name(std::string_view aw_name, const std::vector<std::string>& before) {

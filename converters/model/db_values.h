@@ -61,7 +61,28 @@ struct number_parts {
     bool negative = false;
     std::string_view whole, fraction;
 };
-bool parse_number(std::string_view text, number_parts& n);
+// Inline: numeric categories call it for every value, in both passes.
+inline bool parse_number(std::string_view t, number_parts& n) {
+    const char* p = t.data();
+    const std::size_t size = t.size();
+    auto digits_from = [&](std::size_t i) {
+        while (i < size && static_cast<unsigned>(p[i] - '0') < 10)
+            ++i;
+        return i;
+    };
+    std::size_t start = size > 0 && p[0] == '-' ? 1 : 0;
+    std::size_t end = digits_from(start);
+    n.negative = start == 1;
+    n.whole = std::string_view(p + start, end - start);
+    n.fraction = {};
+    if (end == start || (end - start > 1 && p[start] == '0')) return false;
+    if (end == size) return true;
+    if (p[end] != '.') return false;
+    std::size_t point = end + 1;
+    end = digits_from(point);
+    n.fraction = std::string_view(p + point, size - point);
+    return end == size && end > point;
+}
 
 // The two halves of read_appleworks_value, out of line: a coded date or
 // time (false if `raw` is none), and text that is not plain ASCII already.

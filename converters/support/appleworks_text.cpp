@@ -174,14 +174,6 @@ bool parse_time(std::string_view t, unsigned& hour, unsigned& minute) {
            Number(t.substr(3, 2), minute) && hour <= 23 && minute <= 59;
 }
 
-bool is_calendar_date(const aw_date& d) {
-    static constexpr unsigned days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.year == 0 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    if (d.month == 2 && d.day == 29) return leap;
-    return d.day <= days[d.month - 1];
-}
-
 print_stamp print_stamp::now() {
     static constexpr const char* Months[] = {"January",   "February", "March",    "April",
                                              "May",       "June",     "July",     "August",

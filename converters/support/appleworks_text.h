@@ -89,7 +89,13 @@ bool parse_date(std::string_view text, aw_date& date);
 bool parse_time(std::string_view text, unsigned& hour, unsigned& minute);
 
 // A real day of the calendar with a known year (what a dBase date field holds).
-bool is_calendar_date(const aw_date& date);
+inline bool is_calendar_date(const aw_date& d) {
+    constexpr unsigned days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year == 0 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    if (d.month == 2 && d.day == 29) return leap;
+    return d.day <= days[d.month - 1];
+}
 
 // What the word processor's print date and time codes would print now
 // ("December 31, 1989", "11:59 PM"): the local date and time, or those of

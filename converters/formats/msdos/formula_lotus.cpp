@@ -318,7 +318,7 @@ class code_parser {
     const unsigned char* p_;
     std::size_t n_, at_ = 0;
     formula& f_;
-    std::array<std::uint16_t, 256> stack_{};
+    std::array<std::uint16_t, 256> stack_; // the first depth_ of them, set before read
     std::size_t depth_ = 0;
     int col_, row_; // the formula's own cell
     // @CELL("type",X) nodes still waiting for their ="b".

@@ -105,7 +105,7 @@ bool wk1_reader::next(wk1_item& it, sheet_result& r) {
             return true;
         case wk1::Label:
             it.kind = wk1_item_kind::label;
-            it.text = text(wk1::Cell_head);
+            if (!without_label_text_) it.text = text(wk1::Cell_head);
             return true;
         case wk1::String:
             it.kind = wk1_item_kind::text_result;

@@ -46,6 +46,9 @@ class wk1_reader {
 
     std::uint64_t offset() const { return in_.offset(); }
     bool rewind() { return in_.rewind(); }
+    // For a pass that only needs to know where the labels are: their text
+    // is not looked for (it is left empty).
+    void without_label_text(bool skip) { without_label_text_ = skip; }
 
   private:
     sheet_result fault(sheet_status code, std::uint64_t at, unsigned value = 0) const;
@@ -56,6 +59,7 @@ class wk1_reader {
     std::array<unsigned char, 0xFFFF> record_copy_{}; // one the reader held only part of
     std::size_t length_ = 0;
     std::uint64_t start_ = 0; // of the record in the file
+    bool without_label_text_ = false;
 };
 
 // Checks every record of a Lotus .wk1 or .wks file up to its end record.
