@@ -27,6 +27,7 @@ constexpr int Block_size = 512;
 constexpr int Sector_size = 256;
 constexpr int Dos_tracks = 35;
 constexpr int Dos_sectors = 16;
+constexpr int Dos32_sectors = 13; // a DOS 3.2 disk's sectors a track
 
 class device {
   public:

@@ -18,6 +18,7 @@ namespace disk {
 namespace {
 
 constexpr long long Dos_volume_bytes = 1LL * Dos_tracks * Dos_sectors * Sector_size;
+constexpr long long Dos32_volume_bytes = 1LL * Dos_tracks * Dos32_sectors * Sector_size;
 constexpr unsigned Vtoc_track = 17;
 
 unsigned long long_le(const unsigned char* p) {
@@ -63,11 +64,30 @@ bool try_prodos(image& im, bool dos_order) {
     return true;
 }
 
+// A 13-sector volume of DOS 3.2 (a .d13 image, or a track image of one):
+// its sectors in DOS order, as no other order was ever used for them.
+bool try_dos32(image& im) {
+    device& d = *im.dev;
+    im.fs = file_system::dos33;
+    d.dos_order = true;
+    d.track_sectors = Dos32_sectors;
+    im.total_blocks = 0; // no blocks
+    unsigned char v[Sector_size];
+    if (!d.read_sector(Vtoc_track, 0, v) || !detail::dos33_vtoc_ok(v, Dos32_sectors) ||
+        detail::dos33_order_score(im) < 0) {
+        d.track_sectors = Dos_sectors;
+        return false;
+    }
+    im.volume = "DOS32";
+    return true;
+}
+
 // A DOS 3.3 volume: its VTOC lies at the same place in either order, so
 // the order is the one in which its catalog and track/sector lists hold
 // together best (DOS order when both do as well). False when neither does.
 bool try_dos33(image& im) {
     device& d = *im.dev;
+    if (d.length == Dos32_volume_bytes) return try_dos32(im);
     if (d.length != Dos_volume_bytes) return false;
     im.fs = file_system::dos33;
     im.total_blocks = Dos_volume_bytes / Block_size;
@@ -95,8 +115,8 @@ open_result detect(image& im, const unsigned char* head, std::size_t head_len) {
         detail::parse_diskcopy(im, head, head_len);
     }
     if (im.dev->length < 3 * Block_size) return open_result::not_image;
-    // A 140K image may hold ProDOS in either order, or DOS 3.3; bigger ones
-    // are ProDOS in block order.
+    // A 140K image may hold ProDOS in either order, or DOS 3.3; a 114K one
+    // DOS 3.2; bigger ones are ProDOS in block order.
     const bool dos_size = im.dev->length == Dos_volume_bytes;
     if (try_prodos(im, dos_first && dos_size)) return open_result::ok;
     if (dos_size && try_prodos(im, !dos_first)) return open_result::ok;

@@ -128,7 +128,7 @@ unsigned word(const unsigned char* p);        // little-endian 16 bits
 unsigned long triple(const unsigned char* p); // little-endian 24 bits
 date_time prodos_date(const unsigned char* p);
 bool prodos_header_ok(const unsigned char* block, unsigned image_blocks);
-bool dos33_vtoc_ok(const unsigned char* vtoc);
+bool dos33_vtoc_ok(const unsigned char* vtoc, unsigned track_sectors = Dos_sectors);
 // How well the DOS 3.3 volume of `im` holds together in the sector order
 // its device reads in: the catalog sectors and the sound files of its
 // chain, -1 when the chain leaves the disk or loops, or fewer files are

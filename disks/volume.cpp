@@ -23,7 +23,11 @@ class blocks_volume final : public volume {
     volume_kind kind() const override {
         return im_->fs == file_system::prodos ? volume_kind::prodos : volume_kind::dos33;
     }
-    bool sealed() const override { return im_->locked || im_->track_image; }
+    // DOS 3.2's 13-sector disks are read, never written.
+    bool sealed() const override {
+        return im_->locked || im_->track_image ||
+               im_->dev->track_sectors != static_cast<unsigned>(Dos_sectors);
+    }
 
   private:
     std::shared_ptr<const image> im_;

@@ -3,7 +3,8 @@
 // of 35-track 5.25" disks, and WOZ 1 and 2 images (chunks INFO, TMAP,
 // TRKS; bit streams of each track) of 5.25" and, in WOZ 2, 3.5" disks.
 // Each is decoded whole into the volume its sectors make: a 5.25" disk in
-// DOS 3.3 sector order, a 3.5" disk in block order. Sectors that do not
+// DOS sector order (16 sectors a track, or 13 on a DOS 3.2 disk), a 3.5"
+// disk in block order. Sectors that do not
 // decode (copy protection, damage, a track not imaged) are marked, and a
 // read of them fails as a bad block does.
 #include <zlib.h>
@@ -55,21 +56,38 @@ std::size_t nibble_track_size(long long size) {
     return 0;
 }
 
-// The volume of a 5.25" disk, its sectors in DOS 3.3 order.
+// The volume of a 5.25" disk, its sectors in DOS order: 16 a track, or
+// 13 when no track holds a 16-sector field (a DOS 3.2 disk). `per_track`
+// says which.
 void decode_525_disk(const nibbles_fn& nibbles, std::vector<unsigned char>& out,
-                     std::vector<bool>& unreadable, unsigned& found) {
-    out.assign(1LL * gcr::Tracks_525 * gcr::Sectors_525 * Sector_size, 0);
-    unreadable.assign(out.size() / Sector_size, true);
+                     std::vector<bool>& unreadable, unsigned& found, unsigned& per_track) {
+    std::vector<std::vector<unsigned char>> tracks(gcr::Tracks_525);
+    for (unsigned t = 0; t < gcr::Tracks_525; ++t)
+        tracks[t] = nibbles(t, 0);
+    auto lay_out = [&](unsigned sectors) {
+        per_track = sectors;
+        out.assign(1LL * gcr::Tracks_525 * sectors * Sector_size, 0);
+        unreadable.assign(out.size() / Sector_size, true);
+    };
+    auto put = [&](std::size_t at, const gcr::sector_525& sector) {
+        std::memcpy(out.data() + at * Sector_size, sector.data(), Sector_size);
+        unreadable[at] = false;
+        ++found;
+    };
+    lay_out(gcr::Sectors_525);
     std::array<gcr::sector_525, gcr::Sectors_525> sectors;
     for (unsigned t = 0; t < gcr::Tracks_525; ++t) {
-        const unsigned got = gcr::decode_525(nibbles(t, 0), t, sectors);
-        for (unsigned p = 0; p < gcr::Sectors_525; ++p) {
-            if (!(got & 1u << p)) continue;
-            const std::size_t at = t * gcr::Sectors_525 + Dos_sector_of[p];
-            std::memcpy(out.data() + at * Sector_size, sectors[p].data(), Sector_size);
-            unreadable[at] = false;
-            ++found;
-        }
+        const unsigned got = gcr::decode_525(tracks[t], t, sectors);
+        for (unsigned p = 0; p < gcr::Sectors_525; ++p)
+            if (got & 1u << p) put(t * gcr::Sectors_525 + Dos_sector_of[p], sectors[p]);
+    }
+    if (found > 0) return;
+    lay_out(gcr::Sectors_13);
+    std::array<gcr::sector_525, gcr::Sectors_13> old;
+    for (unsigned t = 0; t < gcr::Tracks_525; ++t) {
+        const unsigned got = gcr::decode_525_13(tracks[t], t, old);
+        for (unsigned s = 0; s < gcr::Sectors_13; ++s)
+            if (got & 1u << s) put(t * gcr::Sectors_13 + s, old[s]);
     }
 }
 
@@ -174,15 +192,16 @@ open_result decode_woz(image& im) {
     };
     std::vector<unsigned char> volume;
     std::vector<bool> unreadable;
-    unsigned found = 0;
+    unsigned found = 0, per_track = Dos_sectors;
     if (flat)
-        decode_525_disk(nibbles, volume, unreadable, found);
+        decode_525_disk(nibbles, volume, unreadable, found, per_track);
     else
         decode_35_disk(nibbles, w.sides, volume, unreadable, found);
     if (found == 0) return flux_tracks ? open_result::flux_only : open_result::not_image;
     im.dev = memory_device(std::move(volume));
     im.dev->unreadable = std::move(unreadable);
     im.dev->dos_order = flat;
+    im.dev->track_sectors = per_track;
     im.flux_tracks = flux_tracks;
     return open_result::ok;
 }
@@ -192,13 +211,14 @@ open_result decode_nibbles(image& im) {
     const std::size_t track = nibble_track_size(static_cast<long long>(f.size()));
     std::vector<unsigned char> volume;
     std::vector<bool> unreadable;
-    unsigned found = 0;
+    unsigned found = 0, per_track = Dos_sectors;
     decode_525_disk([&](unsigned t, unsigned) { return gcr::nibbles_twice(&f[t * track], track); },
-                    volume, unreadable, found);
+                    volume, unreadable, found, per_track);
     if (found == 0) return open_result::not_image;
     im.dev = memory_device(std::move(volume));
     im.dev->unreadable = std::move(unreadable);
     im.dev->dos_order = true;
+    im.dev->track_sectors = per_track;
     return open_result::ok;
 }
 

@@ -81,6 +81,8 @@ bool dos33_holds(const new_file& f) {
 write_result dos33_edit::begin(const std::string& path) {
     const write_result r = begin_on(path, file_system::dos33);
     if (r != write_result::ok) return r;
+    if (im().dev->track_sectors != static_cast<unsigned>(Dos_sectors))
+        return write_result::read_only; // a DOS 3.2 disk is read, never written
     image* held = &im();
     disk_.read = [held](unsigned t, unsigned s, unsigned char* out) {
         return read_sector(*held, t, s, out);

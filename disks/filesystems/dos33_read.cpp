@@ -19,6 +19,7 @@ using namespace dos33;
 // The volume's sectors, read only.
 sectors sectors_of(const image& im) {
     sectors d;
+    d.per_track = im.dev->track_sectors;
     d.read = [&im](unsigned t, unsigned s, unsigned char* out) {
         return read_sector(im, t, s, out);
     };
@@ -38,9 +39,9 @@ unsigned load_address(const image& im, const entry& e) {
 
 } // namespace
 
-bool dos33_vtoc_ok(const unsigned char* v) {
-    return v[1] >= 1 && v[1] < Dos_tracks && v[2] < Dos_sectors && v[0x34] == Dos_tracks &&
-           v[0x35] == Dos_sectors && word(v + 0x36) == Sector_size;
+bool dos33_vtoc_ok(const unsigned char* v, unsigned track_sectors) {
+    return v[1] >= 1 && v[1] < Dos_tracks && v[2] < track_sectors && v[0x34] == Dos_tracks &&
+           v[0x35] == track_sectors && word(v + 0x36) == Sector_size;
 }
 
 int dos33_order_score(const image& im) {

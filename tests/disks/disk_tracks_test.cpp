@@ -16,7 +16,9 @@
 #include <iterator>
 #include <string>
 
+#include "disks/edit.h"
 #include "disks/image.h"
+#include "disks/volume.h"
 #include "disks/write.h"
 #include "platform/dos/dos_test_util.h"
 #include "support/track_encoder.h"
@@ -221,6 +223,86 @@ TEST(TrackImages, RealFiveInchDisksReadFileForFile) {
             EXPECT_TRUE(got == want) << name << ": " << got.size() << " bytes";
         }
     }
+}
+
+// 13-sector disks of DOS 3.2: a real WOZ of one (5-and-3 data fields, only
+// the sectors written have them) and a real System Master as a .d13
+// image, plain and gzipped, read file for file and never written.
+TEST(TrackImages, ThirteenSectorDisksRead) {
+    auto entries = [](const disk::volume& v) {
+        std::vector<disk::entry> es;
+        bool damaged = true;
+        EXPECT_TRUE(disk::list(v, v.root_key(), es, damaged));
+        EXPECT_FALSE(damaged);
+        return es;
+    };
+    auto data_of = [](const disk::volume& v, const disk::entry& e) {
+        bytes out;
+        EXPECT_TRUE(disk::read_file(v, e, [&](const unsigned char* p, std::size_t n) {
+            out.insert(out.end(), p, p + n);
+            return true;
+        })) << e.name;
+        return out;
+    };
+    disk::open_result r;
+    auto im = disk::open(image_data("dos32-smallfiles.woz.gz"), r);
+    ASSERT_TRUE(im) << static_cast<int>(r);
+    EXPECT_TRUE(im->track_image);
+    EXPECT_EQ(im->fs, disk::file_system::dos33);
+    EXPECT_EQ(im->dev->track_sectors, 13u);
+    EXPECT_EQ(im->volume, "DOS32");
+    auto v = disk::open_volume(image_data("dos32-smallfiles.woz.gz"), r);
+    ASSERT_TRUE(v);
+    const auto es = entries(*v);
+    ASSERT_EQ(es.size(), 3u);
+    EXPECT_EQ(es[0].name, "HELLO");
+    EXPECT_EQ(es[0].file_type, 0xFA); // Integer BASIC
+    EXPECT_EQ(es[0].eof, 699);
+    EXPECT_EQ(es[1].name, "THECHIP");
+    EXPECT_EQ(es[1].aux_type, 768);
+    EXPECT_EQ(data_of(*v, es[1]), (bytes{6, 5, 0, 2}));
+    EXPECT_EQ(es[2].name, "THETEXT");
+    EXPECT_EQ(es[2].file_type, 0x04);
+    const bytes text = data_of(*v, es[2]);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "HELLO FROM DOS 3.2\r");
+
+    // The System Master, gzipped and plain.
+    bytes d13;
+    if (gzFile g = gzopen(image_data("dos32-master.d13.gz").c_str(), "rb")) {
+        unsigned char buf[4096];
+        for (int n; (n = gzread(g, buf, sizeof buf)) > 0;)
+            d13.insert(d13.end(), buf, buf + n);
+        gzclose(g);
+    }
+    ASSERT_EQ(d13.size(), 116480u);
+    testing_support::temp_tree tree;
+    {
+        std::ofstream out(tree.path("master.d13"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(d13.data()),
+                  static_cast<std::streamsize>(d13.size()));
+    }
+    for (const std::string& path : {image_data("dos32-master.d13.gz"), tree.path("master.d13")}) {
+        SCOPED_TRACE(path);
+        v = disk::open_volume(path, r);
+        ASSERT_TRUE(v) << static_cast<int>(r);
+        const auto master = entries(*v);
+        ASSERT_EQ(master.size(), 14u);
+        EXPECT_EQ(master[9].name, "COLOR SKETCH");
+        EXPECT_EQ(master[8].name, "THE INFINITE NO. OF MONKEYS");
+        for (const disk::entry& e : master) {
+            EXPECT_TRUE(e.locked) << e.name;
+            EXPECT_EQ(static_cast<long>(data_of(*v, e).size()), e.eof) << e.name;
+            EXPECT_GT(e.eof, 0) << e.name;
+        }
+        EXPECT_EQ(master[3].name, "UPDATE 3.2.1");
+        EXPECT_EQ(master[3].file_type, 0x06);
+        // Read, never written: a write-protected disk, the file as it was.
+        EXPECT_FALSE(v->may_write());
+        std::unique_ptr<disk::edit> ed;
+        EXPECT_EQ(disk::begin_edit(path, ed), disk::write_result::read_only);
+    }
+    std::ifstream in(tree.path("master.d13"), std::ios::binary);
+    EXPECT_TRUE(bytes(std::istreambuf_iterator<char>(in), {}) == d13);
 }
 
 TEST(TrackImages, ASectorThatDoesNotDecodeIsADamagedFile) {

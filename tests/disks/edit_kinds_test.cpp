@@ -590,8 +590,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EditKinds, ::testing::ValuesIn(Writable_kinds),
 TEST(EditKindsNeverWritten, RefuseToBegin) {
     testing_support::temp_tree tree;
     const std::string data = std::string(BIVERT_SOURCE_DIR) + "/tests/data/";
-    for (const char* name : {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg",
-                             "archives/dirtest.sdk", "archives/aw.bny"}) {
+    for (const char* name :
+         {"images/prodos-bigfiles.woz.gz", "images/prodos-disk.2mg", "archives/dirtest.sdk",
+          "archives/aw.bny", "images/dos32-master.d13.gz"}) {
         SCOPED_TRACE(name);
         const std::string path = tree.path(std::filesystem::path(name).filename());
         std::filesystem::copy_file(data + name, path);

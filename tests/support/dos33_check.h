@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "support/test_files.h"
-
 namespace dos33_check {
 
 constexpr unsigned Tracks = 35, Sectors = 16, Bytes = 256;
@@ -95,7 +93,9 @@ inline report read(const bytes& volume) {
     claim(17, 0, "VTOC");
     unsigned ct = vtoc[1], cs = vtoc[2];
     bool ended = false;
-    while (ct != 0 && !ended) {
+    // Every sector of the chain is the catalog's, those after the entry
+    // that ends it too.
+    while (ct != 0) {
         if (!claim(ct, cs, "catalog")) break;
         const unsigned char* c = sector(ct, cs);
         for (unsigned k = 0; k < 7 && !ended; ++k) {

@@ -511,6 +511,19 @@ TEST_F(DosImage, ADos33VolumeInProdosOrderReadsRight) {
     }
 }
 
+// A 13-sector DOS 3.2 disk (a real WOZ of one) lists and converts out as
+// a DOS 3.3 disk does, and takes no change.
+TEST_F(DosImage, ADos32DiskReadsAndIsWriteProtected) {
+    map("dos32-smallfiles.woz.gz");
+    EXPECT_EQ(names("A:\\*.GWP", 0), strings{"THETEXT.GWP"});
+    converter("imgcopy", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const char* const args[2] = {"A:\\THETEXT.GWP", "C:\\T.TXT"};
+    ASSERT_EQ(dos::run("imgcopy", args, 2), 0);
+    EXPECT_EQ(tree.read("c/T.TXT"), "HELLO FROM DOS 3.2\r");
+    EXPECT_EQ(dos::unlink("A:\\THETEXT.GWP"), -1);
+    EXPECT_EQ(errno, EROFS);
+}
+
 // A DOS kind of file would be a ProDOS binary file that no panel lists:
 // such a target is refused before the converter runs, and the image stays
 // as it was.
