@@ -218,6 +218,15 @@ int run_export(int argc, char** argv, int first) {
                             given.c_str());
         jobs = static_cast<unsigned>(n);
     }
+    // A source that is not there is a mistake on the command line: said at
+    // once, before anything is written.
+    int missing = 0;
+    for (const std::string& src : a.operands) {
+        struct stat sb;
+        if (::stat(src.c_str(), &sb) != 0)
+            missing = complain(Exit_failed, "%s: %s", src.c_str(), std::strerror(errno));
+    }
+    if (missing) return missing;
     walk_setup s;
     s.raw = a.has("raw");
     s.force = a.has("force");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // bvdisk: Apple ][ disk images and ShrinkIt archives on the command line,
 // and whole collections of them converted in one run.
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +60,10 @@ constexpr const char* Help =
 } // namespace
 
 int main(int argc, char** argv) {
+    // A standard descriptor we were started without is /dev/null, so no
+    // file we open takes its number (and becomes a converter's stdin or stdout).
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (argc < 2) {
         std::fprintf(stderr, "Usage: bvdisk COMMAND [OPTION]... ARGUMENT... (try --help)\n");
         return bvdisk::Exit_usage;

@@ -194,6 +194,21 @@ class Writing(unittest.TestCase):
                 self.assertEqual(r.stdout, f.read())
 
 
+    def test_a_dos33_disk_made_blank_takes_text_and_refuses_appleworks(self):
+        do = os.path.join(self.d, "new.do")
+        self.assertEqual(bvdisk("new", "dos33", "140K", do).returncode, 0)
+        notes = os.path.join(self.d, "notes.gwp")
+        with open(notes, "wb") as f:
+            f.write(b"one\rtwo\r")
+        r = bvdisk("put", do, notes)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(apple_listing.files(do), [("NOTES", 0x04)])
+        r = bvdisk("put", do, AWP)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("does not hold such a file", r.stderr.decode())
+        self.assertEqual(bvdisk("check", do).returncode, 0)
+
+
 class NewAndCheck(unittest.TestCase):
     def test_every_blank_kind_opens_and_checks_clean(self):
         d = scratch(self)

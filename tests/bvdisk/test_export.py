@@ -231,6 +231,12 @@ class Export(unittest.TestCase):
         for bad in (["--awp", "dbf"], ["-j", "0"], []):
             r = bvdisk("export", self.source("broken.shk"), *(bad + ["-o", out] if bad else []))
             self.assertEqual(r.returncode, 2, bad)
+        # a source that is not there: said at once, nothing done
+        r = bvdisk("export", self.source("archives", "aw-lzw2.shk"), "/nonexistent.po", "-o",
+                   os.path.join(out, "new"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("/nonexistent.po: No such file or directory", r.stderr.decode())
+        self.assertFalse(os.path.exists(os.path.join(out, "new")))
 
     def test_a_killed_run_started_again_ends_as_a_whole_run(self):
         # enough files that the run is still going when killed
