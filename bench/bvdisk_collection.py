@@ -11,8 +11,11 @@ a few thousand data files in all. Timed: `bvdisk export -j 1` and `-j N`
 directly on the same files already extracted (`bvdisk get -R`), one
 `xargs -P` per converter. Peak memory is bvdisk's own (its converters are
 separate processes). The machine's load is printed with the figures, since
-other work on it changes them.
-Usage: bench/bvdisk_collection.py BUILD_DIR [IMAGES [ARCHIVES]]"""
+other work on it changes them. Every target is flushed to the disk, by
+bvdisk and by the converters alike, so on a disk other programs share the
+flushes set the pace: TMPDIR=/dev/shm shows the speed-up of the work
+itself.
+Usage: [TMPDIR=DIR] bench/bvdisk_collection.py BUILD_DIR [IMAGES [ARCHIVES]]"""
 import os
 import resource
 import shutil

@@ -71,9 +71,35 @@ char PlainChar(char c, replacements& replaced) {
 }
 
 // `text` into `out` as PlainChar makes each byte, printable runs at once.
+// Copies a label of 16 to 127 bytes sixteen at a time as it checks them:
+// false (having copied some) when one is not printable ASCII.
+bool CopiedPrintable(const unsigned char* from, std::size_t n, unsigned char* to) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20), above = _mm_set1_epi8(0x7E);
+    auto block = [&](std::size_t at) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), b);
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(b, below), _mm_cmpgt_epi8(b, above)));
+    };
+    int outside = 0;
+    for (std::size_t at = 0; at + 16 < n; at += 16)
+        outside |= block(at);
+    return (outside | block(n - 16)) == 0;
+#else
+    if (!all_printable({reinterpret_cast<const char*>(from), n})) return false;
+    copy_short(to, from, n);
+    return true;
+#endif
+}
+
 void CopyPlain(std::string_view text, unsigned char* out, replacements& replaced) {
-    if (all_printable(text)) return copy_short(out, text); // as most labels are
     auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+    // Plain already, as most labels are.
+    if (text.size() >= 16 && text.size() <= asp::Entry_max) {
+        if (CopiedPrintable(bytes, text.size(), out)) return;
+    } else if (all_printable(text)) {
+        return copy_short(out, text);
+    }
     for (std::size_t i = 0; i < text.size();) {
         std::size_t run = printable_run(bytes + i, text.size() - i);
         copy_short(out + i, bytes + i, run);

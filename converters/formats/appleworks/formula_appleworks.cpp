@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The AppleWorks side of the formula tree: tokens as typed, worked out from
 // left to right.
+#include <cstring>
+
 #include "formats/appleworks/asp_format.h"
 #include "model/sheet_formula.h"
 #include "support/le_bytes.h"
@@ -227,6 +229,16 @@ class token_writer {
         }
         out_[used_++] = b;
     }
+    // Several bytes at once where they fit, else one by one as put() takes them.
+    void put(const unsigned char* bytes, std::size_t n) {
+        if (room_ - used_ >= n) {
+            std::memcpy(out_ + used_, bytes, n);
+            used_ += n;
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            put(bytes[i]);
+    }
     void fail(translation t) {
         if (fault_ == translation::ok) fault_ = t;
     }
@@ -239,10 +251,10 @@ class token_writer {
         if (to_col < 0 || to_col >= static_cast<int>(asp::Columns) || to_row < 0 ||
             to_row >= static_cast<int>(asp::Max_row))
             return false;
-        put(asp::Tok_ref);
-        put(static_cast<unsigned char>(col & 0xFF));
-        put(static_cast<unsigned char>(row & 0xFF));
-        put(static_cast<unsigned char>(row >> 8 & 0xFF));
+        const unsigned char b[4] = {asp::Tok_ref, static_cast<unsigned char>(col & 0xFF),
+                                    static_cast<unsigned char>(row & 0xFF),
+                                    static_cast<unsigned char>(row >> 8 & 0xFF)};
+        put(b, sizeof b);
         return true;
     }
     void grouped(std::uint16_t i, bool paren, int depth) {
@@ -257,11 +269,9 @@ class token_writer {
         const node& n = f_[i];
         switch (n.kind) {
         case node_kind::number: {
-            put(asp::Tok_number);
-            unsigned char b[8];
-            le::put_number(b, n.number);
-            for (unsigned char c : b)
-                put(c);
+            unsigned char b[9] = {asp::Tok_number};
+            le::put_number(b + 1, n.number);
+            put(b, sizeof b);
             return;
         }
         case node_kind::text: {
