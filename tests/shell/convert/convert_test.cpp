@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "disks/blank_volumes.h"
 #include "disks/edit/working_copy.h"
 #include "disks/write.h"
 #include "support/edit_hooks.h"
@@ -720,6 +721,27 @@ TEST_F(ConvertTest, ANameEndingInItsOwnExtensionLosesIt) {
         EXPECT_EQ(DoConvert(&Panels.files[0][Panels.dir_count[0]], 0, 0), 1);
         EXPECT_TRUE(tree.exists(r.target));
     }
+}
+
+// An AppleWorks file has no place on a DOS 3.3 disk: the conversion into
+// one is refused before its converter runs, the notice saying why, and the
+// disk stays as it was.
+TEST_F(ConvertTest, AnAppleWorksTargetOnADos33DiskIsRefusedSayingWhy) {
+    const std::string image = tree.path("apple.dsk");
+    const std::vector<unsigned char> blank = disk::blank_dos33();
+    tree.write("apple.dsk", std::string(blank.begin(), blank.end()));
+    dos::init(("A=" + image + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    tree.write("DOS/memo.txt", "Dear reader,\r\n");
+    Start();
+    Panels.active = 1;
+    EXPECT_THROW(DoConvert(&Panels.files[1][FindFile(1, 1, "memo.txt")], 0, 0),
+                 pc::test::script_exhausted);
+    ExpectNotice(" Convert ", {"Can't convert", "\"memo.txt\"", "to", "\"memo.awp\""},
+                 "AppleWorks files need a ProDOS disk.");
+    EXPECT_EQ(tree.read("apple.dsk"), std::string(blank.begin(), blank.end()));
 }
 
 // Sources whose names differ only in letter case, moved in one run: each
