@@ -192,9 +192,12 @@ void check_dos33(const disk::image& im, problem_list& p) {
         p.push_back("the VTOC cannot be read");
         return;
     }
+    // A DOS 3.2 disk has 13 sectors a track, its bits in the VTOC's words
+    // left-justified as for 16.
+    const unsigned per_track = im.dev ? im.dev->track_sectors : 16;
     std::vector<std::string> owner(35 * 16);
     auto claim = [&](unsigned t, unsigned s, const std::string& who) {
-        if (t >= 35 || s >= 16) {
+        if (t >= 35 || s >= per_track) {
             p.push_back(who + format(": track %u sector %u lies past the disk", t, s));
             return false;
         }
@@ -235,9 +238,9 @@ void check_dos33(const disk::image& im, problem_list& p) {
         s = c[2];
     }
     for (unsigned tr = 0; tr < 35; ++tr)
-        for (unsigned se = 0; se < 16; ++se) {
+        for (unsigned se = 0; se < per_track; ++se) {
             const unsigned char* m = vtoc + 0x38 + 4 * tr;
-            const bool free = se >= 8 ? (m[0] & (1 << (se - 8))) != 0 : (m[1] & (1 << se)) != 0;
+            const bool free = ((m[0] << 8 | m[1]) >> (se + 16 - per_track) & 1) != 0;
             if (free && !owner[tr * 16 + se].empty())
                 p.push_back(format("track %u sector %u is in use", tr, se) + " (by " +
                             owner[tr * 16 + se] + ") but the VTOC marks it free");
@@ -285,6 +288,12 @@ bool check_volume(const std::string& path, std::vector<std::string>& problems) {
         if (const std::unique_ptr<disk::image> im = disk::open(path, r)) {
             if (im->checksum_mismatch)
                 problems.push_back("the image's checksum does not match its data");
+            // A volume cut short reads well as long as its files lie in the
+            // part that is left; a change may well need the rest.
+            const long long held = im->dev ? im->dev->length / disk::Block_size : 0;
+            if (im->fs == disk::file_system::prodos && held < im->total_blocks)
+                problems.push_back(format("the image holds %u of the volume's %u blocks",
+                                          static_cast<unsigned>(held), im->total_blocks));
             if (im->fs == disk::file_system::prodos)
                 prodos_owners(*im, problems).run();
             else

@@ -233,6 +233,13 @@ class NewAndCheck(unittest.TestCase):
                      ["prodos", "140K", "x.dc"], ["nufx", "0", "x.po"], ["cpm", "140K", "x"]):
             self.assertEqual(bvdisk("new", *args, cwd=d).returncode, 2, args)
 
+    def test_check_reads_a_dos32_bit_map_as_dos32_keeps_it(self):
+        # 13 sectors a track: each track's bits stand left-justified in its word
+        for name in ("dos32-master.d13.gz", "dos32-smallfiles.woz.gz"):
+            r = bvdisk("check", os.path.join(DATA, "images", name))
+            self.assertEqual((r.returncode, r.stdout.decode()),
+                             (0, os.path.join(DATA, "images", name) + ": no problems found\n"))
+
     def test_check_finds_what_a_damaged_volume_lost(self):
         d = scratch(self)
         bad = os.path.join(d, "bad.po")
@@ -249,6 +256,13 @@ class NewAndCheck(unittest.TestCase):
         self.assertIn("bzip2", r.stdout.decode())
         r = bvdisk("check", os.path.join(DATA, "images", "nonsense.do.gz"))
         self.assertEqual(r.returncode, 1)
+        # an image cut short whose files all lie in the part that is left
+        cut = os.path.join(d, "cut.po")
+        shutil.copy(os.path.join(DATA, "images", "simple-dir-test.po"), cut)
+        os.truncate(cut, 140 * 512)
+        r = bvdisk("check", cut)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("the image holds 140 of the volume's 280 blocks", r.stdout.decode())
 
 
 if __name__ == "__main__":
