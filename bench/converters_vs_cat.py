@@ -14,8 +14,10 @@ of 127 cells; a data base written for AppleWorks at most 32,767 records) is
 said so instead.
 With --before OLD_BUILD the converters of that build run on the same inputs
 too, for a change's figures before and after side by side; --only names the
-converters to run (comma separated).
-Usage: bench/converters_vs_cat.py BUILD_DIR [--before OLD_BUILD] [--only A,B] [MEGABYTES...]"""
+converters to run (comma separated); --runs N takes the best of N runs (3
+unless told), for figures steadier against other work on the machine.
+Usage: bench/converters_vs_cat.py BUILD_DIR [--before OLD_BUILD] [--only A,B] [--runs N]
+       [MEGABYTES...]"""
 import os
 import resource
 import shutil
@@ -95,9 +97,12 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     build, args, old, only = sys.argv[1], sys.argv[2:], None, None
-    while args and args[0] in ("--before", "--only") and len(args) > 1:
+    global RUNS
+    while args and args[0] in ("--before", "--only", "--runs") and len(args) > 1:
         if args[0] == "--before":
             old = args[1]
+        elif args[0] == "--runs":
+            RUNS = max(1, int(args[1]))
         else:
             only = args[1].split(",")
         args = args[2:]
