@@ -5,6 +5,7 @@
 // the old in-record name) is a path split by the record's separator. Only
 // headers are read on opening; a record whose header CRC fails, or whose
 // data is packed in a way not read here, is listed but not readable.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -102,21 +103,39 @@ std::string shown_name(const std::string& raw) {
 }
 
 bool read_record(const byte_source& src, long long at, record& r) {
-    unsigned char h[Record_base + 2];
-    if (!src.read(at, Record_base, h) || std::memcmp(h, Record_id, 4) != 0) return false;
-    const unsigned attrib = word(h + 6);
+    // One read takes the header, its threads' headers and, as a rule, the
+    // filename thread that follows them; what lies past it is read apart.
+    constexpr long long Window = 1024;
+    std::vector<unsigned char> head(
+        static_cast<std::size_t>(std::clamp<long long>(src.size - at, 0, Window)));
+    if (head.size() < Record_base || !src.read(at, head.size(), head.data()) ||
+        std::memcmp(head.data(), Record_id, 4) != 0)
+        return false;
+    const std::size_t window = head.size();
+    // The `n` bytes at `offset` (from the record's start) into `out`.
+    auto bytes_at = [&](long long offset, std::size_t n, unsigned char* out) {
+        if (offset >= 0 && offset + static_cast<long long>(n) <= static_cast<long long>(window)) {
+            std::memcpy(out, head.data() + offset, n);
+            return true;
+        }
+        return src.read(at + offset, n, out);
+    };
+    const unsigned attrib = word(head.data() + 6);
     r.begin = at;
     r.attrib = attrib;
-    r.version = word(h + 8);
-    const unsigned long threads = dword(h + 10);
+    r.version = word(head.data() + 8);
+    const unsigned long threads = dword(head.data() + 10);
     if (attrib < Record_base || attrib > Max_attrib || threads > Max_threads) return false;
-    std::vector<unsigned char> head(attrib);
-    if (!src.read(at, attrib, head.data())) return false;
-    const unsigned name_len = word(head.data() + attrib - 2);
+    unsigned char length[2];
+    if (!bytes_at(attrib - 2, 2, length)) return false;
+    const unsigned name_len = word(length);
     if (name_len > Max_name) return false;
     const std::size_t total = attrib + name_len + threads * Thread_size;
-    head.resize(total);
-    if (!src.read(at + attrib, total - attrib, head.data() + attrib)) return false;
+    if (total > window) {
+        head.resize(total);
+        if (!src.read(at + static_cast<long long>(window), total - window, head.data() + window))
+            return false;
+    }
     r.header_ok = unpack::crc16(0, head.data() + 6, total - 6) == word(head.data() + 4);
     r.fs_id = word(head.data() + 14);
     r.separator = static_cast<char>(head[16]);
@@ -142,7 +161,7 @@ bool read_record(const byte_source& src, long long at, record& r) {
         if (th.cls != Class_filename || th.kind != 0) continue;
         const std::size_t n = std::min<unsigned long>(th.eof, std::min(th.packed, 1ul * Max_name));
         std::string name(n, '\0');
-        if (n > 0 && src.read(th.offset, n, reinterpret_cast<unsigned char*>(name.data())))
+        if (n > 0 && bytes_at(th.offset - at, n, reinterpret_cast<unsigned char*>(name.data())))
             r.raw_name = name;
         r.name_thread = static_cast<int>(&th - r.threads.data());
         break;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -27,14 +26,10 @@ namespace {
 using bytes = std::vector<unsigned char>;
 using testing_support::data_path;
 using testing_support::file_bytes;
+using testing_support::write_file;
 
 bool have_nulib2() {
     return std::system("command -v nulib2 >/dev/null 2>&1") == 0;
-}
-
-void spit(const std::string& path, const bytes& b) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // What nulib2 gives for the record `name` of `archive` (-p: to standard output).
@@ -130,7 +125,7 @@ TEST(NufxEdit, ArchivesOfOthersKeepTheirRecords) {
         testing_support::temp_tree tree;
         const std::string archive = tree.path(name);
         const bytes before = file_bytes(data_path(std::string("archives/") + name));
-        spit(archive, before);
+        write_file(archive, before);
         ASSERT_EQ(disk::edit_image(archive,
                                    [&](disk::edit& ed) {
                                        return ed.add_file(ed.view().root_key(),
@@ -222,7 +217,7 @@ TEST(NufxEdit, RefusalsLeaveTheFileAsItWas) {
         const std::string archive = tree.path(r.archive);
         bytes before = file_bytes(data_path(std::string("archives/") + r.archive));
         if (r.damage) r.damage(before);
-        spit(archive, before);
+        write_file(archive, before);
         EXPECT_EQ(disk::edit_image(archive, r.change), r.expect);
         EXPECT_TRUE(file_bytes(archive) == before);
     }

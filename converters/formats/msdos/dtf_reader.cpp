@@ -162,12 +162,16 @@ result dtf_reader::next(std::vector<std::string_view>& fields, std::size_t keep,
             // The usual field: its closing quote in the buffer and the byte
             // after it too, no quote doubled and no line break inside. One
             // before a separator or a line break is kept where the buffer
-            // holds it.
+            // holds it, and a quote right after the separator opens the next
+            // one here too.
+            bool done = false;
             if (held_count_ == 0) {
                 auto [bytes, size] = ahead();
-                std::size_t n = quoted_stops_.run_before(bytes, size);
-                if (n + 1 < size && bytes[n] == Quote && bytes[n + 1] != Quote) {
+                for (;;) {
+                    std::size_t n = quoted_stops_.run_before(bytes, size);
+                    if (n + 1 >= size || bytes[n] != Quote || bytes[n + 1] == Quote) break;
                     std::string_view text = kept_text(bytes, n);
+                    done = true;
                     if (bytes[n + 1] == static_cast<unsigned char>(separator_)) {
                         // end_field_as(), inline for the most common field of all
                         std::string_view value = trim_blanks(text);
@@ -179,6 +183,14 @@ result dtf_reader::next(std::vector<std::string_view>& fields, std::size_t keep,
                             extra = true;
                         }
                         ++count;
+                        if (n + 2 < size && bytes[n + 2] == Quote) {
+                            // The next field's opening quote, taken as get() would.
+                            in_.take(n + 3);
+                            bytes += n + 3;
+                            size -= n + 3;
+                            done = false;
+                            continue;
+                        }
                         in_.take(n + 2);
                     } else if (line_break(bytes[n + 1])) {
                         end_field_as(trim_blanks(text), true);
@@ -188,9 +200,12 @@ result dtf_reader::next(std::vector<std::string_view>& fields, std::size_t keep,
                         field.assign(text);
                         in_.take(n + 1);
                     }
-                    c = get();
-                    continue;
+                    break;
                 }
+            }
+            if (done) {
+                c = get();
+                continue;
             }
             // A quoted field: up to a quote that is not doubled.
             for (;;) {
