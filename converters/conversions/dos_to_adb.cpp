@@ -236,13 +236,21 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (!got || count != names.size()) return Changed;
     db_census written = census;
     std::vector<std::string> rooms(names.size());
+    // Text columns, whose values that are plain ASCII already go on as
+    // they are without a call (Encode() would give them back unchanged).
+    std::vector<unsigned char> text_column;
+    for (const column& c : cols)
+        text_column.push_back(!c.date_column() && !c.time_column() && !c.is_logical);
     result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& more) {
         if (result step = rd.next(fields, names.size(), count, extra, more); !step.ok())
             return step;
         if (extra) return Changed;
-        for (std::size_t i = 0; more && i < names.size(); ++i)
-            values[i] = Encode(i < fields.size() ? fields[i] : std::string_view(), cols[i], written,
-                               rooms[i]);
+        for (std::size_t i = 0; more && i < names.size(); ++i) {
+            std::string_view text = i < fields.size() ? fields[i] : std::string_view();
+            values[i] = text_column[i] && text.size() <= adb::Longest_value && all_printable(text)
+                            ? text
+                            : Encode(text, cols[i], written, rooms[i]);
+        }
         return result{};
     });
     if (!r.ok()) return r;
