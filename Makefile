@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Two commands for a newcomer: `make run` and `make test`.
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
-# Most tests spend their time waiting (on a terminal in tmux, on a child
-# process, on a fuzzer's clock), so ctest runs twice as many at once.
-TEST_JOBS ?= $(shell expr 2 \* $(JOBS))
+# Many tests spend their time waiting (the e2e scenes on a terminal in tmux,
+# the fuzz targets on their clocks, others on a child process), so ctest
+# runs four more at once than there are build jobs.
+TEST_JOBS ?= $(shell expr $(JOBS) + 4)
 BUILD ?= build
 ASAN  ?= build-asan
 # WERROR=ON turns every compiler warning into an error (the CI run sets it).

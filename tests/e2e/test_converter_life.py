@@ -101,7 +101,7 @@ class ConverterLife(unittest.TestCase):
                                  what="the converter running")
         os.kill(converter, signal.SIGSTOP)
         t.kill()  # the pane closed
-        end_by = time.monotonic() + 5  # the grace time, and room for a busy machine
+        end_by = time.monotonic() + 20  # the grace time, and room for a busy machine (polled)
         while fixtures.running(converter) and time.monotonic() < end_by:
             time.sleep(0.05)
         self.assertFalse(fixtures.running(converter), "the stopped converter gone")
