@@ -23,11 +23,11 @@ int run_check(int argc, char** argv, int first) {
             continue;
         }
         for (const std::string& p : problems)
-            std::printf("%s: %s\n", path.c_str(), p.c_str());
+            std::printf("%s: %s\n", for_terminal(path).c_str(), for_terminal(p).c_str());
         if (!problems.empty())
             status = Exit_failed;
         else if (!a.has("quiet"))
-            std::printf("%s: no problems found\n", path.c_str());
+            std::printf("%s: no problems found\n", for_terminal(path).c_str());
     }
     return finish_output(status);
 }

@@ -33,8 +33,14 @@ struct arguments {
 // standard error, for an unknown option or a value missing.
 bool parse(int argc, char** argv, int first, const std::vector<option_spec>& specs, arguments& out);
 
-// "bvdisk: " and the message on standard error; gives `status`.
+// "bvdisk: " and the message on standard error (made fit for a terminal
+// as below); gives `status`.
 int complain(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// `text` as it may go to a terminal: a name from a disk someone else made
+// can hold escape sequences, so every control character (C0, DEL, C1) and
+// every byte that is not part of a valid UTF-8 sequence becomes '?'.
+std::string for_terminal(std::string_view text);
 
 // Whatever went to standard output must have got there (a full disk or a
 // closed pipe is an error); the status to exit with.

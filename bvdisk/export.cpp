@@ -296,9 +296,10 @@ int run_export(int argc, char** argv, int first) {
         }
         if (verbose) {
             progress.clear();
-            std::printf("%s: %s%s%s%s%s\n", j.rec.result.c_str(), j.rec.source.c_str(),
-                        j.rec.path.empty() ? "" : ":", j.rec.path.c_str(),
-                        j.rec.target.empty() ? "" : " -> ", j.rec.target.c_str());
+            std::printf("%s: %s%s%s%s%s\n", j.rec.result.c_str(),
+                        for_terminal(j.rec.source).c_str(), j.rec.path.empty() ? "" : ":",
+                        for_terminal(j.rec.path).c_str(), j.rec.target.empty() ? "" : " -> ",
+                        for_terminal(j.rec.target).c_str());
             std::fflush(stdout);
         }
         progress.update(fig);

@@ -41,9 +41,10 @@ void print_item(const listing& l, const item& it, const std::string& path) {
         const std::string date = format_date(it.modified);
         std::printf("%-5s $%04X %10lld  %-16s %s  %s%s\n", type_shown(l, it).c_str(), it.aux_type,
                     it.size, date.empty() ? "<no date>" : date.c_str(),
-                    it.locked ? "locked" : "      ", path.c_str(), it.directory ? "/" : "");
+                    it.locked ? "locked" : "      ", for_terminal(path).c_str(),
+                    it.directory ? "/" : "");
     } else {
-        std::printf("%s%s\n", path.c_str(), it.directory ? "/" : "");
+        std::printf("%s%s\n", for_terminal(path).c_str(), it.directory ? "/" : "");
     }
 }
 

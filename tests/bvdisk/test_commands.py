@@ -59,6 +59,29 @@ class Listing(unittest.TestCase):
             self.assertEqual(len(r.stderr.decode().splitlines()), 1, args)
 
 
+    def test_names_reach_the_terminal_without_their_control_codes(self):
+        # a name on a disk someone else made may carry escape sequences
+        d = scratch(self)
+        image = os.path.join(d, "esc.po")
+        with open(os.path.join(d, "AAAAAAAAAAAA"), "w") as f:
+            f.write("x")
+        self.assertEqual(bvdisk("new", "prodos", "140K", image).returncode, 0)
+        self.assertEqual(bvdisk("put", image, os.path.join(d, "AAAAAAAAAAAA")).returncode, 0)
+        with open(image, "r+b") as f:
+            data = f.read()
+            f.seek(data.index(b"AAAAAAAAAAAA"))
+            f.write(b"\x1b[2J\x1b]0;X\x07\x9b")
+        for args in (["ls", image], ["ls", "-l", image],
+                     ["export", "-v", "--raw", image, "-o", os.path.join(d, "out")]):
+            r = bvdisk(*args)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn(b"?[2J?]0;X??", r.stdout, args)
+            self.assertNotIn(b"\x1b", r.stdout + r.stderr, args)
+        # the JSON listing keeps the name whole, escaped
+        r = bvdisk("ls", "--json", image)
+        self.assertIn("\x1b[2J", json.loads(r.stdout)["stored_name"])
+
+
 class Getting(unittest.TestCase):
     def test_a_file_to_stdout_and_to_a_host_file(self):
         with open(AWP, "rb") as f:
