@@ -119,6 +119,10 @@ int run_mkdir(int argc, char** argv, int first) {
         }
         const disk::write_result r = disk::edit_image(image, [&](disk::edit& ed) {
             item parent;
+            if (ed.view().kind() == disk::volume_kind::dos33) {
+                why = "a DOS 3.3 disk has no directories";
+                return disk::write_result::refused;
+            }
             if (!find_item(ed.view(), up, parent, why)) return disk::write_result::not_found;
             unsigned key = 0;
             return ed.make_dir(parent.key, ed.name_for(last, true), key);

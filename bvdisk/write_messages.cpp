@@ -31,7 +31,8 @@ const char* write_failure(disk::write_result r) {
     case disk::write_result::changed:
         return "another program kept changing the image";
     case disk::write_result::refused:
-        return "this volume does not hold such a file";
+        return "a DOS 3.3 disk holds text, BASIC and binary files only (AppleWorks files need a "
+               "ProDOS disk)";
     }
     return "failed";
 }

@@ -226,9 +226,13 @@ class Writing(unittest.TestCase):
         r = bvdisk("put", do, notes)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(apple_listing.files(do), [("NOTES", 0x04)])
-        r = bvdisk("put", do, AWP)
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("does not hold such a file", r.stderr.decode())
+        # each refusal says what a DOS 3.3 disk lacks, not that it is read-only
+        for args, said in ((["put", do, AWP], "AppleWorks files need a ProDOS disk"),
+                           (["mkdir", do + ":DOCS"], "a DOS 3.3 disk has no directories")):
+            r = bvdisk(*args)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn(said, r.stderr.decode())
+            self.assertNotIn("write-protected", r.stderr.decode())
         self.assertEqual(bvdisk("check", do).returncode, 0)
 
 
