@@ -159,7 +159,9 @@ void end_running_program();
 
 // A sentence for the user saying why a change failed with the host error
 // `err`: a write-protected disk (EROFS), a full disk (ENOSPC, EDQUOT) or
-// directory (EMLINK), a file larger than allowed (EFBIG); "" for any other.
+// directory (EMLINK), a file larger than allowed (EFBIG), a damaged disk
+// (EIO: an image or archive that makes no sense, a failing medium); ""
+// for any other.
 const char* cause_of(int err);
 
 // --- strings, as the DOS C library has them ------------------------------

@@ -39,6 +39,8 @@ const char* cause_of(int err) {
         return "The directory is full.";
     case EFBIG:
         return "The file is too large.";
+    case EIO: // an image or archive that makes no sense where the change goes
+        return "The disk is damaged.";
     default:
         return "";
     }

@@ -370,6 +370,32 @@ TEST_F(DosImage, ReadOnlyImagesRefuseEveryChange) {
     }
 }
 
+// An archive one of whose records does not match its header's CRC is not
+// written; each change says the disk is damaged (not bare, not as on a
+// write-protected disk) and leaves it as it was.
+TEST_F(DosImage, AChangeToADamagedArchiveSaysTheDiskIsDamaged) {
+    std::string bytes =
+        file_text(std::string(BIVERT_SOURCE_DIR) + "/tests/data/archives/aw-lzw2.shk");
+    const std::size_t second = bytes.find("N\xF5"
+                                          "F\xD8",
+                                          64);
+    ASSERT_NE(second, std::string::npos);
+    bytes[second + 0x20] ^= 1; // a date byte: the record reads, its CRC fails
+    tree.write("bad.shk", bytes);
+    tree.write("c/NOTE.TXT", "hello\n");
+    image_path = tree.path("bad.shk");
+    dos::init(("A=" + image_path + ";C=" + tree.path("c")).c_str(), tree.path("c").c_str());
+    converter("copyin", "#!/bin/sh\ncp \"$1\" \"$2\"\n");
+    const std::string damaged = "The disk is damaged.";
+    EXPECT_EQ(dos::mkdir("A:\\NEWDIR"), -1);
+    EXPECT_EQ(dos::cause_of(errno), damaged);
+    const char* const args[2] = {"C:\\NOTE.TXT", "A:\\NOTE.GWP"};
+    char why[80];
+    EXPECT_NE(dos::run("copyin", args, 2, why, sizeof why), 0);
+    EXPECT_EQ(why, damaged);
+    EXPECT_TRUE(file_text(image_path) == bytes);
+}
+
 TEST_F(DosImage, WritingIntoAProDOSImage) {
     map("simple-dir-test.po");
     ::chmod(image_path.c_str(), 0640);
