@@ -77,7 +77,7 @@ unsigned long long file_blocks(std::size_t bytes) {
 }
 
 bool read_file(const std::string& path, std::vector<unsigned char>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat sb;
     if (fd < 0 || ::fstat(fd, &sb) != 0 || sb.st_size > (256LL << 20)) {
         if (fd >= 0) ::close(fd);

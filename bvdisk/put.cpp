@@ -29,7 +29,7 @@ struct host_file {
 };
 
 bool read_host(const std::string& path, host_file& f, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat sb;
     if (fd < 0 || ::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) ||
         sb.st_size > disk::Max_image_bytes) {

@@ -62,7 +62,7 @@ data_kind kind_of_host_name(const std::string& name) {
 }
 
 bool read_host_file(const std::string& path, std::vector<unsigned char>& out, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat sb;
     if (fd < 0 || ::fstat(fd, &sb) != 0) {
         why = std::strerror(errno);

@@ -187,7 +187,10 @@ std::unique_ptr<image> open_memory(std::vector<unsigned char> bytes, open_result
 
 std::unique_ptr<image> open(const std::string& path, open_result& result, bool for_writing) {
     result = open_result::unreadable;
-    const int fd = ::open(path.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    // O_NONBLOCK: a FIFO is refused below rather than waited on for a writer
+    // (a regular file reads the same either way).
+    const int fd =
+        ::open(path.c_str(), (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat sb;
     unsigned char head[128];

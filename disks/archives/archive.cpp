@@ -137,7 +137,9 @@ const char* archive_volume::why_unreadable(const entry& e) const {
 
 std::unique_ptr<volume> open_archive_volume(const std::string& path, open_result& result) {
     result = open_result::unreadable;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // O_NONBLOCK: a FIFO is refused below rather than waited on for a writer
+    // (a regular file reads the same either way).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat sb;
     if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {

@@ -58,6 +58,18 @@ class Listing(unittest.TestCase):
             self.assertIn(words, r.stderr.decode(), args)
             self.assertEqual(len(r.stderr.decode().splitlines()), 1, args)
 
+    def test_a_fifo_is_refused_at_once(self):
+        # no writer will ever come: opening it must not wait for one
+        d = scratch(self)
+        fifo = os.path.join(d, "pipe.po")
+        os.mkfifo(fifo)
+        image = os.path.join(d, "disk.po")
+        self.assertEqual(bvdisk("new", "prodos", "140K", image).returncode, 0)
+        for args in (["ls", fifo], ["check", fifo], ["ls", fifo + ":X"], ["put", image, fifo]):
+            r = bvdisk(*args, timeout=10)
+            self.assertEqual(r.returncode, 1, args)
+            self.assertEqual(len(r.stderr.decode().splitlines()), 1, (args, r.stderr))
+
 
     def test_names_reach_the_terminal_without_their_control_codes(self):
         # a name on a disk someone else made may carry escape sequences
