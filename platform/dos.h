@@ -160,8 +160,8 @@ void end_running_program();
 // A sentence for the user saying why a change failed with the host error
 // `err`: a write-protected disk (EROFS), a full disk (ENOSPC, EDQUOT) or
 // directory (EMLINK), a file larger than allowed (EFBIG), a damaged disk
-// (EIO: an image or archive that makes no sense, a failing medium); ""
-// for any other.
+// (EIO: an image or archive that makes no sense, a failing medium), a
+// disk with no directories (ENOTSUP: F7 on DOS 3.3); "" for any other.
 const char* cause_of(int err);
 
 // --- strings, as the DOS C library has them ------------------------------

@@ -41,6 +41,8 @@ const char* cause_of(int err) {
         return "The file is too large.";
     case EIO: // an image or archive that makes no sense where the change goes
         return "The disk is damaged.";
+    case ENOTSUP: // a directory made on a disk whose catalog holds files only
+        return "The disk has no directories.";
     default:
         return "";
     }

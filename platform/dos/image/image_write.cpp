@@ -231,6 +231,15 @@ const char* image_refuses_new_file(const resolved& r) {
 int image_mkdir(const resolved& r) {
     unsigned dir = 0;
     if (!parent_key(r, dir)) return -1;
+    // A DOS 3.3 catalog holds files only: a disk that is written all the
+    // same, which is not to be called write-protected.
+    std::shared_ptr<const disk::volume> v;
+    disk::entry root;
+    if (image_entry(r.drive, {}, v, root) && v->kind() == disk::volume_kind::dos33 &&
+        v->may_write()) {
+        errno = ENOTSUP;
+        return -1;
+    }
     const disk::new_file e = name_for(r.drive, r.last_token, true);
     return edit_image(r.drive, [&](disk::edit& ed) {
         unsigned key = 0;

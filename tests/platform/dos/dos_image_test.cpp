@@ -507,7 +507,7 @@ TEST_F(DosImage, WritingIntoADos33Image) {
 
     // No directories on DOS 3.3; renames and deletes as on ProDOS.
     EXPECT_EQ(dos::mkdir("A:\\LETTERS"), -1);
-    EXPECT_EQ(errno, EROFS);
+    EXPECT_EQ(errno, ENOTSUP); // a disk that is written all the same
     EXPECT_EQ(dos::rename("A:\\NOTE.GWP", "A:\\LETTER.GWP"), 0);
     r = sound("renamed");
     EXPECT_TRUE(r.find("LETTER") && !r.find("NOTE"));

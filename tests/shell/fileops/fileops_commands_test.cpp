@@ -262,6 +262,25 @@ TEST_F(Commands, EveryChangeOnAWriteProtectedDiskSaysWhy) {
     }
 }
 
+// F7 on a DOS 3.3 disk, which is written but holds no directories, says
+// so, not that the disk is write-protected.
+TEST_F(Commands, MakingADirectoryOnADos33DiskSaysItHasNone) {
+    const std::string image =
+        testing_support::file_text(testing_support::data_path("images/simple-sparse.do"));
+    tree.write("disk.do", image);
+    dos::init(("A=" + tree.path("disk.do") + ";C=" + tree.root()).c_str(), tree.root().c_str());
+    Panels.drive[0] = 0;
+    std::strcpy(Panels.path[0], "A:\\");
+    std::strcpy(Panels.path_line[0], "A:\\");
+    UpdatePane(0);
+    pc::test::text("new\r");
+    EXPECT_THROW(MakeDir(), pc::test::script_exhausted); // the notice waits
+    EXPECT_TRUE(on_screen("Can't create the directory"));
+    EXPECT_TRUE(on_screen("The disk has no directories."));
+    EXPECT_FALSE(on_screen("write-protected"));
+    EXPECT_EQ(tree.read("disk.do"), image);
+}
+
 // --- delete -----------------------------------------------------------------
 
 TEST_F(Commands, DeleteTheCurrentFile) {
