@@ -76,6 +76,10 @@ class drive {
     // The host path a converter is given for `r`: the file itself, or a
     // private stand-in from `stage`, moved into place when the run succeeded.
     virtual bool stand_in(const resolved& r, image_stage& stage, std::string& host) = 0;
+    // False, with errno set (EROFS for a write-protected disk), when no
+    // change can be made on the drive whatever the file: asked before a
+    // target already there is refused, so the disk's own reason comes first.
+    virtual bool may_change() const { return true; }
 
   protected:
     // What tells whether a listing of `dir` is still whole: the host path

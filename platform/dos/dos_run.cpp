@@ -298,6 +298,10 @@ int run(const char* program, const char* const* args, int nargs, char* why, int 
         return name + " exists";
     };
     if (nargs > 0 && r.exists && stage.copied_out(r)) {
+        if (!drive_of(r.drive).may_change()) { // a write-protected disk says so first
+            say(why, why_size, cause_of(errno));
+            return -1;
+        }
         say(why, why_size, exists().c_str());
         errno = EEXIST;
         return -1;

@@ -66,6 +66,7 @@ class image_drive final : public drive {
     bool stand_in(const resolved& r, image_stage& stage, std::string& host) override {
         return (r.exists || writable()) && stage.stand_in(r, host);
     }
+    bool may_change() const override { return writable(); }
 
   protected:
     // A directory inside the image changes with the image file.

@@ -935,6 +935,11 @@ TEST_F(ConvertTest, ATargetAnImageCannotTakeSaysWhy) {
     };
     const row rows[] = {
         {"a write-protected disk", nullptr, true, "The disk is write-protected."},
+        {"a write-protected disk with a file of that name",
+         [](disk::prodos_edit& ed) {
+             ASSERT_EQ(ed.add_file(2, {"MEMO", 0x1A, 0}, {'o', 'l', 'd'}), disk::write_result::ok);
+         },
+         true, "The disk is write-protected."},
         {"a file of that name there",
          [](disk::prodos_edit& ed) {
              ASSERT_EQ(ed.add_file(2, {"MEMO", 0x1A, 0}, {'o', 'l', 'd'}), disk::write_result::ok);
