@@ -5,6 +5,7 @@
 #include "bvdisk/location.h"
 #include "bvdisk/write_messages.h"
 #include "common/ascii.h"
+#include "disks/apple_kinds.h"
 #include "disks/edit.h"
 
 namespace bvdisk {
@@ -30,22 +31,6 @@ int finish(const std::string& what, disk::write_result r, const std::string& why
     if (r == disk::write_result::ok) return Exit_ok;
     return complain(Exit_failed, "%s: %s", what.c_str(),
                     why.empty() ? write_failure(r) : why.c_str());
-}
-
-// The extension the shell gives a type, for a new name typed without one.
-const char* type_extension(unsigned file_type) {
-    switch (file_type) {
-    case 0x1A:
-        return ".AWP";
-    case 0x19:
-        return ".ADB";
-    case 0x1B:
-        return ".ASP";
-    case 0x04:
-        return ".GWP";
-    default:
-        return "";
-    }
 }
 
 } // namespace
@@ -86,7 +71,8 @@ int run_mv(int argc, char** argv, int first) {
         // The entry keeps its type: a name typed without the extension of
         // an AppleWorks or text type gets it, so its letter case is kept too.
         std::string typed = to;
-        const std::string ext = type_extension(entry.file_type);
+        const std::string_view kind = disk::extension_of_type(entry.file_type);
+        const std::string ext = kind.empty() ? std::string{} : '.' + std::string(kind);
         if (!entry.directory && !ext.empty() &&
             (typed.size() <= ext.size() ||
              ascii::upper(typed.substr(typed.size() - ext.size())) != ext))

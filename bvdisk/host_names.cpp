@@ -7,26 +7,13 @@
 
 #include <cerrno>
 
+#include "disks/apple_kinds.h"
+
 namespace bvdisk {
 
 namespace {
 
 constexpr std::size_t Max_name_bytes = 255;
-
-const char* panel_extension(unsigned file_type) {
-    switch (file_type) {
-    case 0x1A:
-        return "AWP";
-    case 0x19:
-        return "ADB";
-    case 0x1B:
-        return "ASP";
-    case 0x04:
-        return "GWP";
-    default:
-        return nullptr;
-    }
-}
 
 } // namespace
 
@@ -48,8 +35,8 @@ std::string safe_host_name(std::string_view name, std::size_t keep_tail) {
 std::string host_name_for(const std::string& shown, unsigned file_type, bool directory) {
     const std::string n = safe_host_name(shown);
     if (directory) return n;
-    const char* ext = panel_extension(file_type);
-    return ext ? safe_host_name(n + '.' + ext, 4) : n;
+    const std::string_view ext = disk::extension_of_type(file_type);
+    return ext.empty() ? n : safe_host_name(n + '.' + std::string(ext), 4);
 }
 
 host_tree::~host_tree() {

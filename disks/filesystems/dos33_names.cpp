@@ -2,6 +2,7 @@
 // DOS 3.3 names for DOS names: the type an extension gives and the
 // characters a DOS 3.3 name may hold.
 #include "common/ascii.h"
+#include "disks/apple_kinds.h"
 #include "disks/filesystems/dos33_edit.h"
 
 namespace disk {
@@ -15,13 +16,10 @@ new_file dos33_name_for(std::string_view typed, bool directory) {
     if (directory) {
         e.file_type = 0x0F;
     } else {
-        constexpr std::pair<const char*, unsigned char> types[] = {
-            {"AWP", 0x1A}, {"ADB", 0x19}, {"ASP", 0x1B}, {"GWP", 0x04}};
-        for (auto [x, t] : types)
-            if (ext == x) {
-                e.file_type = t;
-                kept = typed.substr(0, dot);
-            }
+        if (const int t = type_of_extension(ext); t >= 0) {
+            e.file_type = static_cast<unsigned char>(t);
+            kept = typed.substr(0, dot);
+        }
     }
     std::string name;
     if (kept.empty() || !ascii::is_letter(kept[0])) name += 'A';

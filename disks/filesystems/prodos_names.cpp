@@ -5,15 +5,12 @@
 #include <algorithm>
 
 #include "common/ascii.h"
+#include "disks/apple_kinds.h"
 #include "disks/write.h"
 
 namespace disk {
 
 namespace {
-
-bool is_appleworks(unsigned char file_type) {
-    return file_type == 0x19 || file_type == 0x1A || file_type == 0x1B;
-}
 
 // AppleWorks keeps the name's lower-case letters (and its blanks, which are
 // periods in the ProDOS name) as flags in the aux type, read as stored: bit
@@ -36,13 +33,10 @@ new_file prodos_name_for(std::string_view typed, bool directory) {
     new_file e;
     std::string_view kept = typed; // what the ProDOS name is made of
     if (!directory) {
-        constexpr std::pair<const char*, unsigned char> types[] = {
-            {"AWP", 0x1A}, {"ADB", 0x19}, {"ASP", 0x1B}, {"GWP", 0x04}};
-        for (auto [x, t] : types)
-            if (ext == x) {
-                e.file_type = t;
-                kept = stem;
-            }
+        if (const int t = type_of_extension(ext); t >= 0) {
+            e.file_type = static_cast<unsigned char>(t);
+            kept = stem;
+        }
     } else {
         e.file_type = 0x0F;
     }
@@ -60,7 +54,7 @@ new_file prodos_name_for(std::string_view typed, bool directory) {
     }
     name.resize(std::min<std::size_t>(name.size(), 15));
     e.name = name;
-    if (is_appleworks(e.file_type))
+    if (is_appleworks_type(e.file_type))
         for (std::size_t i = 0; i < name.size(); ++i)
             if (ascii::is_lower(source[i]) || source[i] == ' ')
                 e.aux_type = static_cast<unsigned short>(e.aux_type | case_flag(i));
@@ -68,7 +62,8 @@ new_file prodos_name_for(std::string_view typed, bool directory) {
 }
 
 std::string appleworks_name(const entry& e) {
-    if (e.directory || !is_appleworks(e.file_type) || !valid_prodos_name(e.name)) return e.name;
+    if (e.directory || !is_appleworks_type(e.file_type) || !valid_prodos_name(e.name))
+        return e.name;
     std::string n = e.name;
     for (std::size_t i = 0; i < n.size(); ++i)
         if (e.aux_type & case_flag(i)) n[i] = n[i] == '.' ? ' ' : ascii::lower(n[i]);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "disks/apple_kinds.h"
 #include "disks/edit/working_copy.h"
 #include "disks/volume.h"
 #include "platform/dos/dos_drive.h"
@@ -42,21 +43,6 @@ std::vector<std::string> swept;
 // The panels' extensions: a file of any other type must not look like one.
 constexpr std::array<std::string_view, 9> Panel_exts = {"AWP", "ADB", "ASP", "GWP", "DBF",
                                                         "DTF", "TXT", "WK1", "WP"};
-
-const char* ext_of_type(unsigned char type) {
-    switch (type) {
-    case 0x1A:
-        return "AWP";
-    case 0x19:
-        return "ADB";
-    case 0x1B:
-        return "ASP";
-    case 0x04:
-        return "GWP";
-    default:
-        return nullptr;
-    }
-}
 
 bool same_file(const kept_image& k, const struct stat& sb) {
     return k.dev == sb.st_dev && k.ino == sb.st_ino && k.size == sb.st_size &&
@@ -95,7 +81,8 @@ std::string image_host_name(const disk::entry& e) {
     }
     if (n.empty() || n[0] == '.') n.insert(n.begin(), '_');
     if (e.directory) return n;
-    if (const char* ext = ext_of_type(e.file_type)) return n + '.' + ext;
+    if (const std::string_view ext = disk::extension_of_type(e.file_type); !ext.empty())
+        return n + '.' + std::string(ext);
     const std::size_t dot = n.rfind('.');
     if (dot != std::string::npos) {
         const std::string tail = ascii::upper(std::string_view(n).substr(dot + 1));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "disks/apple_kinds.h"
 #include "disks/edit.h"
 #include "disks/volume.h"
 #include "disks/write.h"
@@ -224,8 +225,7 @@ const char* image_refuses_new_file(const resolved& r) {
     if (::stat(root.c_str(), &sb) != 0 || !(v = image_at(root, sb))) return nullptr;
     const disk::new_file n = entry_for_new_file(r);
     if (disk::holds(*v, n)) return nullptr;
-    const bool appleworks = n.file_type == 0x19 || n.file_type == 0x1A || n.file_type == 0x1B;
-    return appleworks ? "AppleWorks files need a ProDOS disk." : "";
+    return disk::is_appleworks_type(n.file_type) ? "AppleWorks files need a ProDOS disk." : "";
 }
 
 int image_mkdir(const resolved& r) {
@@ -274,8 +274,7 @@ int image_rename(const resolved& from, const resolved& to, bool recase) {
     disk::new_file n = e.directory || recase ? name_for(to.drive, to.last_token, e.directory)
                                              : entry_for_new_file(to);
     // A type none of our extensions names stays what it was.
-    const bool ours =
-        e.file_type == 0x1A || e.file_type == 0x19 || e.file_type == 0x1B || e.file_type == 0x04;
+    const bool ours = !disk::extension_of_type(e.file_type).empty();
     if (!e.directory && n.file_type == 0x06 && !ours) {
         n.file_type = e.file_type;
         n.aux_type = e.aux_type;
