@@ -359,37 +359,32 @@ void walker::data_job(record rec, std::vector<unsigned char> data, data_kind kin
                       const std::vector<std::string>& out, const std::string& stem, names& used) {
     const conversion& conv = s_.by_kind[static_cast<int>(kind)];
     job j;
-    j.rec = std::move(rec);
-    j.out_dir = out;
-    j.out_name = unique_name(used, stem, conv.extension);
-    j.rec.target = join_path(out, j.out_name);
-    if (!s_.force && target_exists(out, j.out_name)) {
-        j.rec.result = result::exists;
-        j.rec.cause = "the target exists (give --force to replace it)";
-        emit_(std::move(j));
-        return;
-    }
     j.what = job::work::convert;
     j.converter = conv.program;
-    j.data = std::move(data);
-    emit_(std::move(j));
+    send(std::move(j), std::move(rec), std::move(data), out,
+         unique_name(used, stem, conv.extension));
 }
 
 void walker::raw_job(record rec, std::vector<unsigned char> data,
                      const std::vector<std::string>& out, const std::string& name, names& used) {
     job j;
+    j.what = job::work::raw;
+    send(std::move(j), std::move(rec), std::move(data), out, unique_name(used, name, ""));
+}
+
+void walker::send(job j, record rec, std::vector<unsigned char> data,
+                  const std::vector<std::string>& out, std::string name) {
     j.rec = std::move(rec);
     j.out_dir = out;
-    j.out_name = unique_name(used, name, "");
+    j.out_name = std::move(name);
     j.rec.target = join_path(out, j.out_name);
     if (!s_.force && target_exists(out, j.out_name)) {
+        j.what = job::work::report_only;
         j.rec.result = result::exists;
         j.rec.cause = "the target exists (give --force to replace it)";
-        emit_(std::move(j));
-        return;
+    } else {
+        j.data = std::move(data);
     }
-    j.what = job::work::raw;
-    j.data = std::move(data);
     emit_(std::move(j));
 }
 

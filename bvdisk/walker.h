@@ -59,6 +59,11 @@ class walker {
                   const std::vector<std::string>& out, const std::string& stem, names& used);
     void raw_job(record rec, std::vector<unsigned char> data, const std::vector<std::string>& out,
                  const std::string& name, names& used);
+    // Where `j` writes (`name` in the folder `out`), and the job queued:
+    // one already finished as "exists" when a target of that name is there
+    // and --force was not given.
+    void send(job j, record rec, std::vector<unsigned char> data,
+              const std::vector<std::string>& out, std::string name);
     void report(record rec);
     bool done_before(const record& rec) const;
     bool target_exists(const std::vector<std::string>& out, const std::string& name) const;
