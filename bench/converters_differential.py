@@ -10,14 +10,14 @@ files, and each of those damaged (cut short, bytes changed, inserted or
 removed); some are bigger than a read buffer so that runs and codes cross
 its end.
 Usage: bench/converters_differential.py OLD_BUILD NEW_BUILD [COUNT [SEED]] [-- FIXTURE...]"""
-import concurrent.futures
 import os
-import random
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+
+import differential
 
 # converter: the kind of input it reads
 CONVERTERS = {"awp2txt": "awp", "txt2awp": "txt", "awp2wp": "awp", "gwp2txt": "gwp",
@@ -171,25 +171,6 @@ def run(program, source, work):
     return p.returncode, p.stdout, err, out
 
 
-def compare(job):
-    old, new, index, name, data, program = job
-    work = tempfile.mkdtemp(prefix="convdiff.")
-    try:
-        source = os.path.join(work, "in")
-        with open(source, "wb") as f:
-            f.write(data)
-        a = run(os.path.join(old, program), source, work)
-        b = run(os.path.join(new, program), source, work)
-        if a != b:
-            keep = os.path.join(tempfile.gettempdir(), "convdiff-%s-%d" % (program, index))
-            with open(keep, "wb") as f:
-                f.write(data)
-            return "%s on %s (%d bytes, kept as %s): exit %d/%d, stderr %r/%r, output %s" % (
-                program, name, len(data), keep, a[0], b[0], a[2][:200], b[2][:200],
-                "same" if a[3] == b[3] else "differs")
-        return None
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def awp_of(old, data, program):
@@ -207,16 +188,7 @@ def awp_of(old, data, program):
 
 
 def main():
-    args = sys.argv[1:]
-    fixtures = []
-    if "--" in args:
-        fixtures = args[args.index("--") + 1:]
-        args = args[:args.index("--")]
-    if len(args) < 2:
-        sys.exit(__doc__)
-    old, new = os.path.abspath(args[0]), os.path.abspath(args[1])
-    count = int(args[2]) if len(args) > 2 else 2000
-    rng = random.Random(int(args[3]) if len(args) > 3 else 1)
+    old, new, count, rng, fixtures = differential.arguments(__doc__)
     makers = {"txt": [text_input], "gwp": [apple_input], "wp": [wp5_input, wp42_input],
               "awp": [lambda r: awp_of(old, text_input(r), "txt2awp"),
                       lambda r: awp_of(old, wp5_input(r), "wp2awp")]}
@@ -232,12 +204,7 @@ def main():
         if rng.random() < 0.5:
             data, name = damaged(rng, data), "damaged input %d" % i
         jobs.append((old, new, len(jobs), name, data, program))
-    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        faults = [f for f in pool.map(compare, jobs) if f]
-    for f in faults:
-        print(f)
-    print("%d runs, %d differences" % (len(jobs), len(faults)))
-    sys.exit(1 if faults else 0)
+    differential.run_all(jobs, run, "convdiff", "runs")
 
 
 if __name__ == "__main__":

@@ -12,14 +12,12 @@ and each of those damaged (cut short, bytes changed, inserted or removed);
 some are bigger than a read buffer so that records and fields cross its
 end. Each input is converted from its file and again from a pipe.
 Usage: bench/db_sheet_differential.py OLD_BUILD NEW_BUILD [COUNT [SEED]] [-- FIXTURE...]"""
-import concurrent.futures
 import os
-import random
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
+
+import differential
 
 # the kind of input: the converters that read it
 CONVERTERS = {"adb": ["adb2dbf", "adb2dtf"], "dbf": ["dbf2adb"], "dtf": ["dtf2adb"],
@@ -306,38 +304,10 @@ def run(program, source, work):
             q.stdout, q.stderr.replace(build, b"BUILD"))
 
 
-def compare(job):
-    old, new, index, name, data, program = job
-    work = tempfile.mkdtemp(prefix="dbdiff.")
-    try:
-        source = os.path.join(work, "in")
-        with open(source, "wb") as f:
-            f.write(data)
-        a = run(os.path.join(old, program), source, work)
-        b = run(os.path.join(new, program), source, work)
-        if a != b:
-            keep = os.path.join(tempfile.gettempdir(), "dbdiff-%s-%d" % (program, index))
-            with open(keep, "wb") as f:
-                f.write(data)
-            return "%s on %s (%d bytes, kept as %s): exit %d/%d, stderr %r/%r, output %s" % (
-                program, name, len(data), keep, a[0], b[0], a[2][:200], b[2][:200],
-                "same" if a[3] == b[3] else "differs")
-        return None
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
-    args = sys.argv[1:]
-    fixtures = []
-    if "--" in args:
-        fixtures = args[args.index("--") + 1:]
-        args = args[:args.index("--")]
-    if len(args) < 2:
-        sys.exit(__doc__)
-    old, new = os.path.abspath(args[0]), os.path.abspath(args[1])
-    count = int(args[2]) if len(args) > 2 else 2000
-    rng = random.Random(int(args[3]) if len(args) > 3 else 1)
+    old, new, count, rng, fixtures = differential.arguments(__doc__)
     jobs = []
     known = {}
     for path in fixtures:
@@ -356,12 +326,7 @@ def main():
                 data, name = damaged(rng, data), "damaged input %d" % i
         for program in CONVERTERS[kind]:
             jobs.append((old, new, len(jobs), name, data, program))
-    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        faults = [f for f in pool.map(compare, jobs) if f]
-    for f in faults:
-        print(f)
-    print("%d runs (each from a file and from a pipe), %d differences" % (len(jobs), len(faults)))
-    sys.exit(1 if faults else 0)
+    differential.run_all(jobs, run, "dbdiff", "runs (each from a file and from a pipe)")
 
 
 if __name__ == "__main__":
