@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "disks/blank_volumes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
+#include <iterator>
 
+#include "disks/archives/nufx_records.h"
 #include "disks/codecs/unpack.h"
 #include "disks/image.h"
 
@@ -27,22 +29,6 @@ void put32(unsigned char* p, std::uint32_t v) {
 void put32_be(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
-}
-
-// A ShrinkIt date: seconds, minutes, hours, year - 1900, day - 1, month - 1,
-// a filler byte and the weekday.
-void put_nufx_now(unsigned char* p) {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    ::localtime_r(&now, &t);
-    p[0] = static_cast<unsigned char>(t.tm_sec);
-    p[1] = static_cast<unsigned char>(t.tm_min);
-    p[2] = static_cast<unsigned char>(t.tm_hour);
-    p[3] = static_cast<unsigned char>(t.tm_year);
-    p[4] = static_cast<unsigned char>(t.tm_mday - 1);
-    p[5] = static_cast<unsigned char>(t.tm_mon);
-    p[6] = 0;
-    p[7] = static_cast<unsigned char>(t.tm_wday + 1);
 }
 
 } // namespace
@@ -80,15 +66,14 @@ std::vector<unsigned char> blank_dos33(unsigned char volume) {
 }
 
 std::vector<unsigned char> blank_nufx() {
-    std::vector<unsigned char> m(48);
-    constexpr unsigned char id[6] = {0x4E, 0xF5, 0x46, 0xE9, 0x6C, 0xE5};
-    for (int i = 0; i < 6; ++i)
-        m[static_cast<std::size_t>(i)] = id[i];
+    using namespace detail::nufx;
+    std::vector<unsigned char> m(Master_size);
+    std::copy(std::begin(Master_id), std::end(Master_id), m.begin());
     put32(m.data() + 8, 0); // records
-    put_nufx_now(m.data() + 12);
-    put_nufx_now(m.data() + 20);
-    put16(m.data() + 28, 2);  // master version
-    put32(m.data() + 38, 48); // the archive's length
+    put_date(m.data() + 12, date_time{});
+    put_date(m.data() + 20, date_time{});
+    put16(m.data() + 28, 2);           // master version
+    put32(m.data() + 38, Master_size); // the archive's length
     put16(m.data() + 6, unpack::crc16(0, m.data() + 8, m.size() - 8));
     return m;
 }

@@ -22,6 +22,7 @@
 #include "common/ascii.h"
 #include "common/write_all.h"
 #include "disks/archives/nufx_records.h"
+#include "disks/blank_volumes.h"
 #include "disks/codecs/pack.h"
 #include "disks/codecs/unpack.h"
 #include "disks/edit/working_copy.h"
@@ -29,25 +30,7 @@
 
 namespace disk {
 
-namespace {
-
-using namespace detail::nufx;
-
-constexpr long long Binary2_header = 128;
-constexpr std::size_t Name_room = 32;        // a filename thread's least room, as ShrinkIt leaves
-constexpr unsigned long Unlocked = 0xE3;     // destroy, rename, backup, write, read
-constexpr unsigned long Locked = 0x21;       // backup, read
-constexpr long long Max_archive = 1LL << 30; // held in memory while it is written
-constexpr char Separator = ':';
-
-void put16(unsigned char* p, unsigned long v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put32(unsigned char* p, unsigned long v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
+namespace detail::nufx {
 
 void put_date(unsigned char* p, const date_time& when) {
     std::tm tm{};
@@ -72,6 +55,28 @@ void put_date(unsigned char* p, const date_time& when) {
     p[5] = static_cast<unsigned char>(tm.tm_mon);
     p[6] = 0;
     p[7] = static_cast<unsigned char>(tm.tm_wday + 1);
+}
+
+} // namespace detail::nufx
+
+namespace {
+
+using namespace detail::nufx;
+
+constexpr long long Binary2_header = 128;
+constexpr std::size_t Name_room = 32;        // a filename thread's least room, as ShrinkIt leaves
+constexpr unsigned long Unlocked = 0xE3;     // destroy, rename, backup, write, read
+constexpr unsigned long Locked = 0x21;       // backup, read
+constexpr long long Max_archive = 1LL << 30; // held in memory while it is written
+constexpr char Separator = ':';
+
+void put16(unsigned char* p, unsigned long v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+void put32(unsigned char* p, unsigned long v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -518,16 +523,10 @@ write_result begin_nufx_edit(const std::string& path, std::unique_ptr<edit>& out
 }
 
 write_result create_nufx(const std::string& path) {
-    unsigned char m[Master_size]{};
-    std::memcpy(m, Master_id, 6);
-    put_date(m + 12, date_time{});
-    put_date(m + 20, date_time{});
-    put16(m + 28, 2);
-    put32(m + 38, Master_size);
-    put16(m + 6, unpack::crc16(0, m + 8, Master_size - 8));
+    const std::vector<unsigned char> m = blank_nufx();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == EEXIST ? write_result::exists : write_result::io_error;
-    const bool ok = io::write_all(fd, m, sizeof m) && ::fsync(fd) == 0;
+    const bool ok = io::write_all(fd, m.data(), m.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok) {
         ::unlink(path.c_str());
         return write_result::io_error;

@@ -33,6 +33,8 @@ enum : unsigned { Fs_prodos = 1, Fs_dos33 = 2 };
 
 unsigned long dword(const unsigned char* p);
 date_time nufx_date(const unsigned char* p);
+// Writes `when` (year 0: now) as a ShrinkIt date, weekday and all.
+void put_date(unsigned char* p, const date_time& when);
 
 struct thread_header {
     unsigned cls, format, kind, crc;
