@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <string_view>
 
 #include "common/program_path.h"
 #include "common/write_all.h"
@@ -116,6 +117,22 @@ converter_outcome run_converter(const std::string& path, const std::vector<unsig
 void stop_running_converters() {
     for (std::atomic<pid_t>& p : running)
         if (const pid_t pid = p.load(); pid > 0) ::kill(pid, SIGTERM);
+}
+
+std::vector<std::string> causes_of(const converter_outcome& run) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.messages.size();) {
+        std::size_t end = run.messages.find('\n', at);
+        if (end == std::string::npos) end = run.messages.size();
+        std::string l = run.messages.substr(at, end - at);
+        at = end + 1;
+        if (const std::size_t colon = l.find(": "); colon != std::string::npos)
+            l.erase(0, colon + 2);
+        for (const std::string_view stream : {"standard input: ", "standard output: "})
+            if (l.rfind(stream, 0) == 0) l.erase(0, stream.size());
+        if (!l.empty()) lines.push_back(l);
+    }
+    return lines;
 }
 
 } // namespace bvdisk

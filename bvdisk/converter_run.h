@@ -17,6 +17,10 @@ struct converter_outcome {
     std::string messages; // what it wrote on standard error
 };
 
+// The converter's lines on standard error as a report gives them: each
+// "awp2txt: standard input: cause" as its cause alone.
+std::vector<std::string> causes_of(const converter_outcome& run);
+
 // The path of converter `name`; "" when there is none.
 std::string converter_path(const std::string& name);
 

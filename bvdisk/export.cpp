@@ -86,19 +86,7 @@ bool choose_converters(const arguments& a, walk_setup& s) {
 
 // What a converter's run made of a file.
 void classify(job& j, const converter_outcome& run) {
-    // Its lines say "awp2txt: standard input: cause"; the report wants the cause.
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < run.messages.size();) {
-        std::size_t end = run.messages.find('\n', at);
-        if (end == std::string::npos) end = run.messages.size();
-        std::string l = run.messages.substr(at, end - at);
-        at = end + 1;
-        if (const std::size_t colon = l.find(": "); colon != std::string::npos)
-            l.erase(0, colon + 2);
-        if (l.rfind("standard input: ", 0) == 0) l.erase(0, 16);
-        if (l.rfind("standard output: ", 0) == 0) l.erase(0, 17);
-        if (!l.empty()) lines.push_back(l);
-    }
+    std::vector<std::string> lines = causes_of(run);
     if (!run.started) {
         j.rec.result = result::refused;
         j.rec.cause = "the converter could not be started";

@@ -126,16 +126,7 @@ void convert_one(importer& im, const std::string& path, const std::string& name,
             if (size > 0 && ::pread(out, data.data(), data.size(), 0) != size) data.clear();
         }
         if (out >= 0) ::close(out);
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < run.messages.size();) {
-            std::size_t end = run.messages.find('\n', at);
-            if (end == std::string::npos) end = run.messages.size();
-            std::string l = run.messages.substr(at, end - at);
-            at = end + 1;
-            if (const std::size_t c = l.find(": "); c != std::string::npos) l.erase(0, c + 2);
-            if (l.rfind("standard input: ", 0) == 0) l.erase(0, 16);
-            if (!l.empty()) lines.push_back(l);
-        }
+        const std::vector<std::string> lines = causes_of(run);
         if (!run.started || run.status != 0) {
             rec.result = result::refused;
             rec.cause = lines.empty() ? "the converter failed" : lines.front();
