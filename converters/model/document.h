@@ -16,6 +16,18 @@ namespace conv {
 enum class style { bold, underline, superscript, subscript };
 constexpr int Style_count = 4;
 
+// A change of style inside a run given to doc_sink::styled_characters: one
+// byte below $20 (no character is), 1 to 8.
+constexpr unsigned char style_mark(style s, bool on) {
+    return static_cast<unsigned char>(1 + 2 * static_cast<int>(s) + (on ? 0 : 1));
+}
+constexpr style marked_style(unsigned char mark) {
+    return static_cast<style>((mark - 1) >> 1);
+}
+constexpr bool marks_on(unsigned char mark) {
+    return ((mark - 1) & 1) == 0;
+}
+
 enum class alignment { left, justified, centred, right };
 
 class doc_sink {
@@ -35,6 +47,19 @@ class doc_sink {
     // Where the number of the page is printed; text alone has no place for it.
     virtual void page_number() {}
     virtual void set_style(style, bool /*on*/) {}
+    // A run of characters with the changes of style among them as marks
+    // (style_mark), for readers that find both in one scan: the same as
+    // characters() and set_style() for each piece in turn.
+    virtual void styled_characters(const unsigned char* text, std::size_t size) {
+        while (size > 0) {
+            std::size_t n = printable_run(text, size);
+            if (n > 0) characters(text, n);
+            if (n == size) return;
+            set_style(marked_style(text[n]), marks_on(text[n]));
+            text += n + 1;
+            size -= n + 1;
+        }
+    }
     // False for a sink that drops styles (its set_style does nothing), so
     // that a reader need not end a run of characters at a style's code.
     virtual bool keeps_styles() const { return true; }

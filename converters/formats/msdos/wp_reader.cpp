@@ -3,6 +3,8 @@
 // here, 4.2 (which has no prefix) in wp42_reader.cpp.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <tuple>
 
 #include "formats/msdos/wp_format.h"
@@ -25,6 +27,22 @@ constexpr std::array<unsigned char, 256> As_character = [] {
         t[c] = '-';
     return t;
 }();
+
+// Of each attribute number, the style it is, plus one; 0 for those a
+// document does not hold (sizes, italics, outline and the like).
+constexpr std::array<unsigned char, 256> Attribute_style = [] {
+    std::array<unsigned char, 256> t{};
+    t[wp::Attr_bold] = 1 + static_cast<int>(style::bold);
+    t[wp::Attr_underline] = 1 + static_cast<int>(style::underline);
+    t[wp::Attr_superscript] = 1 + static_cast<int>(style::superscript);
+    t[wp::Attr_subscript] = 1 + static_cast<int>(style::subscript);
+    return t;
+}();
+
+static_assert(style_mark(style::underline, false) == 2 * (1 + static_cast<int>(style::underline)));
+
+// Text is scanned in blocks of this many bytes.
+constexpr std::size_t Block = 64;
 
 class wp_document {
   public:
@@ -57,6 +75,7 @@ class wp_document {
         const std::uint64_t offset = in_.offset();
         std::size_t i = 0;
         while (i < size) {
+            i = scan_text(bytes, i, size);
             const std::size_t start = i;
             for (;;) {
                 i += printable_run(bytes + i, size - i);
@@ -112,6 +131,82 @@ class wp_document {
         }
         done = i;
         return {};
+    }
+
+    // The text from `i` on, 64 bytes at a time, straight into the run being
+    // gathered, through soft returns and soft pages (the blanks they stand
+    // for) and the styles going on and off: where a code that needs more
+    // begins, or the last few bytes, which read_buffered takes as they come.
+    // Each block is looked at as masks of its bytes, so that its codes cost
+    // a few steps each and no guess about what comes next.
+    std::size_t scan_text(const unsigned char* bytes, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+        std::array<unsigned char, 2 * Block>& shown = block_;
+        unsigned char* to = text_.stage_end();
+        const bool marks = text_.marks_styles();
+        std::size_t any = 0;
+        const __m128i blank = _mm_set1_epi8(' ');
+        while (size - i >= Block + 2) {
+            // Room for a block, a mark a style code in it and a block copied whole.
+            if (text_.stage_limit() - to < static_cast<std::ptrdiff_t>(3 * Block)) {
+                text_.staged_to(to);
+                text_.flush();
+                to = text_.stage_end();
+            }
+            std::uint64_t printable = 0, styles = 0;
+            for (std::size_t k = 0; k < Block; k += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
+                const __m128i closing =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k + 2));
+                const __m128i soft =
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_return)),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_page)));
+                const __m128i text =
+                    _mm_or_si128(_mm_andnot_si128(soft, v), _mm_and_si128(soft, blank));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(shown.data() + k), text);
+                printable |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                                 _mm_movemask_epi8(printable_lanes(text))))
+                             << k;
+                const __m128i attribute = _mm_and_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
+                    _mm_cmpeq_epi8(v, closing));
+                styles |= static_cast<std::uint64_t>(
+                              static_cast<std::uint32_t>(_mm_movemask_epi8(attribute)))
+                          << k;
+            }
+            // Style codes that overlap are read one by one, as they follow.
+            const std::uint64_t inside = styles << 1 | styles << 2;
+            if ((styles & inside) != 0) break;
+            const std::uint64_t stops = ~(printable | styles | inside);
+            const std::size_t end =
+                stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : Block;
+            if (end < Block) styles &= (std::uint64_t{1} << end) - 1;
+            std::size_t from = 0;
+            for (; styles != 0; styles &= styles - 1) {
+                const auto at = static_cast<std::size_t>(std::countr_zero(styles));
+                std::memcpy(to, shown.data() + from, Block);
+                to += at - from;
+                any |= at - from;
+                const unsigned which = Attribute_style[bytes[i + at + 1]];
+                const unsigned off = bytes[i + at] == wp::Attribute_off ? 1 : 0;
+                *to = static_cast<unsigned char>(2 * which - 1 + off); // style_mark
+                to += marks && which != 0 ? 1 : 0;
+                if (which == 0) text_.skipped();
+                from = at + 3;
+            }
+            if (end > from) {
+                std::memcpy(to, shown.data() + from, Block);
+                to += end - from;
+                any |= end - from;
+            }
+            i += std::max(end, from);
+            if (end < Block) break;
+        }
+        text_.staged_to(to);
+        if (any != 0) text_.shown();
+#endif
+        return i;
     }
 
     // One code of several bytes, read byte by byte.
@@ -402,6 +497,9 @@ class wp_document {
     reader& in_;
     wp_text& text_;
     wp_census& census_;
+    // The block scan_text looks at as the text has it, soft returns made
+    // blanks, with room to copy a whole block from any point in it.
+    alignas(16) std::array<unsigned char, 2 * Block> block_{};
 };
 
 } // namespace
