@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "formats/msdos/wp_format.h"
 #include "formats/msdos/wp_reader.h"
@@ -28,21 +29,32 @@ constexpr std::array<unsigned char, 256> As_character = [] {
     return t;
 }();
 
-// Of each attribute number, the style it is, plus one; 0 for those a
-// document does not hold (sizes, italics, outline and the like).
-constexpr std::array<unsigned char, 256> Attribute_style = [] {
-    std::array<unsigned char, 256> t{};
-    t[wp::Attr_bold] = 1 + static_cast<int>(style::bold);
-    t[wp::Attr_underline] = 1 + static_cast<int>(style::underline);
-    t[wp::Attr_superscript] = 1 + static_cast<int>(style::superscript);
-    t[wp::Attr_subscript] = 1 + static_cast<int>(style::subscript);
+// Of the low bit of a style code ($C3 on, $C4 off) and its attribute
+// number, the style mark; 0 for the attributes a document does not hold
+// (sizes, italics, outline and the like).
+constexpr std::array<unsigned char, 512> Marks = [] {
+    std::array<unsigned char, 512> t{};
+    constexpr std::array<std::pair<unsigned char, style>, 4> Kept{{
+        {wp::Attr_bold, style::bold},
+        {wp::Attr_underline, style::underline},
+        {wp::Attr_superscript, style::superscript},
+        {wp::Attr_subscript, style::subscript},
+    }};
+    for (auto [number, s] : Kept) {
+        t[(wp::Attribute_on & 1) << 8 | number] = style_mark(s, true);
+        t[(wp::Attribute_off & 1) << 8 | number] = style_mark(s, false);
+    }
     return t;
 }();
-
-static_assert(style_mark(style::underline, false) == 2 * (1 + static_cast<int>(style::underline)));
+static_assert((wp::Attribute_on & 1) != (wp::Attribute_off & 1));
 
 // Text is scanned in blocks of this many bytes.
 constexpr std::size_t Block = 64;
+
+// The lowest `n` bits, n <= 64.
+constexpr std::uint64_t LowBits(std::size_t n) {
+    return n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
+}
 
 class wp_document {
   public:
@@ -72,7 +84,6 @@ class wp_document {
     // gathered in runs, which go on through the codes that stand for one
     // (written over with it).
     result read_buffered(unsigned char* bytes, std::size_t size, std::size_t& done) {
-        const std::uint64_t offset = in_.offset();
         std::size_t i = 0;
         while (i < size) {
             i = scan_text(bytes, i, size);
@@ -85,67 +96,79 @@ class wp_document {
             }
             if (i > start) text_.gather(bytes + start, i - start);
             if (i == size) break;
-            const unsigned char code = bytes[i];
-            const std::size_t left = size - i;
-            if ((code == wp::Attribute_on || code == wp::Attribute_off) && left >= 3 &&
-                bytes[i + 2] == code) {
-                // The commonest codes first: styles on and off.
-                attribute(bytes[i + 1], code == wp::Attribute_on);
-                i += 3;
-            } else if (code < 0x80) {
-                control(code);
-                ++i;
-            } else if (code < wp::First_fixed) {
-                single(code);
-                ++i;
-            } else if (code <= wp::Last_fixed) {
-                const std::size_t length = wp::Fixed_length[code - wp::First_fixed];
-                if (left < length) break;
-                if (bytes[i + length - 1] != code) {
-                    done = i;
-                    return result{status::wp_bad_code, offset + i, code};
-                }
-                fixed_code(code, bytes + i);
-                i += length;
-            } else {
-                if (left < 4) break;
-                const unsigned length = bytes[i + 2] | bytes[i + 3] << 8;
-                if (length < wp::Variable_tail) {
-                    done = i;
-                    return result{status::wp_bad_code, offset + i, code};
-                }
-                if (left < 4 + length) break;
-                const unsigned char* tail = bytes + i + length;
-                const unsigned char sub = bytes[i + 1];
-                if ((tail[0] | tail[1] << 8) != static_cast<int>(length) || tail[2] != sub ||
-                    tail[3] != code) {
-                    done = i;
-                    return result{status::wp_bad_code, offset + i, code};
-                }
-                const std::size_t body = length - wp::Variable_tail;
-                if (code != wp::Page_format_group ||
-                    !page_format(sub, bytes + i + 4, std::min<std::size_t>(body, 4), false))
-                    text_.skipped();
-                i += 4 + length;
+            std::size_t length = 0;
+            if (result r = take_code(bytes, i, size, length); !r.ok()) {
+                done = i;
+                return r;
             }
+            if (length == 0) break;
+            i += length;
         }
         done = i;
         return {};
     }
 
+    // The code at bytes[i], handed on: in `length` its bytes, 0 when it does
+    // not end among the `size` (nothing is done then, nor on a fault).
+    result take_code(const unsigned char* bytes, std::size_t i, std::size_t size,
+                     std::size_t& length) {
+        const unsigned char code = bytes[i];
+        const std::size_t left = size - i;
+        length = 0;
+        if ((code == wp::Attribute_on || code == wp::Attribute_off) && left >= 3 &&
+            bytes[i + 2] == code) {
+            // The commonest codes first: styles on and off.
+            attribute(bytes[i + 1], code == wp::Attribute_on);
+            length = 3;
+        } else if (As_character[code] != 0) {
+            text_.gather(&As_character[code], 1);
+            length = 1;
+        } else if (code < 0x80) {
+            control(code);
+            length = 1;
+        } else if (code < wp::First_fixed) {
+            single(code);
+            length = 1;
+        } else if (code <= wp::Last_fixed) {
+            const std::size_t fixed = wp::Fixed_length[code - wp::First_fixed];
+            if (left < fixed) return {};
+            if (bytes[i + fixed - 1] != code)
+                return result{status::wp_bad_code, in_.offset() + i, code};
+            fixed_code(code, bytes + i);
+            length = fixed;
+        } else {
+            if (left < 4) return {};
+            const unsigned size_word = bytes[i + 2] | bytes[i + 3] << 8;
+            if (size_word < wp::Variable_tail)
+                return result{status::wp_bad_code, in_.offset() + i, code};
+            if (left < 4 + size_word) return {};
+            const unsigned char* tail = bytes + i + size_word;
+            const unsigned char sub = bytes[i + 1];
+            if ((tail[0] | tail[1] << 8) != static_cast<int>(size_word) || tail[2] != sub ||
+                tail[3] != code)
+                return result{status::wp_bad_code, in_.offset() + i, code};
+            const std::size_t body = size_word - wp::Variable_tail;
+            if (code != wp::Page_format_group ||
+                !page_format(sub, bytes + i + 4, std::min<std::size_t>(body, 4), false))
+                text_.skipped();
+            length = 4 + size_word;
+        }
+        return {};
+    }
+
     // The text from `i` on, 64 bytes at a time, straight into the run being
-    // gathered, through soft returns and soft pages (the blanks they stand
-    // for) and the styles going on and off: where a code that needs more
-    // begins, or the last few bytes, which read_buffered takes as they come.
-    // Each block is looked at as masks of its bytes, so that its codes cost
-    // a few steps each and no guess about what comes next.
+    // gathered: where a code begins that does not end among the `size`
+    // bytes or is wrong, or the last few bytes, which read_buffered takes as
+    // they come. Each block is looked at as masks of its bytes: soft returns
+    // and soft pages (made the blanks they stand for) and the
+    // styles going on and off cost a few steps each and no guess about what
+    // comes next, and the other codes are handed on from among them.
     std::size_t scan_text(const unsigned char* bytes, std::size_t i, std::size_t size) {
 #if defined(__SSE2__)
-        std::array<unsigned char, 2 * Block>& shown = block_;
         unsigned char* to = text_.stage_end();
         const bool marks = text_.marks_styles();
-        std::size_t any = 0;
-        const __m128i blank = _mm_set1_epi8(' ');
+        std::size_t any = 0, unknown = 0;
+        // A block and the bytes that close a style code at its end.
         while (size - i >= Block + 2) {
             // Room for a block, a mark a style code in it and a block copied whole.
             if (text_.stage_limit() - to < static_cast<std::ptrdiff_t>(3 * Block)) {
@@ -153,58 +176,86 @@ class wp_document {
                 text_.flush();
                 to = text_.stage_end();
             }
-            std::uint64_t printable = 0, styles = 0;
+            std::uint64_t text = 0, styles = 0;
             for (std::size_t k = 0; k < Block; k += 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
                 const __m128i closing =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k + 2));
-                const __m128i soft =
+                const __m128i blanks =
                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_return)),
                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_page)));
-                const __m128i text =
-                    _mm_or_si128(_mm_andnot_si128(soft, v), _mm_and_si128(soft, blank));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(shown.data() + k), text);
-                printable |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                                 _mm_movemask_epi8(printable_lanes(text))))
-                             << k;
                 const __m128i attribute = _mm_and_si128(
                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
                     _mm_cmpeq_epi8(v, closing));
-                styles |= static_cast<std::uint64_t>(
-                              static_cast<std::uint32_t>(_mm_movemask_epi8(attribute)))
-                          << k;
+                auto bits = [k](__m128i lanes) {
+                    return static_cast<std::uint64_t>(
+                               static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)))
+                           << k;
+                };
+                const __m128i shown = _mm_or_si128(_mm_andnot_si128(blanks, v),
+                                                   _mm_and_si128(blanks, _mm_set1_epi8(' ')));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(block_.data() + k), shown);
+                text |= bits(printable_lanes(shown));
+                styles |= bits(attribute);
             }
             // Style codes that overlap are read one by one, as they follow.
             const std::uint64_t inside = styles << 1 | styles << 2;
             if ((styles & inside) != 0) break;
-            const std::uint64_t stops = ~(printable | styles | inside);
-            const std::size_t end =
-                stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : Block;
-            if (end < Block) styles &= (std::uint64_t{1} << end) - 1;
+            const std::uint64_t others = ~(text | styles | inside);
+            // The block from `from` on, up to each code it holds.
             std::size_t from = 0;
-            for (; styles != 0; styles &= styles - 1) {
-                const auto at = static_cast<std::size_t>(std::countr_zero(styles));
-                std::memcpy(to, shown.data() + from, Block);
-                to += at - from;
-                any |= at - from;
-                const unsigned which = Attribute_style[bytes[i + at + 1]];
-                const unsigned off = bytes[i + at] == wp::Attribute_off ? 1 : 0;
-                *to = static_cast<unsigned char>(2 * which - 1 + off); // style_mark
-                to += marks && which != 0 ? 1 : 0;
-                if (which == 0) text_.skipped();
-                from = at + 3;
+            for (;;) {
+                const std::uint64_t ahead = ~LowBits(from);
+                const std::uint64_t stops = others & ahead;
+                const std::size_t end =
+                    stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : Block;
+                const std::uint64_t before = LowBits(end);
+                // The text from `from` up to `upto`.
+                auto copy = [&](std::size_t upto) {
+                    std::memcpy(to, block_.data() + from, Block);
+                    const std::size_t n = upto - from;
+                    to += n;
+                    any |= n;
+                };
+                for (std::uint64_t s = styles & ahead & before; s != 0; s &= s - 1) {
+                    const auto at = static_cast<std::size_t>(std::countr_zero(s));
+                    copy(at);
+                    const unsigned char mark =
+                        Marks[(bytes[i + at] & 1) << 8 | bytes[i + at + 1]];
+                    *to = mark;
+                    to += marks && mark != 0 ? 1 : 0;
+                    unknown += mark == 0 ? 1 : 0;
+                    from = at + 3;
+                }
+                if (end > from) {
+                    copy(end);
+                    from = end;
+                }
+                if (end == Block) break;
+                // A code among the text: handed on, the run gathered so far first.
+                text_.staged_to(to);
+                if (any != 0) text_.shown();
+                any = 0;
+                std::size_t length = 0;
+                result r = take_code(bytes, i + end, size, length);
+                to = text_.stage_end();
+                if (!r.ok() || length == 0) {
+                    census_.codes_skipped += unknown;
+                    return i + end;
+                }
+                from = end + length;
+                // A style code seen in the code's bytes hid the two after it:
+                // the block is looked at again from there.
+                if (from >= Block || (styles >> (from - 1) & 1) != 0 ||
+                    (from >= 2 && (styles >> (from - 2) & 1) != 0))
+                    break;
             }
-            if (end > from) {
-                std::memcpy(to, shown.data() + from, Block);
-                to += end - from;
-                any |= end - from;
-            }
-            i += std::max(end, from);
-            if (end < Block) break;
+            i += from;
         }
         text_.staged_to(to);
         if (any != 0) text_.shown();
+        census_.codes_skipped += unknown;
 #endif
         return i;
     }
@@ -497,8 +548,8 @@ class wp_document {
     reader& in_;
     wp_text& text_;
     wp_census& census_;
-    // The block scan_text looks at as the text has it, soft returns made
-    // blanks, with room to copy a whole block from any point in it.
+    // The block scan_text looks at, soft returns made blanks, with room to
+    // copy a whole block from any point in it.
     alignas(16) std::array<unsigned char, 2 * Block> block_{};
 };
 
