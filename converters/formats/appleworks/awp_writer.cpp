@@ -203,12 +203,18 @@ void awp_doc_writer::append(const unsigned char* text, std::size_t size) {
             size -= keep;
             continue;
         }
+        // The held line completed from the run and cut: what is left of the
+        // run's bytes goes on from the run.
         std::size_t n = std::min(size, Block);
         copy_short(line_.data() + held_, text, n);
         held_ += n;
+        cut_lines();
+        if (held_ <= n) {
+            n -= held_;
+            held_ = 0;
+        }
         text += n;
         size -= n;
-        cut_lines();
     }
     copy_short(line_.data() + held_, text, size);
     held_ += size;
