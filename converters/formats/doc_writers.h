@@ -26,7 +26,8 @@ class awp_doc_writer final : public doc_sink {
     explicit awp_doc_writer(writer& out);
     void character(unsigned char c) override;
     void characters(const unsigned char* text, std::size_t size) override;
-    void styled_characters(const unsigned char* text, std::size_t size) override;
+    void styled_characters(const unsigned char* text, std::size_t size, std::size_t marks,
+                           unsigned on) override;
     void tab() override;
     void hard_space() override;
     void paragraph_end() override;
@@ -40,12 +41,11 @@ class awp_doc_writer final : public doc_sink {
     std::uint64_t paragraphs() const { return paragraphs_; }
     std::uint64_t records() const { return records_; }
 
-    // The bytes styled_characters() takes as one block.
+    // Lines are looked at and copied a block of this many bytes at a time.
     static constexpr std::size_t Block = 64;
 
   private:
     void append(const unsigned char* text, std::size_t size);
-    bool styled_block(const unsigned char* text, std::size_t size, bool then_text);
     void put(unsigned char byte, bool visible);
     void write_styles(bool ends_only);
     void begin_paragraph();
@@ -59,7 +59,6 @@ class awp_doc_writer final : public doc_sink {
     // for a block copied whole after them.
     std::array<unsigned char, 3 * Block> line_{};
     std::size_t held_ = 0;     // of them
-    std::array<unsigned char, Block> tail_{}; // the last block of a styled run
     std::uint64_t column_ = 0; // of the paragraph, for tab stops
     bool started_ = false;     // the current paragraph has something
     alignment wanted_ = alignment::left, current_ = alignment::left;

@@ -64,21 +64,14 @@ std::size_t LineEnd(const unsigned char* text, std::size_t room) {
 #endif
 }
 
-// Of a block, a bit for each byte below $20 (the marks of a styled run).
-std::uint64_t MarkBits(const unsigned char* text) {
-    std::uint64_t marks = 0;
-#if defined(__SSE2__)
-    for (std::size_t i = 0; i < Block; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        marks |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                     _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)))))
-                 << i;
-    }
-#else
-    for (std::size_t i = 0; i < Block; ++i)
-        marks |= static_cast<std::uint64_t>(text[i] < 0x20) << i;
-#endif
-    return marks;
+// Whether the marks of a styled run are the style codes themselves.
+constexpr bool MarksAreCodes() {
+    for (int i = 0; i < Style_count; ++i)
+        for (bool on : {true, false})
+            if (style_mark(static_cast<style>(i), on) !=
+                Style_codes[static_cast<std::size_t>(i)][on ? 0 : 1])
+                return false;
+    return true;
 }
 
 constexpr std::size_t Record_head = 4; // length, kind, column, count
@@ -127,68 +120,18 @@ void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
     append(text, size);
 }
 
-// A styled run goes on a block at a time: where each mark stands alone
-// between characters and changes its style, as the style codes of the
-// block in place (what set_style() and characters() come to there), else
-// as those calls. Marks at the end wait for what follows, as set_style()
-// has them.
-void awp_doc_writer::styled_characters(const unsigned char* text, std::size_t size) {
-    std::size_t end = size;
-    while (end > 0 && text[end - 1] < 0x20)
-        --end;
-    for (std::size_t at = 0; at < end; at += Block) {
-        std::size_t n = std::min(Block, end - at);
-        const unsigned char* block = text + at;
-        if (n < Block) {
-            copy_short(tail_.data(), block, n);
-            block = tail_.data();
-        }
-        if (!styled_block(block, n, at + n == end || text[at + n] >= 0x20))
-            doc_sink::styled_characters(text + at, n);
-    }
-    doc_sink::styled_characters(text + end, size - end);
-}
-
-// The first `size` bytes of a whole block, followed by a character unless
-// `then_text` is false: false, with nothing done, where they are not as
-// styled_characters() takes them in place.
-bool awp_doc_writer::styled_block(const unsigned char* text, std::size_t size, bool then_text) {
-    static constexpr std::array<unsigned char, 2 * Style_count + 1> Code_of_mark = [] {
-        std::array<unsigned char, 2 * Style_count + 1> t{};
-        for (int i = 0; i < Style_count; ++i)
-            for (bool on : {true, false})
-                t[style_mark(static_cast<style>(i), on)] = Style_codes[i][on ? 0 : 1];
-        return t;
-    }();
-    if (styles_changed_) return false;
-    std::uint64_t marks = MarkBits(text);
-    if (size < Block) marks &= (std::uint64_t{1} << size) - 1;
-    // Marks side by side, or one the next characters may not follow.
-    if ((marks & marks >> 1) != 0 || (!then_text && (marks >> (size - 1)) != 0)) return false;
-    unsigned char* line = line_.data() + held_;
-    std::memcpy(line, text, Block);
-    unsigned on = on_;
-    bool changes = true;
-    std::size_t codes = 0;
-    for (std::uint64_t left = marks; left != 0; left &= left - 1) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(left));
-        const unsigned char mark = text[at];
-        if (mark > 2 * Style_count) return false;
-        const unsigned bit = 1u << static_cast<unsigned>(marked_style(mark));
-        changes &= ((on & bit) != 0) != marks_on(mark);
-        on ^= bit;
-        line[at] = Code_of_mark[mark];
-        ++codes;
-    }
-    if (!changes) return false;
-    // Nothing is held before a paragraph begins, and it begins with its
-    // commands, before its first line.
+// The marks are the style codes, each written where it stands: it follows a
+// character, so every change before it is written already, and it changes
+// its style, as set_style() and the characters after it would write it.
+void awp_doc_writer::styled_characters(const unsigned char* text, std::size_t size,
+                                       std::size_t marks, unsigned on) {
+    static_assert(MarksAreCodes());
+    if (size == 0) return;
+    write_styles(false);
     begin_paragraph();
+    column_ += size - marks;
     on_ = written_ = on;
-    held_ += size;
-    column_ += size - codes;
-    cut_lines();
-    return true;
+    append(text, size);
 }
 
 // The bytes go after those held, lines cut from them as they fill: where
@@ -238,11 +181,15 @@ void awp_doc_writer::cut_lines() {
     std::memcpy(line_.data(), rest.data(), Block);
 }
 
-// The blanks up to the next stop, as a run of them.
+// The blanks up to the next stop.
 void awp_doc_writer::tab() {
-    static constexpr std::array<unsigned char, Tab_width> Blanks{' ', ' ', ' ', ' ',
-                                                                 ' ', ' ', ' ', ' '};
-    characters(Blanks.data(), Tab_width - column_ % Tab_width);
+    const std::size_t blanks = Tab_width - column_ % Tab_width;
+    write_styles(false);
+    begin_paragraph();
+    std::memset(line_.data() + held_, ' ', Tab_width);
+    held_ += blanks;
+    column_ += blanks;
+    cut_lines();
 }
 
 void awp_doc_writer::hard_space() {

@@ -48,6 +48,17 @@ constexpr std::array<unsigned char, 512> Marks = [] {
 }();
 static_assert((wp::Attribute_on & 1) != (wp::Attribute_off & 1));
 
+// Of each style mark, the bit of its style among those on, and that bit as
+// the mark leaves it.
+constexpr std::array<std::pair<unsigned, unsigned>, 2 * Style_count + 1> Mark_bits = [] {
+    std::array<std::pair<unsigned, unsigned>, 2 * Style_count + 1> t{};
+    for (unsigned char mark = 1; mark < t.size(); ++mark) {
+        const unsigned bit = 1u << static_cast<unsigned>(marked_style(mark));
+        t[mark] = {bit, marks_on(mark) ? bit : 0};
+    }
+    return t;
+}();
+
 // Text is scanned in blocks of this many bytes.
 constexpr std::size_t Block = 64;
 
@@ -167,14 +178,18 @@ class wp_document {
 #if defined(__SSE2__)
         unsigned char* to = text_.stage_end();
         const bool marks = text_.marks_styles();
-        std::size_t any = 0, unknown = 0;
+        std::size_t any = 0, unknown = 0, marked = text_.marks();
+        unsigned on = text_.styles_on();
+        bool after_text = text_.ends_with_character();
         // A block and the bytes that close a style code at its end.
         while (size - i >= Block + 2) {
             // Room for a block, a mark a style code in it and a block copied whole.
             if (text_.stage_limit() - to < static_cast<std::ptrdiff_t>(3 * Block)) {
-                text_.staged_to(to);
+                text_.staged_to(to, marked, on);
                 text_.flush();
                 to = text_.stage_end();
+                marked = 0;
+                after_text = false;
             }
             std::uint64_t text = 0, styles = 0;
             for (std::size_t k = 0; k < Block; k += 16) {
@@ -217,16 +232,35 @@ class wp_document {
                     const std::size_t n = upto - from;
                     to += n;
                     any |= n;
+                    after_text = after_text || n > 0;
                 };
                 for (std::uint64_t s = styles & ahead & before; s != 0; s &= s - 1) {
                     const auto at = static_cast<std::size_t>(std::countr_zero(s));
                     copy(at);
+                    from = at + 3;
                     const unsigned char mark =
                         Marks[(bytes[i + at] & 1) << 8 | bytes[i + at + 1]];
-                    *to = mark;
-                    to += marks && mark != 0 ? 1 : 0;
-                    unknown += mark == 0 ? 1 : 0;
-                    from = at + 3;
+                    if (mark == 0) {
+                        ++unknown;
+                        continue;
+                    }
+                    if (!marks) continue;
+                    // The style's bit, and the bit as the mark leaves it.
+                    const auto [bit, set] = Mark_bits[mark];
+                    if (after_text && (on & bit) != set) {
+                        *to++ = mark;
+                        on ^= bit;
+                        ++marked;
+                        after_text = false;
+                    } else {
+                        // One that changes nothing, or follows another: by itself.
+                        text_.staged_to(to, marked, on);
+                        text_.set_style(marked_style(mark), set != 0);
+                        to = text_.stage_end();
+                        marked = 0;
+                        on = text_.styles_on();
+                        after_text = false;
+                    }
                 }
                 if (end > from) {
                     copy(end);
@@ -234,12 +268,15 @@ class wp_document {
                 }
                 if (end == Block) break;
                 // A code among the text: handed on, the run gathered so far first.
-                text_.staged_to(to);
+                text_.staged_to(to, marked, on);
                 if (any != 0) text_.shown();
                 any = 0;
                 std::size_t length = 0;
                 result r = take_code(bytes, i + end, size, length);
                 to = text_.stage_end();
+                marked = text_.marks();
+                on = text_.styles_on();
+                after_text = text_.ends_with_character();
                 if (!r.ok() || length == 0) {
                     census_.codes_skipped += unknown;
                     return i + end;
@@ -253,7 +290,7 @@ class wp_document {
             }
             i += from;
         }
-        text_.staged_to(to);
+        text_.staged_to(to, marked, on);
         if (any != 0) text_.shown();
         census_.codes_skipped += unknown;
 #endif
