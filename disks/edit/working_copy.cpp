@@ -10,8 +10,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,6 +161,13 @@ void sweep_left_copies(const std::string& image) {
     ::closedir(d);
 }
 
+// A file system with no disk under it (tmpfs), where writing "straight to
+// the disk" is a copy into its pages all the same, and a slower one.
+bool in_memory(int fd) {
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
 // Bytes [at, end) of the mapped image into the copy at the same place,
 // through the page cache or (`direct`, all of it aligned) straight to the
 // disk.
@@ -183,7 +192,7 @@ bool put(int to, int flags, const unsigned char* image, long long at, long long 
 // blocks) or fails: the caller copies another way.
 bool copy_direct(int from, int to, long long size) {
     const int flags = ::fcntl(to, F_GETFL);
-    if (size < Direct_least || flags < 0) return false;
+    if (size < Direct_least || flags < 0 || in_memory(to)) return false;
     void* const map =
         ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, from, 0);
     if (map == MAP_FAILED) return false;
