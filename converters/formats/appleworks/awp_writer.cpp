@@ -50,8 +50,8 @@ std::size_t LineEnd(const unsigned char* text, std::size_t room) {
     std::uint64_t blanks = 0;
     for (std::size_t i = 0; i < Block; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        auto found = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+        auto found =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
         blanks |= static_cast<std::uint64_t>(found) << i;
     }
     blanks &= (std::uint64_t{1} << room) - 1;

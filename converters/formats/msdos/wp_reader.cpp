@@ -199,10 +199,10 @@ class wp_document {
                 const __m128i blanks =
                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_return)),
                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_page)));
-                const __m128i attribute = _mm_and_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
-                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
-                    _mm_cmpeq_epi8(v, closing));
+                const __m128i attribute =
+                    _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
+                                               _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
+                                  _mm_cmpeq_epi8(v, closing));
                 auto bits = [k](__m128i lanes) {
                     return static_cast<std::uint64_t>(
                                static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)))
@@ -238,8 +238,7 @@ class wp_document {
                     const auto at = static_cast<std::size_t>(std::countr_zero(s));
                     copy(at);
                     from = at + 3;
-                    const unsigned char mark =
-                        Marks[(bytes[i + at] & 1) << 8 | bytes[i + at + 1]];
+                    const unsigned char mark = Marks[(bytes[i + at] & 1) << 8 | bytes[i + at + 1]];
                     if (mark == 0) {
                         ++unknown;
                         continue;
