@@ -200,8 +200,18 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
         std::memset(record, ' ', length);
         bool placed = true;
         auto place = [&](std::size_t i, std::string_view value) {
+            const column& c = cols[i];
+            unsigned char* field = record + starts[i];
+            // The usual text value goes as it is: plain, no blank at either
+            // end, not coded (coded values start with a byte above $7F).
+            auto b = reinterpret_cast<const unsigned char*>(value.data());
+            std::size_t n = value.size();
+            auto blank = [](unsigned char byte) { return (byte & ~0x20u) == 0; };
+            if (c.type == 'C' && n <= c.width && !blank(b[0]) && !blank(b[n - 1]) &&
+                copy_printable(field, b, n))
+                return;
             read_appleworks_value(value, v);
-            placed = PlaceField(record + starts[i], cols[i], v) && placed;
+            placed = PlaceField(field, c, v) && placed;
         };
         if (result r = rd.next_each(place, got); !r.ok()) return r;
         if (!got) break;

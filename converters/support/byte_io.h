@@ -197,8 +197,10 @@ inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t
         // Straight-line blocks (the longest AppleWorks value or cell takes
         // eight): a loop of them would be made a string copy again.
         auto block = [&](std::size_t at) { std::memcpy(to + at, from + at, 16); };
-        for (std::size_t at : {0, 16, 32, 48, 64, 80, 96})
-            if (at == 0 || n > at + 16) block(at);
+        block(0);
+        if (n > 32)
+            for (std::size_t at : {16, 32, 48, 64, 80, 96})
+                if (n > at + 16) block(at);
         block(n - 16);
     } else if (n >= 8) {
         std::memcpy(to, from, 8);
@@ -213,6 +215,25 @@ inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t
 }
 inline void copy_short(unsigned char* to, std::string_view from) {
     copy_short(to, reinterpret_cast<const unsigned char*>(from.data()), from.size());
+}
+
+// Copies `n` bytes when every one is printable ASCII, else copies nothing:
+// whether it did. The usual value, 16 to 32 bytes, is checked and copied in
+// the same two loads.
+inline bool copy_printable(unsigned char* to, const unsigned char* from, std::size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16 && n <= 32) {
+        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+        if (outside_printable(head) | outside_printable(tail)) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), tail);
+        return true;
+    }
+#endif
+    if (!all_printable(std::string_view(reinterpret_cast<const char*>(from), n))) return false;
+    copy_short(to, from, n);
+    return true;
 }
 
 class byte_source {
