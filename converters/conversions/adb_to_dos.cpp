@@ -199,6 +199,7 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
         unsigned char* record = w.room(length);
         std::memset(record, ' ', length);
         bool placed = true;
+        // Inline in the walk, which calls it for every value of every record.
         auto place = [&](std::size_t i, std::string_view value) __attribute__((always_inline)) {
             const column& c = cols[i];
             unsigned char* field = record + starts[i];
