@@ -218,16 +218,33 @@ inline void copy_short(unsigned char* to, std::string_view from) {
 }
 
 // Copies `n` bytes when every one is printable ASCII, else copies nothing:
-// whether it did. The usual value, 16 to 32 bytes, is checked and copied in
-// the same two loads.
-inline bool copy_printable(unsigned char* to, const unsigned char* from, std::size_t n) {
+// whether it did. The usual value, 16 to 64 bytes, is checked and copied in
+// the same loads, two or four (the last ones overlapping those before).
+__attribute__((always_inline)) inline bool
+copy_printable(unsigned char* to, const unsigned char* from, std::size_t n) {
 #if defined(__SSE2__)
-    if (n >= 16 && n <= 32) {
-        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
-        if (outside_printable(head) | outside_printable(tail)) return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), tail);
+    if (n >= 16 && n <= 64) {
+        auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        };
+        auto store = [&](std::size_t at, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+        };
+        __m128i head = load(0), tail = load(n - 16);
+        if (n <= 32) {
+            if (outside_printable(head) | outside_printable(tail)) return false;
+            store(0, head);
+            store(n - 16, tail);
+            return true;
+        }
+        __m128i second = load(16), before_tail = load(n - 32);
+        if (outside_printable(head) | outside_printable(second) | outside_printable(before_tail) |
+            outside_printable(tail))
+            return false;
+        store(0, head);
+        store(16, second);
+        store(n - 32, before_tail);
+        store(n - 16, tail);
         return true;
     }
 #endif
