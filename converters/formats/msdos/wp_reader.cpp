@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -93,47 +90,6 @@ block_bits BlockBits(const unsigned char* bytes, unsigned char* shown) {
         b.styles |= bits(style);
     }
     return b;
-}
-#endif
-
-// The same, 32 bytes at a time, where the processor has AVX2 (most that
-// run this): the blocks cost half the steps.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) block_bits BlockBitsWide(const unsigned char* bytes,
-                                                         unsigned char* shown) {
-    block_bits b{0, 0};
-    for (std::size_t k = 0; k < Block; k += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + k));
-        const __m256i closing = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + k + 2));
-        const __m256i soft = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(wp::Soft_return));
-        const __m256i text = _mm256_max_epu8(v, _mm256_and_si256(soft, _mm256_set1_epi8(' ')));
-        const __m256i style = _mm256_and_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(wp::Attribute_on)),
-                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(wp::Attribute_off))),
-            _mm256_cmpeq_epi8(v, closing));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(shown + k), text);
-        // Printable: above $20 as signed bytes once one is added, as printable_lanes.
-        const __m256i printable = _mm256_cmpgt_epi8(_mm256_add_epi8(text, _mm256_set1_epi8(1)),
-                                                    _mm256_set1_epi8(0x20));
-        b.text |= static_cast<std::uint64_t>(
-                      static_cast<std::uint32_t>(_mm256_movemask_epi8(printable)))
-                  << k;
-        b.styles |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(style)))
-                    << k;
-    }
-    return b;
-}
-
-bool HasWideBlocks() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-#else
-bool HasWideBlocks() {
-    return false;
-}
-block_bits BlockBitsWide(const unsigned char* bytes, unsigned char* shown) {
-    return BlockBits(bytes, shown);
 }
 #endif
 
@@ -263,8 +219,7 @@ class wp_document {
                 marked = 0;
                 after_text = false;
             }
-            auto [text, styles] =
-                wide_ ? BlockBitsWide(bytes + i, block_.data()) : BlockBits(bytes + i, block_.data());
+            auto [text, styles] = BlockBits(bytes + i, block_.data());
             // Style codes that overlap are read one by one, as they follow.
             const std::uint64_t inside = styles << 1 | styles << 2;
             if ((styles & inside) != 0) break;
@@ -640,7 +595,6 @@ class wp_document {
     reader& in_;
     wp_text& text_;
     wp_census& census_;
-    const bool wide_ = HasWideBlocks();
     // The block scan_text looks at, soft returns made blanks, with room to
     // copy a whole block from any point in it.
     alignas(16) std::array<unsigned char, 2 * Block> block_{};
