@@ -198,10 +198,10 @@ class wp_document {
     // gathered: where a code begins that does not end among the `size`
     // bytes or is wrong, or the last few bytes, which read_buffered takes as
     // they come. Each block is looked at as masks of its bytes: soft returns
-    // and soft pages (made the blanks they stand for) and the
-    // styles going on and off cost a few steps each and no guess about what
-    // comes next, and the other codes are handed on from among them.
-    // Keep: whether the styles go into the run as marks.
+    // (made the blanks they stand for) and the styles going on and off cost
+    // a few steps each and no guess about what comes next, and the other
+    // codes are handed on from among them. Keep: whether the styles go into
+    // the run as marks (else they are dropped).
     template <bool Keep>
     std::size_t scan_text(const unsigned char* bytes, std::size_t i, std::size_t size) {
 #if defined(__SSE2__)
