@@ -96,24 +96,25 @@ std::string Refusal(const dbf_reader& rd, const result& r) {
     return text;
 }
 
-// The second pass: the header for `names` and `records`, then each record
-// that `next(values, got)` makes, checked against the first pass's count.
-template <typename Next>
+// The second pass: the header for `names` and `records`, then for each
+// record that `next(got)` reads, checked against the first pass's count,
+// what `put(adb)` writes.
+template <typename Next, typename Put>
 result WriteDataBase(byte_sink& out, const std::vector<std::string>& names,
-                     const std::vector<column>& cols, std::uint64_t records, Next&& next) {
+                     const std::vector<column>& cols, std::uint64_t records, Next&& next,
+                     Put&& put) {
     writer w(out);
     adb_writer adb(w);
     std::vector<unsigned> widths;
     for (const column& c : cols)
         widths.push_back(c.width());
     adb.begin(names, static_cast<unsigned>(records), widths);
-    std::vector<std::string_view> values(names.size());
     std::uint64_t count = 0;
     for (bool got;;) {
-        if (result r = next(values, got); !r.ok()) return r;
+        if (result r = next(got); !r.ok()) return r;
         if (!got) break;
         if (++count > records) return Changed;
-        adb.record(values);
+        put(adb);
     }
     if (count != records) return Changed;
     adb.finish();
@@ -182,15 +183,19 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (rd.fields().size() <= kept.back()) return Changed;
     db_census written = census;
     std::vector<std::string> rooms(kept.size());
-    result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& got) {
+    std::vector<std::string_view> values(kept.size());
+    auto next = [&](bool& got) {
         bool deleted = false;
         do {
             if (result step = rd.next(got, deleted); !step.ok()) return step;
         } while (got && deleted);
-        for (std::size_t k = 0; got && k < kept.size(); ++k)
+        return result{};
+    };
+    result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
+        for (std::size_t k = 0; k < kept.size(); ++k)
             values[k] =
                 Encode(trim_blanks(rd.value(rd.fields()[kept[k]])), cols[k], written, rooms[k]);
-        return result{};
+        adb.record(values);
     });
     if (!r.ok()) return r;
     written.records = records;
@@ -241,17 +246,23 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     std::vector<unsigned char> text_column;
     for (const column& c : cols)
         text_column.push_back(!c.date_column() && !c.time_column() && !c.is_logical);
-    result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& more) {
+    auto next = [&](bool& more) {
         if (result step = rd.next(fields, names.size(), count, extra, more); !step.ok())
             return step;
-        if (extra) return Changed;
-        for (std::size_t i = 0; more && i < names.size(); ++i) {
+        return extra ? Changed : result{};
+    };
+    result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
+        adb.record_made(names.size(), [&](std::size_t i, unsigned char* at) -> std::size_t {
             std::string_view text = i < fields.size() ? fields[i] : std::string_view();
-            values[i] = text_column[i] && text.size() <= adb::Longest_value && all_printable(text)
-                            ? text
-                            : Encode(text, cols[i], written, rooms[i]);
-        }
-        return result{};
+            auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+            if (text_column[i] && text.size() <= adb::Longest_value &&
+                copy_printable(at, bytes, text.size()))
+                return text.size();
+            std::string_view value = Encode(text, cols[i], written, rooms[i]);
+            std::size_t length = std::min<std::size_t>(value.size(), adb::Longest_value);
+            copy_short(at, value.substr(0, length));
+            return length;
+        });
     });
     if (!r.ok()) return r;
     written.records = records;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/appleworks/adb_format.h"
 #include "support/byte_io.h"
 
 namespace conv {
@@ -26,11 +27,41 @@ class adb_writer {
     // AppleWorks form (text, or a coded date or time) and at most 127
     // bytes; empty ones are skipped.
     void record(const std::vector<std::string_view>& values);
+    // The same for `count` values each made where it goes: make(i, at) puts
+    // value i (in AppleWorks form, at most 127 bytes) at `at` and says how
+    // long it is, 0 for none. Checked and copied in one go, a value needs
+    // no view of its own between.
+    template <typename Make> void record_made(std::size_t count, Make&& make);
 
     void finish();
 
   private:
     writer& out_;
 };
+
+// Laid out where the writer buffers it, as record() does: a value goes
+// after the skip byte and the length byte it may need, and what it puts
+// there is written over by what follows when it says 0.
+template <typename Make> void adb_writer::record_made(std::size_t count, Make&& make) {
+    unsigned char* start = out_.room(2 + count * (1 + adb::Longest_value + 1) + 1);
+    unsigned char* at = start + 2;
+    unsigned skipped = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t length = make(i, at + (skipped ? 2 : 1));
+        if (length == 0) {
+            ++skipped;
+            continue;
+        }
+        if (skipped) *at++ = static_cast<unsigned char>(adb::Skip_base + skipped);
+        skipped = 0;
+        *at++ = static_cast<unsigned char>(length);
+        at += length;
+    }
+    *at++ = adb::End_of_record;
+    std::size_t body = static_cast<std::size_t>(at - start) - 2;
+    start[0] = static_cast<unsigned char>(body & 0xFF);
+    start[1] = static_cast<unsigned char>(body >> 8);
+    out_.commit(body + 2);
+}
 
 } // namespace conv
