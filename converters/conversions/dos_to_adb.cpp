@@ -70,6 +70,32 @@ std::string_view Encode(std::string_view text, const column& c, db_census& censu
     return room;
 }
 
+// A value made where the AppleWorks record holds it (see
+// adb_writer::record_made): in a text column, one that is plain ASCII and
+// short enough already is checked and copied in the same loads (Encode()
+// would give it back unchanged), else what Encode() makes of it. Inline:
+// the second pass makes every value through it.
+__attribute__((always_inline)) inline std::size_t MakeValue(unsigned char* at,
+                                                            std::string_view text, bool text_column,
+                                                            const column& c, db_census& census,
+                                                            std::string& room) {
+    if (text_column && text.size() <= adb::Longest_value &&
+        copy_printable(at, reinterpret_cast<const unsigned char*>(text.data()), text.size()))
+        return text.size();
+    std::string_view value = Encode(text, c, census, room);
+    std::size_t length = std::min<std::size_t>(value.size(), adb::Longest_value);
+    copy_short(at, value.substr(0, length));
+    return length;
+}
+
+// Which columns hold text: neither dates nor times nor logical values.
+std::vector<unsigned char> TextColumns(const std::vector<column>& cols) {
+    std::vector<unsigned char> text;
+    for (const column& c : cols)
+        text.push_back(!c.date_column() && !c.time_column() && !c.is_logical);
+    return text;
+}
+
 // A category name: 7-bit text of 1 to 20 characters.
 std::string CategoryName(std::string_view raw, std::size_t index, db_census& census) {
     std::string name;
@@ -183,7 +209,7 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (rd.fields().size() <= kept.back()) return Changed;
     db_census written = census;
     std::vector<std::string> rooms(kept.size());
-    std::vector<std::string_view> values(kept.size());
+    const std::vector<unsigned char> text_column = TextColumns(cols);
     auto next = [&](bool& got) {
         bool deleted = false;
         do {
@@ -192,10 +218,10 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
         return result{};
     };
     result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
-        for (std::size_t k = 0; k < kept.size(); ++k)
-            values[k] =
-                Encode(trim_blanks(rd.value(rd.fields()[kept[k]])), cols[k], written, rooms[k]);
-        adb.record(values);
+        adb.record_made(kept.size(), [&](std::size_t k, unsigned char* at) {
+            return MakeValue(at, trim_blanks(rd.value(rd.fields()[kept[k]])), text_column[k],
+                             cols[k], written, rooms[k]);
+        });
     });
     if (!r.ok()) return r;
     written.records = records;
@@ -241,27 +267,16 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (!got || count != names.size()) return Changed;
     db_census written = census;
     std::vector<std::string> rooms(names.size());
-    // Text columns, whose values that are plain ASCII already go on as
-    // they are without a call (Encode() would give them back unchanged).
-    std::vector<unsigned char> text_column;
-    for (const column& c : cols)
-        text_column.push_back(!c.date_column() && !c.time_column() && !c.is_logical);
+    const std::vector<unsigned char> text_column = TextColumns(cols);
     auto next = [&](bool& more) {
         if (result step = rd.next(fields, names.size(), count, extra, more); !step.ok())
             return step;
         return extra ? Changed : result{};
     };
     result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
-        adb.record_made(names.size(), [&](std::size_t i, unsigned char* at) -> std::size_t {
+        adb.record_made(names.size(), [&](std::size_t i, unsigned char* at) {
             std::string_view text = i < fields.size() ? fields[i] : std::string_view();
-            auto bytes = reinterpret_cast<const unsigned char*>(text.data());
-            if (text_column[i] && text.size() <= adb::Longest_value &&
-                copy_printable(at, bytes, text.size()))
-                return text.size();
-            std::string_view value = Encode(text, cols[i], written, rooms[i]);
-            std::size_t length = std::min<std::size_t>(value.size(), adb::Longest_value);
-            copy_short(at, value.substr(0, length));
-            return length;
+            return MakeValue(at, text, text_column[i], cols[i], written, rooms[i]);
         });
     });
     if (!r.ok()) return r;
