@@ -71,7 +71,7 @@ std::string_view Encode(std::string_view text, const column& c, db_census& censu
 }
 
 // A value made where the AppleWorks record holds it (see
-// adb_writer::record_made): in a text column, one that is plain ASCII and
+// adb_writer::record): in a text column, one that is plain ASCII and
 // short enough already is checked and copied in the same loads (Encode()
 // would give it back unchanged), else what Encode() makes of it. Inline:
 // the second pass makes every value through it.
@@ -218,7 +218,7 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
         return result{};
     };
     result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
-        adb.record_made(kept.size(), [&](std::size_t k, unsigned char* at) {
+        adb.record(kept.size(), [&](std::size_t k, unsigned char* at) {
             return MakeValue(at, trim_blanks(rd.value(rd.fields()[kept[k]])), text_column[k],
                              cols[k], written, rooms[k]);
         });
@@ -274,7 +274,7 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
         return extra ? Changed : result{};
     };
     result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
-        adb.record_made(names.size(), [&](std::size_t i, unsigned char* at) {
+        adb.record(names.size(), [&](std::size_t i, unsigned char* at) {
             std::string_view text = i < fields.size() ? fields[i] : std::string_view();
             return MakeValue(at, text, text_column[i], cols[i], written, rooms[i]);
         });

@@ -23,15 +23,12 @@ class adb_writer {
     void begin(const std::vector<std::string>& names, unsigned records,
                const std::vector<unsigned>& widths);
 
-    // One record: a value per category (at most 30), each already in
-    // AppleWorks form (text, or a coded date or time) and at most 127
-    // bytes; empty ones are skipped.
-    void record(const std::vector<std::string_view>& values);
-    // The same for `count` values each made where it goes: make(i, at) puts
-    // value i (in AppleWorks form, at most 127 bytes) at `at` and says how
-    // long it is, 0 for none. Checked and copied in one go, a value needs
-    // no view of its own between.
-    template <typename Make> void record_made(std::size_t count, Make&& make);
+    // One record of `count` values (at most 30), each made where it goes:
+    // make(i, at) puts value i, in AppleWorks form (text, or a coded date
+    // or time) and at most 127 bytes, at `at` and says how long it is, 0
+    // for none (empty ones are skipped). A value needs no view of its own
+    // between, and is checked and copied in one go.
+    template <typename Make> void record(std::size_t count, Make&& make);
 
     void finish();
 
@@ -39,10 +36,11 @@ class adb_writer {
     writer& out_;
 };
 
-// Laid out where the writer buffers it, as record() does: a value goes
+// Laid out where the writer buffers it, the length word last: a value goes
 // after the skip byte and the length byte it may need, and what it puts
-// there is written over by what follows when it says 0.
-template <typename Make> void adb_writer::record_made(std::size_t count, Make&& make) {
+// there is written over by what follows when it says 0. Empty categories
+// at the end need no skip.
+template <typename Make> void adb_writer::record(std::size_t count, Make&& make) {
     unsigned char* start = out_.room(2 + count * (1 + adb::Longest_value + 1) + 1);
     unsigned char* at = start + 2;
     unsigned skipped = 0;
