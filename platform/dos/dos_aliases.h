@@ -53,9 +53,12 @@ class alias_table {
     void name_all(std::span<const std::string_view> hosts, std::vector<name_id>& ids);
     // The same for the host names held back to back in `bytes`, the i-th
     // ending at ends[i]. A table that is still empty keeps `bytes` as its
-    // own store, so a directory's names are never held twice.
-    void name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
-                  std::vector<name_id>& ids);
+    // own store, so a directory's names are never held twice. New host
+    // names get ids in the order given, so that the names of a directory's
+    // first read are 0, 1, 2...: where hosts[i] has name first + i for
+    // every i, `ids` is left empty and that first is given back.
+    name_id name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
+                     std::vector<name_id>& ids);
     // The name of one host name, given now when it has none (a file about
     // to be made). No_name for an empty or over-long host name.
     name_id name_of(std::string_view host);
@@ -70,9 +73,6 @@ class alias_table {
     // The DOS name as a search matches it ("LETTER  AWP").
     const char* fcb(name_id id) const { return records[id].fcb; }
     bool is_alias(name_id id) const; // the DOS name is not the host name itself
-    // Asks for the record of a name to be fetched now: a listing of many
-    // names reads theirs in an order of its own.
-    void prefetch(name_id id) const { __builtin_prefetch(&records[id]); }
 
     // The file a directory search last showed under a name.
     void note_seen(name_id id, file_key file);
@@ -87,14 +87,18 @@ class alias_table {
 
   private:
     static std::uint64_t hash_of(std::string_view s);
-    // Sixteen bytes a name: the DOS name is kept in its FCB form, and a
-    // host name's length in seven bits unless it is longer.
+    // Sixteen bytes a name: the DOS name is kept in its FCB form (its
+    // first byte 0 while it has none: a host name given twice, or one that
+    // could not be named), and a host name's length in seven bits unless
+    // it is longer.
     struct record {
         std::uint32_t host_at; // in `names`
         std::uint8_t info;     // Alias_bit, and the host name's length or Long_host
         char fcb[11];
     };
     static constexpr std::uint8_t Alias_bit = 0x80, Long_host = 0x7F;
+    bool named(name_id id) const { return records[id].fcb[0] != 0; }
+    std::size_t host_size(name_id id) const;
     std::string_view dos_text(name_id id, char (&buf)[13]) const;
     // An index slot holds id + 1 in its low bits and, above them, the top
     // bits of the name's hash, so that a probe passes other names without
@@ -107,23 +111,15 @@ class alias_table {
     const std::vector<std::uint32_t>& host_index() const;
     void index_hosts(name_id from) const;
     std::size_t dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const;
-    name_id add(std::string_view host, std::string_view dos, bool alias, bool held, std::size_t at,
-                std::uint64_t hash);
+    void add_host(std::size_t at, std::size_t len);
+    void give(name_id id, std::string_view dos, bool alias, std::size_t at, std::uint64_t hash);
     void make_room(std::size_t more);
-    // Host names back to back, the i-th ending at ends[i].
-    struct host_list {
-        const char* bytes;
-        std::span<const std::uint32_t> ends;
-        std::size_t size() const { return ends.size(); }
-        std::string_view operator[](std::size_t i) const {
-            const std::uint32_t from = i == 0 ? 0 : ends[i - 1];
-            return {bytes + from, ends[i] - from};
-        }
-    };
     struct sort_place; // a host name waiting for its alias (dos_aliases.cpp)
-    void name_fresh(const host_list& given, bool held, std::vector<name_id>& ids);
-    void name_aliases(const host_list& given, std::vector<sort_place>& places, bool held,
-                      std::vector<name_id>& ids);
+    using same_pair = std::pair<name_id, name_id>; // a host name given again, and its first
+    struct host_of_id;
+    void name_fresh(name_id first, std::vector<same_pair>& twice);
+    void name_aliases(std::vector<sort_place>& places, std::vector<same_pair>& twice);
+    name_id name_given(name_id first, std::vector<name_id>& ids, std::vector<same_pair>& twice);
 
     std::string names;           // every host name, back to back
     std::vector<record> records; // by name_id
