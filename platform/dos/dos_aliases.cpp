@@ -44,7 +44,7 @@ std::size_t alias_part(std::string_view s, std::size_t max, char* out) {
 constexpr std::size_t Round = 32;
 
 void prefetch_slot(const std::vector<std::uint32_t>& index, std::uint64_t hash) {
-    __builtin_prefetch(&index[hash & (index.size() - 1)]);
+    __builtin_prefetch(&index[index_home(hash, index.size())]);
 }
 
 } // namespace
@@ -83,20 +83,10 @@ bool alias_table::slot_may_be(std::uint32_t slot, std::uint64_t hash) const {
 }
 
 void alias_table::index(std::vector<std::uint32_t>& where, name_id id, std::uint64_t hash) const {
-    const std::size_t mask = where.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = index_home(hash, where.size());
     while (where[i] != 0)
-        i = (i + 1) & mask;
+        i = index_next(i, where.size());
     where[i] = slot_for(id, hash);
-}
-
-std::size_t alias_table::host_size(name_id id) const {
-    const std::size_t len = records[id].info & Long_host;
-    return len == Long_host ? long_hosts.at(id) : len;
-}
-
-std::string_view alias_table::host(name_id id) const {
-    return std::string_view(names).substr(records[id].host_at, host_size(id));
 }
 
 std::string_view alias_table::dos_text(name_id id, char (&buf)[13]) const {
@@ -124,9 +114,9 @@ file_key alias_table::seen(name_id id) const {
 name_id alias_table::find_host(std::string_view host) const {
     host_index();
     if (hosts.empty()) return No_name;
-    const std::size_t mask = hosts.size() - 1;
     const std::uint64_t h = hash_of(host);
-    for (std::size_t i = h & mask; hosts[i] != 0; i = (i + 1) & mask)
+    for (std::size_t i = index_home(h, hosts.size()); hosts[i] != 0;
+         i = index_next(i, hosts.size()))
         if (slot_may_be(hosts[i], h) && this->host(id_in(hosts[i])) == host) return id_in(hosts[i]);
     return No_name;
 }
@@ -138,12 +128,13 @@ name_id alias_table::find_dos(std::string_view dos) const {
     return found;
 }
 
-// Room for `want` names in all: the indexes at most half full, made again
-// when they grow (and without tags once ids need every bit of a slot).
+// Room for `want` names in all: the indexes at most three quarters full,
+// made again when they grow, with half as many slots again as names (and
+// without tags once ids need every bit of a slot). The tags keep a probe
+// past other names cheap at that load.
 void alias_table::make_room(std::size_t want) {
-    std::size_t size = doses.empty() ? 16 : doses.size();
-    while (want * 2 > size)
-        size *= 2;
+    std::size_t size = doses.size();
+    if (want * 4 > size * 3) size = std::max({std::size_t{16}, want + want / 2, size + size / 2});
     const std::uint32_t mask = want >= 0x00FFFFFF ? 0xFFFFFFFFu : id_mask;
     if (size == doses.size() && mask == id_mask) return;
     id_mask = mask;
@@ -184,10 +175,9 @@ void alias_table::index_hosts(name_id from) const {
 // Where `dos` is in the DOS index (found: its id), or the free slot where
 // it would go (found: No_name).
 std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const {
-    const std::size_t mask = doses.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = index_home(hash, doses.size());
     char buf[13];
-    for (; doses[i] != 0; i = (i + 1) & mask) {
+    for (; doses[i] != 0; i = index_next(i, doses.size())) {
         if (slot_may_be(doses[i], hash) && ci_equal{}(dos_text(id_in(doses[i]), buf), dos)) {
             found = id_in(doses[i]);
             return i;
@@ -607,7 +597,7 @@ void alias_table::name_all(std::span<const std::string_view> given, std::vector<
         bytes += h;
         ends.push_back(static_cast<std::uint32_t>(bytes.size()));
     }
-    const name_id first = name_all(std::move(bytes), ends, ids);
+    const name_id first = name_all(std::move(bytes), std::move(ends), ids);
     if (ids.empty() && !given.empty()) {
         ids.resize(given.size());
         for (std::size_t i = 0; i < given.size(); ++i)
@@ -615,7 +605,7 @@ void alias_table::name_all(std::span<const std::string_view> given, std::vector<
     }
 }
 
-name_id alias_table::name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
+name_id alias_table::name_all(std::string&& bytes, std::vector<std::uint32_t>&& ends,
                               std::vector<name_id>& ids) {
     const auto first = static_cast<name_id>(records.size());
     ids.clear();
@@ -640,7 +630,9 @@ name_id alias_table::name_all(std::string&& bytes, std::span<const std::uint32_t
             }
             ids.push_back(id);
         }
+        let_go(bytes);
     }
+    let_go(ends);
     std::vector<same_pair> twice;
     name_fresh(first, twice);
     return name_given(first, ids, twice);

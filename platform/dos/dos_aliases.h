@@ -41,6 +41,16 @@ struct file_key {
     bool operator==(const file_key&) const = default;
 };
 
+// An index of names is probed from the slot its hash's low 32 bits give,
+// scaled to the index's size, which need not be a power of two: an index
+// is made as big as its names need, not twice that at worst.
+constexpr std::size_t index_home(std::uint64_t hash, std::size_t size) {
+    return static_cast<std::size_t>((hash & 0xFFFFFFFFu) * size >> 32);
+}
+constexpr std::size_t index_next(std::size_t i, std::size_t size) {
+    return i + 1 == size ? 0 : i + 1;
+}
+
 using name_id = std::uint32_t; // a name within its table
 constexpr name_id No_name = 0xFFFFFFFFu;
 
@@ -53,11 +63,12 @@ class alias_table {
     void name_all(std::span<const std::string_view> hosts, std::vector<name_id>& ids);
     // The same for the host names held back to back in `bytes`, the i-th
     // ending at ends[i]. A table that is still empty keeps `bytes` as its
-    // own store, so a directory's names are never held twice. New host
+    // own store, so a directory's names are never held twice, and lets
+    // `ends` go once it has read them. New host
     // names get ids in the order given, so that the names of a directory's
     // first read are 0, 1, 2...: where hosts[i] has name first + i for
     // every i, `ids` is left empty and that first is given back.
-    name_id name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
+    name_id name_all(std::string&& bytes, std::vector<std::uint32_t>&& ends,
                      std::vector<name_id>& ids);
     // The name of one host name, given now when it has none (a file about
     // to be made). No_name for an empty or over-long host name.
@@ -68,8 +79,11 @@ class alias_table {
     // Calls f(id) for every host name equal to `host` but for letter case.
     template <class F> void each_host_like(std::string_view host, F f) const;
 
-    std::string_view host(name_id id) const; // valid until the next name is given
-    std::string dos(name_id id) const;       // upper case
+    // Valid until the next name is given.
+    std::string_view host(name_id id) const {
+        return {names.data() + records[id].host_at, host_size(id)};
+    }
+    std::string dos(name_id id) const; // upper case
     // The DOS name as a search matches it ("LETTER  AWP").
     const char* fcb(name_id id) const { return records[id].fcb; }
     bool is_alias(name_id id) const; // the DOS name is not the host name itself
@@ -98,7 +112,10 @@ class alias_table {
     };
     static constexpr std::uint8_t Alias_bit = 0x80, Long_host = 0x7F;
     bool named(name_id id) const { return records[id].fcb[0] != 0; }
-    std::size_t host_size(name_id id) const;
+    std::size_t host_size(name_id id) const {
+        const std::size_t len = records[id].info & Long_host;
+        return len == Long_host ? long_hosts.at(id) : len;
+    }
     std::string_view dos_text(name_id id, char (&buf)[13]) const;
     // An index slot holds id + 1 in its low bits and, above them, the top
     // bits of the name's hash, so that a probe passes other names without
@@ -138,9 +155,9 @@ class alias_table {
 template <class F> void alias_table::each_host_like(std::string_view host, F f) const {
     const std::vector<std::uint32_t>& hosts = host_index();
     if (hosts.empty()) return;
-    const std::size_t mask = hosts.size() - 1;
     const std::uint64_t h = hash_of(host);
-    for (std::size_t i = h & mask; hosts[i] != 0; i = (i + 1) & mask)
+    for (std::size_t i = index_home(h, hosts.size()); hosts[i] != 0;
+         i = index_next(i, hosts.size()))
         if (slot_may_be(hosts[i], h) && ci_equal_bytes(this->host(id_in(hosts[i])), host))
             f(id_in(hosts[i]));
 }

@@ -85,8 +85,7 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
     l.epoch = state().epoch;
     l.names = std::move(names);
     std::vector<name_id> ids;
-    l.first = l.names->name_all(std::move(host_bytes), ends, ids);
-    let_go(ends);
+    l.first = l.names->name_all(std::move(host_bytes), std::move(ends), ids);
     l.attribs = std::move(attribs);
     if (ids.empty()) return; // entry i holds name first + i
     // Entries left without a name (an alias form out of numbers) are dropped.
