@@ -11,8 +11,10 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,6 +33,12 @@ edit_hooks* hooks = &default_hooks;
 
 constexpr std::string_view Copy_tag = ".bivert-";
 constexpr int Lock_poll_ms = 20;
+// Copies written straight to the disk: in blocks of any disk's size and a
+// page of any mapping, and only for an image larger than a floppy's, where
+// filling a second copy of it in the page cache and writing that back
+// costs more than waiting for the disk.
+constexpr long long Direct_align = 4096;
+constexpr long long Direct_least = 256 << 10;
 
 // The copy under way, where a signal handler can reach it.
 char noted_copy[PATH_MAX];
@@ -151,14 +159,76 @@ void sweep_left_copies(const std::string& image) {
     ::closedir(d);
 }
 
+// Bytes [at, end) of the mapped image into the copy at the same place,
+// through the page cache or (`direct`, all of it aligned) straight to the
+// disk.
+bool put(int to, int flags, const unsigned char* image, long long at, long long end, bool direct) {
+    if (::fcntl(to, F_SETFL, direct ? flags | O_DIRECT : flags) != 0) return false;
+    while (at < end) {
+        const ssize_t n = ::pwrite(to, image + at, static_cast<std::size_t>(end - at), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || (direct && n % Direct_align != 0)) return false; // the rest is unaligned
+        at += n;
+    }
+    return true;
+}
+
+// The image's bytes into the copy written straight to the disk (O_DIRECT)
+// out of a mapping of the image: its pages already in the page cache go
+// to the disk as they are, where a copy in the kernel would fill as many
+// fresh pages and the fsync write them all back. Holes stay holes. Only
+// the kernel reads the mapping, so an image cut short meanwhile fails a
+// write (EFAULT) rather than raising SIGBUS. False, with errno, where the
+// host refuses (no O_DIRECT on its file system, a device with larger
+// blocks) or fails: the caller copies another way.
+bool copy_direct(int from, int to, long long size) {
+    const int flags = ::fcntl(to, F_GETFL);
+    if (size < Direct_least || flags < 0) return false;
+    void* const map =
+        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, from, 0);
+    if (map == MAP_FAILED) return false;
+    const auto* image = static_cast<const unsigned char*>(map);
+    bool ok = true;
+    for (long long at = 0; ok && at < size;) {
+        const off_t data = ::lseek(from, at, SEEK_DATA);
+        if (data < 0) {
+            ok = errno == ENXIO; // a hole to the end
+            break;
+        }
+        const off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0) {
+            ok = false;
+            break;
+        }
+        const long long end = std::min<long long>(hole, size);
+        // The run's whole blocks straight to the disk, a part block at
+        // either end through the page cache.
+        const long long first =
+            std::min(end, (data + Direct_align - 1) / Direct_align * Direct_align);
+        const long long last = std::max(first, end / Direct_align * Direct_align);
+        ok = put(to, flags, image, data, first, false) &&
+             put(to, flags, image, first, last, true) && put(to, flags, image, last, end, false);
+        at = end;
+    }
+    const int err = errno;
+    (void)::fcntl(to, F_SETFL, flags);
+    ::munmap(map, static_cast<std::size_t>(size));
+    errno = err;
+    return ok && ::ftruncate(to, size) == 0;
+}
+
 // The image's bytes into the fresh copy, as cheaply as the host allows: a
 // clone sharing the image's extents where the file system can (btrfs, XFS
-// with reflinks: no bytes move until one side is written), else a copy
-// in the kernel, else by hand.
-bool copy_whole(int from, int to) {
+// with reflinks: no bytes move until one side is written), else written
+// to the disk straight from the image's page cache, else a copy in the
+// kernel, else by hand.
+bool copy_whole(int from, int to, long long size) {
     if (::ioctl(to, FICLONE, from) == 0) return true;
+    if (copy_direct(from, to, size)) return true;
+    if (::ftruncate(to, 0) != 0) return false; // whatever the direct copy left
+    loff_t in = 0, out = 0;
     for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 20, 0);
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, 1 << 20, 0);
         if (n == 0) return true;
         if (n > 0) continue;
         if (errno == EINTR) continue;
@@ -167,12 +237,13 @@ bool copy_whole(int from, int to) {
         break; // no copy_file_range here: copy by hand
     }
     unsigned char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(from, buf, sizeof buf);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         if (!io::write_all(to, buf, static_cast<std::size_t>(n))) return false;
+        at += n;
     }
 }
 
@@ -215,7 +286,7 @@ write_result working_copy::make(const std::string& image) {
                                                            : write_result::io_error;
     (void)::fchown(fd, copied_.st_uid, copied_.st_gid); // works for root only; the mode matters
     bool ok = ::fchmod(fd, copied_.st_mode & 07777) == 0;
-    ok = ok && copy_whole(lock_fd_, fd);
+    ok = ok && copy_whole(lock_fd_, fd, copied_.st_size);
     ok = ::close(fd) == 0 && ok;
     return ok ? write_result::ok : write_result::io_error;
 }

@@ -2,13 +2,18 @@
 // Image writers never lose an update: two writers on one image take turns
 // through its lock, a writer gives up after a while rather than waiting for
 // ever, an image another program rewrote meanwhile is not replaced, and the
-// working copies of shells that are gone are removed, nothing else.
+// working copies of shells that are gone are removed, nothing else; and
+// the copy holds every byte of the image, whatever the host's file system
+// and the image's size and holes.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -213,6 +218,62 @@ TEST_F(ImageWriters, OnlyWorkingCopiesOfShellsThatAreGoneAreSwept) {
     tree.write(cut, "left");
     disk::sweep_working_copies(long_image);
     EXPECT_FALSE(tree.exists(cut));
+}
+
+// An image larger than a floppy's whose size is no whole number of pages
+// (1601 blocks), with bytes in its free blocks up to the last and a hole
+// in the middle, on the disk and in memory (tmpfs): the edit changes the
+// blocks it writes and nothing else, and a file size limit is reported as
+// the host's own reason with the image as it was.
+TEST(ImageCopies, AnImageComesThroughItsWorkingCopyWhole) {
+    testing_support::temp_tree tree;
+    std::vector<std::string> dirs = {tree.root()};
+    char shm[] = "/dev/shm/bivert-test-XXXXXX";
+    if (::mkdtemp(shm)) dirs.push_back(shm);
+    for (const std::string& dir : dirs) {
+        SCOPED_TRACE(dir);
+        const std::string image = dir + "/odd.po";
+        constexpr unsigned Blocks = 1601, Free_from = 64;
+        ASSERT_EQ(disk::format_prodos(image, Blocks, "ODD"), disk::write_result::ok);
+        bytes b = file_bytes(image);
+        for (std::size_t at = Free_from * 512; at < b.size(); ++at)
+            b[at] = static_cast<unsigned char>(at * 7 + 1);
+        testing_support::write_file(image, b);
+        const int fd = ::open(image.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 256 << 10, 256 << 10),
+                  0);
+        ::close(fd);
+        const bytes before = file_bytes(image);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlim_t half = before.size() / 2;
+            const rlimit limit{half, half};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool refused =
+                add(image, "LIMITED", bytes(3000, 2)) == disk::write_result::io_error;
+            ::_exit(refused && errno == EFBIG ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(file_bytes(image) == before);
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"odd.po"});
+
+        ASSERT_EQ(add(image, "TEN.K", bytes(10 * 1024, 'x')), disk::write_result::ok);
+        const bytes after = file_bytes(image);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t at = Free_from * 512; at < after.size(); at += 512) {
+            EXPECT_EQ(std::memcmp(after.data() + at, before.data() + at, 512), 0)
+                << "block " << at / 512 << " changed";
+        }
+        EXPECT_EQ(files_of(image), std::vector<std::string>{"TEN.K"});
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"odd.po"});
+        std::filesystem::remove(image);
+    }
+    if (dirs.size() > 1) std::filesystem::remove_all(dirs[1]);
 }
 
 } // namespace
