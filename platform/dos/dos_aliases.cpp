@@ -191,10 +191,25 @@ std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name
 // DOS name yet.
 void alias_table::add_host(std::size_t at, std::size_t len) {
     const auto id = static_cast<name_id>(records.size());
-    record& r = records.emplace_back();
-    r.host_at = static_cast<std::uint32_t>(at);
-    r.info = static_cast<std::uint8_t>(std::min<std::size_t>(len, Long_host));
-    if (len >= Long_host) long_hosts[id] = static_cast<std::uint32_t>(len);
+    const name_id k = id & (Group - 1);
+    records.emplace_back();
+    if (k == 0) starts.push_back(static_cast<std::uint32_t>(at));
+    auto group = long_groups.find(id >> Group_bits);
+    if (group == long_groups.end() && len >= Long_host) {
+        // The group's first long name: the places of those before it, whole.
+        group = long_groups.try_emplace(id >> Group_bits).first;
+        std::uint32_t place = starts.back();
+        for (name_id j = id - k; j < id; ++j) {
+            group->second[j & (Group - 1)] = place;
+            place += lengths[j];
+        }
+    }
+    if (group != long_groups.end()) {
+        group->second[k] = static_cast<std::uint32_t>(at);
+        group->second[k + 1] = static_cast<std::uint32_t>(at + len);
+    }
+    if (k == 0) lengths.resize(lengths.size() + Group);
+    lengths[id] = static_cast<std::uint8_t>(std::min<std::size_t>(len, Long_host));
 }
 
 // Gives name `id` the DOS name `dos`, which goes into the free DOS index
@@ -202,7 +217,7 @@ void alias_table::add_host(std::size_t at, std::size_t len) {
 void alias_table::give(name_id id, std::string_view dos, bool alias, std::size_t at,
                        std::uint64_t hash) {
     record& r = records[id];
-    r.info = static_cast<std::uint8_t>((r.info & Long_host) | (alias ? Alias_bit : 0));
+    r.info = alias ? Alias_bit : 0;
     to_fcb(dos, r.fcb);
     doses[at] = slot_for(id, hash);
 }
@@ -385,6 +400,7 @@ void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same
     constexpr std::size_t key_ahead = 8;
     for (const group_facts& g : groups)
         for (std::size_t k = g.to - g.count; k < g.to; ++k) {
+            if (k + 2 * key_ahead < g.to) prefetch_place(places[k + 2 * key_ahead].at);
             if (k + key_ahead < g.to) __builtin_prefetch(given[places[k + key_ahead].at].data());
             places[k].set_key(sort_key(given[places[k].at], g.common));
         }
@@ -413,14 +429,16 @@ void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same
     form last{}; // of the place before the round
     for (std::size_t from = 0; from < places.size(); from += Round) {
         const std::size_t to = std::min(places.size(), from + Round);
-        // The names of the next round, and where the one after finds them.
+        // The names of the next round and the records it writes, and where
+        // the one after finds its names.
         for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k) {
             const std::string_view h = given[places[k].at];
             __builtin_prefetch(h.data());
             __builtin_prefetch(h.data() + h.size() - 1); // a name may cross a cache line
+            __builtin_prefetch(&records[places[k].at], 1);
         }
         for (std::size_t k = to + Round; k < std::min(places.size(), to + 2 * Round); ++k)
-            __builtin_prefetch(&records[places[k].at]);
+            prefetch_place(places[k].at);
         std::uint32_t n = number ? *number : 1;
         for (std::size_t k = from; k < to; ++k) {
             guess& g = ahead[k - from];
@@ -505,12 +523,21 @@ void alias_table::name_fresh(name_id first, std::vector<same_pair>& twice) {
     };
     std::array<plain, Round> ahead;
     std::array<name_id, Round> round; // the fresh names of a round
+    std::array<std::string_view, Round> round_hosts;
+    // The host names lie in id order: they are walked, not looked up.
+    std::size_t at = host_at(first);
     for (name_id next = first; next < end;) {
         std::size_t n = 0;
-        for (; next < end && n < Round; ++next)
-            if (fresh(next)) round[n++] = next;
+        for (; next < end && n < Round; ++next) {
+            const std::size_t len = host_size(next);
+            if (fresh(next)) {
+                round_hosts[n] = {names.data() + at, len};
+                round[n++] = next;
+            }
+            at += len;
+        }
         for (std::size_t k = 0; k < n; ++k) {
-            const std::string_view h = host(round[k]);
+            const std::string_view h = round_hosts[k];
             plain& p = ahead[k];
             p.valid = is_valid_83(h);
             if (!p.valid) continue;
@@ -521,7 +548,7 @@ void alias_table::name_fresh(name_id first, std::vector<same_pair>& twice) {
         }
         for (std::size_t k = 0; k < n; ++k) {
             const name_id id = round[k];
-            const std::string_view h = host(id);
+            const std::string_view h = round_hosts[k];
             const plain& p = ahead[k];
             if (!p.valid) {
                 alias_later(id);
@@ -613,6 +640,8 @@ name_id alias_table::name_all(std::string&& bytes, std::vector<std::uint32_t>&& 
         // Every host name is new, and lies where it is given.
         names = std::move(bytes);
         records.reserve(ends.size());
+        lengths.reserve((ends.size() + Group - 1) / Group * Group);
+        starts.reserve((ends.size() + Group - 1) / Group);
         for (std::size_t i = 0; i < ends.size(); ++i) {
             const std::uint32_t from = i == 0 ? 0 : ends[i - 1];
             add_host(from, ends[i] - from);
@@ -652,13 +681,14 @@ std::size_t alias_table::bytes() const {
     return names.capacity() + records.capacity() * sizeof(record) +
            (hosts.capacity() + doses.capacity()) * sizeof(std::uint32_t) +
            next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32) +
-           long_hosts.size() * 32;
+           lengths.capacity() + starts.capacity() * sizeof(std::uint32_t) +
+           long_groups.size() * (sizeof(std::uint32_t) * (Group + 2) + 32);
 }
 
 void alias_table::recase(name_id id, std::string_view host) {
     const std::string_view now = this->host(id);
     if (host.size() != now.size() || !ci_equal{}(now, host) || find_host(host) != No_name) return;
-    names.replace(records[id].host_at, host.size(), host); // same length, same slot
+    names.replace(host_at(id), host.size(), host); // same length, same slot
 }
 
 } // namespace dos::detail
