@@ -194,7 +194,7 @@ void alias_table::add_host(std::size_t at, std::size_t len) {
     const name_id k = id & (Group - 1);
     records.emplace_back();
     if (k == 0) starts.push_back(static_cast<std::uint32_t>(at));
-    auto group = long_groups.find(id >> Group_bits);
+    auto group = long_groups.empty() ? long_groups.end() : long_groups.find(id >> Group_bits);
     if (group == long_groups.end() && len >= Long_host) {
         // The group's first long name: the places of those before it, whole.
         group = long_groups.try_emplace(id >> Group_bits).first;

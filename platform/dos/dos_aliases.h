@@ -69,10 +69,10 @@ class alias_table {
     // The same for the host names held back to back in `bytes`, the i-th
     // ending at ends[i]. A table that is still empty keeps `bytes` as its
     // own store, so a directory's names are never held twice, and lets
-    // `ends` go once it has read them. New host
-    // names get ids in the order given, so that the names of a directory's
-    // first read are 0, 1, 2...: where hosts[i] has name first + i for
-    // every i, `ids` is left empty and that first is given back.
+    // `ends` go once it has read them. New host names get ids in the order
+    // given, so the names of a directory's first read are 0, 1, 2...: where
+    // the i-th has name first + i for every i, `ids` is left empty and that
+    // first is given back.
     name_id name_all(std::string&& bytes, std::vector<std::uint32_t>&& ends,
                      std::vector<name_id>& ids);
     // The name of one host name, given now when it has none (a file about
@@ -175,7 +175,7 @@ class alias_table {
     std::size_t dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const;
     void add_host(std::size_t at, std::size_t len);
     void give(name_id id, std::string_view dos, bool alias, std::size_t at, std::uint64_t hash);
-    void make_room(std::size_t more);
+    void make_room(std::size_t want);
     struct sort_place; // a host name waiting for its alias (dos_aliases.cpp)
     using same_pair = std::pair<name_id, name_id>; // a host name given again, and its first
     struct host_of_id;
