@@ -5,12 +5,17 @@
 // image; adding a 10 KB file to an 800K and to a 32 MB image; and adding
 // a 10 KB file through the edit interface to blank images of 140K, 800K,
 // 5 MB and 32 MB beside the floor: a program that writes the blocks that
-// change into the image in place with one fsync (medians of 7). Memory:
+// change into the image in place with one fsync (medians of 7), with what
+// the file system under the images gives a working copy. Memory:
 // the process's peak resident size before and after the image reads.
 #include <fcntl.h>
 #include <ftw.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -184,6 +189,44 @@ void add_beside_floor(const std::string& tmp, unsigned blocks, const char* what)
     ::unlink(base.c_str());
 }
 
+// What the file system under the images gives a working copy: its kind,
+// whether it clones a file (FICLONE) and whether it takes writes that go
+// straight to the disk (O_DIRECT).
+void say_host(const std::string& tmp) {
+    struct statfs fs {};
+    ::statfs(tmp.c_str(), &fs);
+    const char* kind = fs.f_type == EXT4_SUPER_MAGIC    ? "ext2/3/4"
+                       : fs.f_type == XFS_SUPER_MAGIC   ? "XFS"
+                       : fs.f_type == BTRFS_SUPER_MAGIC ? "btrfs"
+                       : fs.f_type == TMPFS_MAGIC       ? "tmpfs"
+                                                        : "another kind";
+    const std::string a = tmp + "/probe-a", b = tmp + "/probe-b";
+    spit(a, bytes(4096, 1));
+    const int from = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open(b.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const bool clones = ::ioctl(to, FICLONE, from) == 0;
+    const int clone_errno = errno;
+    ::close(to);
+    ::unlink(b.c_str());
+    const int direct = ::open(b.c_str(), O_WRONLY | O_CREAT | O_DIRECT | O_CLOEXEC, 0644);
+    void* block = nullptr;
+    bool direct_ok = false;
+    if (direct >= 0 && ::posix_memalign(&block, 4096, 4096) == 0) {
+        std::memset(block, 0, 4096);
+        direct_ok = ::pwrite(direct, block, 4096, 0) == 4096;
+    }
+    std::free(block);
+    if (direct >= 0) ::close(direct);
+    ::close(from);
+    ::unlink(a.c_str());
+    ::unlink(b.c_str());
+    std::printf("images in %s: %s (magic 0x%lx); clones: %s; O_DIRECT writes: %s\n", tmp.c_str(),
+                kind, static_cast<unsigned long>(fs.f_type),
+                clones ? "yes" : std::strerror(clone_errno), direct_ok ? "yes" : "no");
+    std::printf("CPU: this process's user and system time (CLOCK_PROCESS_CPUTIME_ID); the "
+                "kernel's own writeback threads are not in it\n");
+}
+
 double add_10k(const std::string& image, double& cpu) {
     const bytes data(10 * 1024, 'x');
     const auto t0 = clock_type::now();
@@ -289,6 +332,7 @@ int main() {
 
     std::printf("\none 10 KB file into a blank image, beside the floor (the changed blocks "
                 "written in place, one fsync)\n");
+    say_host(tmp);
     std::printf("%-10s %7s %10s %10s %10s %10s %8s\n", "image", "blocks", "wall ms", "CPU ms",
                 "floor ms", "floor CPU", "x floor");
     for (const auto& [blocks, what] : {std::pair{280u, "140K"}, std::pair{1600u, "800K"},

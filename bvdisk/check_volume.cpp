@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bvdisk/location.h"
+#include "disks/archives/archive.h"
 #include "disks/image.h"
 
 namespace bvdisk {
@@ -283,6 +284,11 @@ bool check_volume(const std::string& path, std::vector<std::string>& problems) {
         problems.push_back(why);
         return false;
     }
+    // A wrapped ShrinkIt archive whose master header fails its CRC opens
+    // for what its records hold; the header itself is a problem to name.
+    if (const auto* a = dynamic_cast<const disk::archive_volume*>(v.vol.get());
+        a && a->tree().master_damaged)
+        problems.push_back("the archive's master header is damaged");
     if (!v.archive) {
         disk::open_result r;
         if (const std::unique_ptr<disk::image> im = disk::open(path, r)) {

@@ -19,6 +19,8 @@ struct column {
     bool all_dates = true;   // calendar dates with a known year
     bool all_numbers = true; // parse_number() numbers
     std::size_t longest = 0, whole = 0, decimals = 0;
+    // Raw values of up to this many bytes can change nothing any more.
+    std::size_t settled_upto = 0;
     char type = 'C';
     unsigned width = 1, places = 0;
     std::string name;
@@ -35,14 +37,19 @@ struct column {
         } else {
             all_numbers = false;
         }
+        settle();
     }
-    // Whether a raw value of `size` bytes can change nothing any more: once
-    // a category is neither all dates nor all numbers, only a longer value
-    // counts. Text is written no longer than it is raw, a coded time (4
-    // bytes) as 5 characters, a coded date (6 or 8) as 8.
-    bool settled_for(std::size_t size) const {
-        std::size_t most = size == 4 ? 5 : size == 6 ? 8 : size;
-        return !all_dates && !all_numbers && most <= longest;
+    // Once a category is neither all dates nor all numbers, only a longer
+    // value counts. Text is written no longer than it is raw, a coded time
+    // (4 raw bytes) as 5 characters, a coded date (6 or 8) as 8: below 8,
+    // the sizes that could outgrow `longest` are left to be looked at.
+    void settle() {
+        if (all_dates || all_numbers)
+            settled_upto = 0;
+        else
+            settled_upto = longest >= 8   ? longest
+                           : longest >= 5 ? 5
+                                          : std::min<std::size_t>(longest, 3);
     }
     void choose() {
         std::size_t numeric = whole + (decimals ? decimals + 1 : 0);
@@ -138,7 +145,6 @@ result Reopen(byte_source& in, adb_reader& rd) {
 
 result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
     std::vector<column> cols;
-    std::vector<std::string_view> raw;
     std::vector<std::string> given;
     db_value v;
     std::uint64_t records = 0;
@@ -150,15 +156,16 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
             return result{status::too_many_fields, Dbf_max_fields,
                           static_cast<unsigned>(rd.names().size())};
         cols.resize(rd.names().size());
+        column* col = cols.data();
+        auto see = [col, &v](std::size_t i, std::string_view value) {
+            if (value.size() <= col[i].settled_upto) return;
+            read_appleworks_value(value, v);
+            col[i].see(v);
+        };
         for (bool got;;) {
-            if (result r = rd.next(raw, got); !r.ok()) return r;
+            if (result r = rd.next_each(see, got); !r.ok()) return r;
             if (!got) break;
             ++records;
-            for (std::size_t i = 0; i < raw.size(); ++i) {
-                if (cols[i].settled_for(raw[i].size())) continue;
-                read_appleworks_value(raw[i], v);
-                cols[i].see(v);
-            }
         }
         unsigned length = 1;
         for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -179,20 +186,37 @@ result adb_to_dbf(byte_source& in, byte_sink& out, db_census* census) {
     for (const column& c : cols)
         length += c.width;
     WriteDbfHeader(w, cols, static_cast<std::uint32_t>(records), length, names_block);
+    // Where each field starts in a record, after the delete flag.
+    std::vector<unsigned> starts;
+    for (unsigned at = 1; const column& c : cols) {
+        starts.push_back(at);
+        at += c.width;
+    }
     std::uint64_t written = 0;
     for (bool got;;) {
-        if (result r = rd.next(raw, got); !r.ok()) return r;
-        if (!got) break;
-        if (++written > records) return result{status::cannot_reread, 0, 1};
         // The record in place: blanks (the delete flag and the padding of
         // every field), then each value over them.
         unsigned char* record = w.room(length);
         std::memset(record, ' ', length);
-        unsigned char* field = record + 1;
-        for (std::size_t i = 0; i < raw.size(); field += cols[i++].width) {
-            read_appleworks_value(raw[i], v);
-            if (!PlaceField(field, cols[i], v)) return result{status::cannot_reread, 0, 1};
-        }
+        bool placed = true;
+        // Inline in the walk, which calls it for every value of every record.
+        auto place = [&](std::size_t i, std::string_view value) __attribute__((always_inline)) {
+            const column& c = cols[i];
+            unsigned char* field = record + starts[i];
+            // The usual text value goes as it is: plain, no blank at either
+            // end, not coded (coded values start with a byte above $7F).
+            auto b = reinterpret_cast<const unsigned char*>(value.data());
+            std::size_t n = value.size();
+            auto blank = [](unsigned char byte) { return (byte & ~0x20u) == 0; };
+            if (c.type == 'C' && n <= c.width && !blank(b[0]) && !blank(b[n - 1]) &&
+                copy_printable(field, b, n))
+                return;
+            read_appleworks_value(value, v);
+            placed = PlaceField(field, c, v) && placed;
+        };
+        if (result r = rd.next_each(place, got); !r.ok()) return r;
+        if (!got) break;
+        if (++written > records || !placed) return result{status::cannot_reread, 0, 1};
         w.commit(length);
     }
     if (written != records) return result{status::cannot_reread, 0, 1};

@@ -4,6 +4,7 @@
 // times are written in dBase and delimited files.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -66,6 +67,25 @@ inline bool parse_number(std::string_view t, number_parts& n) {
     const char* p = t.data();
     const std::size_t size = t.size();
     auto digits_from = [&](std::size_t i) {
+        // Eight and four at a time: a byte below '0' borrows, one above '9'
+        // carries into bit 7, one of $80 and above has it already; digits do
+        // neither, so the first byte marked is the first that is no digit.
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
+            auto marked = [](std::uint64_t w) {
+                return ((w - 0x30 * Ones) | (w + 0x46 * Ones) | w) & Highs;
+            };
+            for (std::uint64_t w; i + 8 <= size; i += 8) {
+                std::memcpy(&w, p + i, 8);
+                if (std::uint64_t m = marked(w)) return i + std::countr_zero(m) / 8u;
+            }
+            if (i + 4 <= size) {
+                std::uint32_t w;
+                std::memcpy(&w, p + i, 4);
+                if (std::uint64_t m = marked(w) & 0x80808080u) return i + std::countr_zero(m) / 8u;
+                i += 4;
+            }
+        }
         while (i < size && static_cast<unsigned>(p[i] - '0') < 10)
             ++i;
         return i;

@@ -75,12 +75,6 @@ const function_info& function_of(fn id) {
     return Functions[static_cast<std::size_t>(id)];
 }
 
-std::uint16_t formula::add(const node& n) {
-    if (used_ == Max_nodes) return No_node;
-    nodes_[used_] = n;
-    return static_cast<std::uint16_t>(used_++);
-}
-
 bool formula::add_text(node& n, std::string_view bytes) {
     if (bytes.size() > Max_text - text_used_) return false;
     if (!bytes.empty()) std::memcpy(text_.data() + text_used_, bytes.data(), bytes.size());

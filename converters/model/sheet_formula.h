@@ -114,7 +114,12 @@ class formula {
         root = No_node;
     }
     // The index of a new node, or No_node when the formula is full.
-    std::uint16_t add(const node& n);
+    // Inline: a formula's reader adds a node for every code.
+    std::uint16_t add(const node& n) {
+        if (used_ == Max_nodes) return No_node;
+        nodes_[used_] = n;
+        return static_cast<std::uint16_t>(used_++);
+    }
     // Keeps `bytes` for a text node; false when there is no room.
     bool add_text(node& n, std::string_view bytes);
     node& operator[](std::uint16_t i) { return nodes_[i]; }

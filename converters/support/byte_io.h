@@ -197,8 +197,10 @@ inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t
         // Straight-line blocks (the longest AppleWorks value or cell takes
         // eight): a loop of them would be made a string copy again.
         auto block = [&](std::size_t at) { std::memcpy(to + at, from + at, 16); };
-        for (std::size_t at : {0, 16, 32, 48, 64, 80, 96})
-            if (at == 0 || n > at + 16) block(at);
+        block(0);
+        if (n > 32)
+            for (std::size_t at : {16, 32, 48, 64, 80, 96})
+                if (n > at + 16) block(at);
         block(n - 16);
     } else if (n >= 8) {
         std::memcpy(to, from, 8);
@@ -213,6 +215,42 @@ inline void copy_short(unsigned char* to, const unsigned char* from, std::size_t
 }
 inline void copy_short(unsigned char* to, std::string_view from) {
     copy_short(to, reinterpret_cast<const unsigned char*>(from.data()), from.size());
+}
+
+// Copies `n` bytes when every one is printable ASCII, else copies nothing:
+// whether it did. The usual value, 16 to 64 bytes, is checked and copied in
+// the same loads, two or four (the last ones overlapping those before).
+__attribute__((always_inline)) inline bool
+copy_printable(unsigned char* to, const unsigned char* from, std::size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16 && n <= 64) {
+        auto load = [&](std::size_t at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        };
+        auto store = [&](std::size_t at, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+        };
+        __m128i head = load(0), tail = load(n - 16);
+        if (n <= 32) {
+            if (outside_printable(head) | outside_printable(tail)) return false;
+            store(0, head);
+            store(n - 16, tail);
+            return true;
+        }
+        __m128i second = load(16), before_tail = load(n - 32);
+        if (outside_printable(head) | outside_printable(second) | outside_printable(before_tail) |
+            outside_printable(tail))
+            return false;
+        store(0, head);
+        store(16, second);
+        store(n - 32, before_tail);
+        store(n - 16, tail);
+        return true;
+    }
+#endif
+    if (!all_printable(std::string_view(reinterpret_cast<const char*>(from), n))) return false;
+    copy_short(to, from, n);
+    return true;
 }
 
 class byte_source {

@@ -3,6 +3,7 @@
 // AppleWorks (SANE doubles are the same bytes) and Lotus files store them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,10 +19,16 @@ inline void put_word(unsigned char* p, unsigned v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>(v >> 8 & 0xFF);
 }
+// A double is one move where the machine is little-endian too (the byte
+// loop is not made one by the compiler).
 inline double number(const unsigned char* p) {
     std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, p, sizeof bits);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            bits = bits << 8 | p[i];
+    }
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
@@ -29,6 +36,10 @@ inline double number(const unsigned char* p) {
 inline void put_number(unsigned char* p, double d) {
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &bits, sizeof bits);
+        return;
+    }
     for (int i = 0; i < 8; ++i, bits >>= 8)
         p[i] = static_cast<unsigned char>(bits & 0xFF);
 }

@@ -96,6 +96,9 @@ open_result archive_volume::open() {
     const long long start = detail::nufx_start(src_);
     sealed_ = start > 0 && !(start == 128 && detail::binary2_at(src_, 0));
     if (start >= 0) return detail::nufx_open(src_, start, tree_);
+    // A .bxy whose master header is damaged is still a ShrinkIt archive:
+    // its records are listed as far as they read, and the damage shown.
+    if (detail::nufx_in_binary2(src_)) return detail::nufx_open(src_, 128, tree_, false);
     return detail::binary2_open(src_, tree_);
 }
 

@@ -63,6 +63,7 @@ struct archive {
     archive_kind kind = archive_kind::nufx;
     std::vector<archive_node> nodes; // [0] is the root
     bool damaged = false;            // the headers stopped making sense part way
+    bool master_damaged = false;     // a ShrinkIt master header that fails its CRC
     std::map<std::pair<unsigned, std::string>, unsigned> dirs; // (parent, name) to node
 };
 
@@ -80,8 +81,14 @@ void archive_add(archive& a, const std::vector<std::string>& parts, archive_node
 // Finds the NuFX archive in the file (at its start, after a Binary II
 // header, or inside a self-extracting wrapper); -1 when there is none.
 long long nufx_start(const byte_source& src);
-// Reads the records' headers into `out`.
-open_result nufx_open(const byte_source& src, long long start, archive& out);
+// True when the file is Binary II whose first entry's bytes begin as a
+// ShrinkIt archive's do (its master header's id, or its first record's
+// after it) although no sound master header was found: a damaged .bxy.
+bool nufx_in_binary2(const byte_source& src);
+// Reads the records' headers into `out`: as many as the master header
+// counts, or, when `master_ok` is false, as many as read one after another
+// (the archive then marked damaged).
+open_result nufx_open(const byte_source& src, long long start, archive& out, bool master_ok = true);
 // A disk archive's disk, decompressed (at most Max_member_bytes); not_image
 // when the archive is not one disk.
 open_result nufx_disk(const byte_source& src, long long start, std::vector<unsigned char>& disk);

@@ -270,14 +270,25 @@ long long nufx_start(const byte_source& src) {
     return -1;
 }
 
-open_result nufx_open(const byte_source& src, long long start, archive& out) {
+bool nufx_in_binary2(const byte_source& src) {
+    constexpr long long At = 128; // past the Binary II header
+    unsigned char head[Master_size + sizeof Record_id];
+    return binary2_at(src, 0) && src.read(At, sizeof head, head) &&
+           (std::memcmp(head, Master_id, sizeof Master_id) == 0 ||
+            std::memcmp(head + Master_size, Record_id, sizeof Record_id) == 0);
+}
+
+open_result nufx_open(const byte_source& src, long long start, archive& out, bool master_ok) {
     unsigned char head[Master_size];
     if (!src.read(start, Master_size, head)) return open_result::bad_archive;
-    const unsigned long records = dword(head + 8);
+    // A master header that does not check says nothing sure of the count:
+    // the records are read for as long as there are records to read.
+    const unsigned long records = master_ok ? dword(head + 8) : ~0UL;
     out = archive{};
     out.kind = archive_kind::nufx;
     out.nodes.resize(1);
     out.nodes[0].e.directory = true;
+    out.damaged = out.master_damaged = !master_ok;
     long long at = start + static_cast<long long>(Master_size);
     for (unsigned long i = 0; i < records; ++i) {
         record r;

@@ -191,6 +191,7 @@ write_result nufx_edit::begin(const std::string& path) {
     if (sb.st_size > Max_archive) return write_result::read_only;
     src_ = byte_source{fd_, nullptr, sb.st_size};
     start_ = detail::nufx_start(src_);
+    if (start_ < 0 && detail::nufx_in_binary2(src_)) return write_result::damaged;
     if (start_ != 0 && !(start_ == Binary2_header && detail::binary2_at(src_, 0)))
         return write_result::read_only; // no archive, or one behind a program
     if (!src_.read(start_, Master_size, master_)) return write_result::damaged;

@@ -20,14 +20,24 @@ block_edit::~block_edit() {
     im_.reset();
 }
 
+namespace {
+
+// A volume of `fs` on a disk that is written.
+bool written(const image& im, file_system fs) {
+    return im.fs == fs && !im.locked && !im.track_image;
+}
+
+} // namespace
+
 write_result block_edit::begin_on(const std::string& path, file_system fs) {
     char real[PATH_MAX];
     if (!::realpath(path.c_str(), real)) return write_result::not_found;
     open_result r;
-    const auto original = open(real, r);
+    std::shared_ptr<const image> original = std::move(opened_);
+    if (!original) original = open(real, r);
     if (!original) return write_result::damaged;
-    if (original->fs != fs || original->locked || original->track_image)
-        return write_result::read_only;
+    if (!written(*original, fs)) return write_result::read_only;
+    original.reset();
     struct stat sb;
     if (::stat(real, &sb) != 0) return write_result::io_error;
     if (::access(real, W_OK) != 0 || !(sb.st_mode & 0222)) return write_result::read_only;
@@ -35,9 +45,12 @@ write_result block_edit::begin_on(const std::string& path, file_system fs) {
     const ignore_sigxfsz guard;
     const write_result made = copy_->make(real);
     if (made != write_result::ok) return made;
-    // The copy opened for writing; the original never is.
+    // The copy opened for writing; the original never is. It holds the
+    // file as the lock found it, which another program may have replaced
+    // since the check.
     im_ = open(copy_->path(), r, true);
     if (!im_ || !im_->dev->writable()) return write_result::io_error;
+    if (!written(*im_, fs)) return write_result::read_only;
     view_ = block_volume(im_);
     return write_result::ok;
 }

@@ -23,6 +23,10 @@ class block_edit : public edit {
     ~block_edit() override; // an edit not committed is thrown away
     const volume& view() const override { return *view_; }
     write_result commit() override;
+    // The image file at the path begin is given, already opened (by
+    // begin_edit, finding its kind): begin checks that rather than open
+    // the file again.
+    void checked_on(std::shared_ptr<const image> opened) { opened_ = std::move(opened); }
 
   protected:
     block_edit();
@@ -37,6 +41,7 @@ class block_edit : public edit {
 
   private:
     std::unique_ptr<working_copy> copy_;
+    std::shared_ptr<const image> opened_;
     std::shared_ptr<image> im_;
     std::unique_ptr<volume> view_;
 };

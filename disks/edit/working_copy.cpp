@@ -10,16 +10,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 
 #include "common/write_all.h"
@@ -159,6 +163,19 @@ void sweep_left_copies(const std::string& image) {
     ::closedir(d);
 }
 
+// A file system on a local disk, where a write straight to the disk saves
+// the page cache its work. Elsewhere the kernel's copy is better: tmpfs
+// takes O_DIRECT as a slower copy into its pages, and a network file
+// system may copy on the server.
+bool on_local_disk(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    constexpr std::uint32_t Local[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                       F2FS_SUPER_MAGIC};
+    return std::find(std::begin(Local), std::end(Local), static_cast<std::uint32_t>(fs.f_type)) !=
+           std::end(Local);
+}
+
 // Bytes [at, end) of the mapped image into the copy at the same place,
 // through the page cache or (`direct`, all of it aligned) straight to the
 // disk.
@@ -183,7 +200,7 @@ bool put(int to, int flags, const unsigned char* image, long long at, long long 
 // blocks) or fails: the caller copies another way.
 bool copy_direct(int from, int to, long long size) {
     const int flags = ::fcntl(to, F_GETFL);
-    if (size < Direct_least || flags < 0) return false;
+    if (size < Direct_least || flags < 0 || !on_local_disk(to)) return false;
     void* const map =
         ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, from, 0);
     if (map == MAP_FAILED) return false;
@@ -219,9 +236,9 @@ bool copy_direct(int from, int to, long long size) {
 
 // The image's bytes into the fresh copy, as cheaply as the host allows: a
 // clone sharing the image's extents where the file system can (btrfs, XFS
-// with reflinks: no bytes move until one side is written), else written
-// to the disk straight from the image's page cache, else a copy in the
-// kernel, else by hand.
+// with reflinks: no bytes move until one side is written), else, on a
+// local disk, written to it straight from the image's page cache, else a
+// copy in the kernel, else by hand.
 bool copy_whole(int from, int to, long long size) {
     if (::ioctl(to, FICLONE, from) == 0) return true;
     if (copy_direct(from, to, size)) return true;

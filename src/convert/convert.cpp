@@ -77,16 +77,33 @@ void NoteWritten(const dos::file_facts& file) {
     if (Run.active && Run.count < Max_files) Run.written[Run.count++] = file;
 }
 
-// True when the converter has left a target: a regular file that was not
-// there before or has changed since, and for a move not empty when the
-// source had bytes (the source goes next).
-bool TargetWritten(const char* target, bool existed, const dos::file_facts& before,
-                   long long source_size, int del, dos::file_facts& after) {
-    if (!dos::examine(target, after, false) || !after.regular) return false;
-    if (existed && after.dev == before.dev && after.ino == before.ino &&
-        after.changed_ns == before.changed_ns && after.size == before.size)
-        return false;
-    return !(del == 1 && source_size > 0 && after.size == 0);
+bool SameFile(const dos::file_facts& a, const dos::file_facts& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.changed_ns == b.changed_ns && a.size == b.size;
+}
+
+// What a converter that exited 0 has left under the target's name.
+enum class target_state {
+    written, // a regular file not there before or changed since
+    none,    // nothing new: no file, not a regular one, or the old one as it was
+    refused, // a new empty file for a move whose source had bytes (it would go next)
+};
+
+// What the target is now (`after`: its facts), against what it was
+// (`existed`, `before`).
+target_state TargetState(const char* target, bool existed, const dos::file_facts& before,
+                         long long source_size, int del, dos::file_facts& after) {
+    if (!dos::examine(target, after, false) || !after.regular) return target_state::none;
+    if (existed && SameFile(after, before)) return target_state::none;
+    return del == 1 && source_size > 0 && after.size == 0 ? target_state::refused
+                                                          : target_state::written;
+}
+
+// Removes the empty file a refused move made, if the name still holds that
+// very file (`made`, as found right after the converter ended), never one
+// another program has put there since.
+void RemoveRefused(const char* target, const dos::file_facts& made) {
+    dos::file_facts now{};
+    if (dos::examine(target, now, false) && now.regular && SameFile(now, made)) dos::unlink(target);
 }
 
 // The offered target keeps the source's host name with the target's
@@ -262,14 +279,17 @@ int DoConvert(file_info* view, int ask, int del) {
     const char* const args[2] = {source, target};
     char why[128]; // the converter's own word on what went wrong, or the drive's
     const int result = dos::run(program, args, 2, why, sizeof why);
-    // An exit status of 0 is not enough: the target must be there.
-    if (result != 0 || !TargetWritten(target, existed, before, from.size, del, after)) {
-        // A target this run made and then refused (empty for a move, or
-        // left by a converter that failed) does not stay behind. A stopped
-        // run has removed its own already.
-        if (!existed && result != dos::Run_stopped && dos::examine(target, after, false) &&
-            after.regular)
-            dos::unlink(target);
+    // An exit status of 0 is not enough: the target must be there. A run
+    // that failed has made no target (a converter puts its file in place
+    // only when whole, a file for a disk image goes in only after that, and
+    // a stopped run has removed its own): whatever has the name now is
+    // another program's and stays. Only the empty file of a refused move
+    // is this run's to take away again.
+    const target_state state = result == 0
+                                   ? TargetState(target, existed, before, from.size, del, after)
+                                   : target_state::none;
+    if (state != target_state::written) {
+        if (state == target_state::refused && !existed) RemoveRefused(target, after);
         CloseWindow(console, 25, 7, 57, 15);
         SayFailed(LookOf(del).title, LookOf(del).failed, oldname, "to", newname, why);
         return result == dos::Run_stopped ? -1 : 0;

@@ -293,6 +293,20 @@ class NewAndCheck(unittest.TestCase):
         r = bvdisk("check", os.path.join(DATA, "archives", "aw-bzip2.shk"))
         self.assertEqual(r.returncode, 1)
         self.assertIn("bzip2", r.stdout.decode())
+        # a .bxy whose ShrinkIt master header fails its CRC (nulib2 refuses it
+        # too): named as damaged, while its records are still listed
+        bxy = os.path.join(d, "bad.bxy")
+        shutil.copy(os.path.join(DATA, "archives", "Samples.BXY"), bxy)
+        with open(bxy, "r+b") as f:  # a date in the master header
+            f.seek(128 + 20)
+            f.write(bytes([f.read(1)[0] ^ 1]))
+        if shutil.which("nulib2"):
+            self.assertNotEqual(subprocess.run(["nulib2", "-t", bxy],
+                                               capture_output=True).returncode, 0)
+        r = bvdisk("check", bxy)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(bxy + ": the archive's master header is damaged\n", r.stdout.decode())
+        self.assertIn("AppleWorks Test", bvdisk("ls", bxy).stdout.decode())
         r = bvdisk("check", os.path.join(DATA, "images", "nonsense.do.gz"))
         self.assertEqual(r.returncode, 1)
         # an image cut short whose files all lie in the part that is left

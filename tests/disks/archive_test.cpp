@@ -336,6 +336,47 @@ TEST(ArchiveDamage, ARecordThatDoesNotCheckIsListedButNotRead) {
     EXPECT_TRUE(read(*im, all.at("MATHQUIZ"), got));
 }
 
+// A .bxy whose ShrinkIt master header is damaged is still that archive:
+// every record that reads is listed and read, and the archive says it is
+// damaged. (A Binary II file whose first entry is no ShrinkIt archive, as
+// aw.bny, stays Binary II.)
+TEST(ArchiveDamage, AWrappedArchiveWhoseMasterHeaderIsDamagedShowsItsRecords) {
+    const bytes good = file_bytes(data_path("archives/Samples.BXY"));
+    disk::open_result r;
+    const auto sound = open_bytes(good, r);
+    ASSERT_TRUE(sound);
+    EXPECT_FALSE(sound->tree().master_damaged);
+    const auto want = walk(*sound);
+    ASSERT_EQ(want.size(), 6u);
+    struct row {
+        const char* what;
+        std::size_t at; // the byte flipped, in the master header after the 128 of Binary II
+    };
+    for (const row& d : {row{"its id", 128 + 1}, row{"its CRC", 128 + 6},
+                         row{"the record count", 128 + 8}, row{"a date", 128 + 20}}) {
+        SCOPED_TRACE(d.what);
+        bytes bad = good;
+        bad[d.at] ^= 0x01;
+        const auto v = open_bytes(bad, r);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->kind(), disk::volume_kind::nufx);
+        EXPECT_TRUE(v->tree().master_damaged);
+        bool damaged = false;
+        const auto all = walk(*v, &damaged);
+        EXPECT_TRUE(damaged);
+        ASSERT_EQ(all.size(), want.size());
+        for (const auto& [path, e] : want) {
+            ASSERT_TRUE(all.count(path)) << path;
+            bytes got, expected;
+            EXPECT_EQ(read(*sound, e, expected), read(*v, all.at(path), got)) << path;
+            EXPECT_TRUE(got == expected) << path;
+        }
+    }
+    const auto plain = open_archive("aw.bny");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->kind(), disk::volume_kind::binary2);
+}
+
 TEST(ArchiveDamage, CutShortAnywhere) {
     for (const char* name : {"aw-lzw2.shk", "aw-squeeze.shk", "aw.bqy", "old-archive.shk"}) {
         const bytes good = file_bytes(data_path(std::string("archives/") + name));

@@ -168,6 +168,31 @@ TEST_F(ImageWriters, AWriterThatWaitedWritesOnTheImageTheOtherLeft) {
     EXPECT_EQ(files_of(image), (std::vector<std::string>{"FIRST", "SECOND"}));
 }
 
+// While we waited for the lock, the other writer put a DOS 3.3 image in
+// the ProDOS one's place: it is not edited as the ProDOS volume we found.
+TEST_F(ImageWriters, AnImageOfAnotherKindPutInPlaceWhileWeWaitedIsNotWritten) {
+    const std::string dos = tree.path("dos.do");
+    std::filesystem::copy_file(testing_support::data_path("images/simple-sparse.do"), dos);
+    const bytes dos_bytes = file_bytes(dos);
+    const int held = ::open(image.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+    const pid_t waiter = ::fork();
+    if (waiter == 0) {
+        ::close(held); // the lock stays with the parent's descriptor
+        ::_exit(add(image, "LATE", bytes(10, 1)) == disk::write_result::read_only ? 0 : 1);
+    }
+    ::usleep(200 * 1000); // the waiter is waiting now
+    ASSERT_EQ(::rename(dos.c_str(), image.c_str()), 0);
+    ::close(held);
+    int status = 0;
+    ASSERT_EQ(::waitpid(waiter, &status, 0), waiter);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(file_bytes(image), dos_bytes);
+    EXPECT_EQ(names_in(tree.root()), std::vector<std::string>{"work.po"});
+}
+
 TEST_F(ImageWriters, AnImageRewrittenBeforeTheRenameIsLeftAsTheOtherProgramLeftIt) {
     // The emulator's save: the image with a file of its own.
     const std::string other = tree.path("other.po");

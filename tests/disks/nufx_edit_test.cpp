@@ -177,6 +177,9 @@ TEST(NufxEdit, RefusalsLeaveTheFileAsItWas) {
     const std::vector<row> rows = {
         {"a record whose header does not check", "aw-lzw2.shk", [](bytes& b) { b[48 + 18] ^= 1; },
          [&](disk::edit&) { return disk::write_result::ok; }, disk::write_result::damaged},
+        {"a Binary II wrapper whose master header does not check", "Samples.BXY",
+         [](bytes& b) { b[128 + 20] ^= 1; }, [&](disk::edit&) { return disk::write_result::ok; },
+         disk::write_result::damaged},
         {"a disk archive", "test-files.sdk", nullptr,
          [&](disk::edit&) { return disk::write_result::ok; }, disk::write_result::read_only},
         {"a name taken", "aw-lzw2.shk", nullptr,

@@ -3,6 +3,8 @@
 // and what a test made in its temporary tree) and writing one whole.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,10 +16,25 @@ inline std::string data_path(const std::string& name) {
     return std::string(BIVERT_SOURCE_DIR) + "/tests/data/" + name;
 }
 
+// The whole of the file at `path` in one read (not byte by byte, which a
+// sanitizer build makes slow for an image of megabytes); empty when it
+// cannot be read.
+template <class Bytes> Bytes whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) // no size to go by
+        return {std::istreambuf_iterator<char>(in), {}};
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return {};
+    Bytes out(static_cast<std::size_t>(size), 0);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<std::size_t>(in ? out.size() : in.gcount()));
+    return out;
+}
+
 // The file's bytes; empty when it cannot be read.
 inline std::vector<unsigned char> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return whole_file<std::vector<unsigned char>>(path);
 }
 
 // Makes the file at `path` hold exactly `b`.
@@ -27,8 +44,7 @@ inline void write_file(const std::string& path, const std::vector<unsigned char>
 }
 
 inline std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return whole_file<std::string>(path);
 }
 
 // The ProDOS-order volume `blocks` (whole 512-byte blocks) in a 2IMG

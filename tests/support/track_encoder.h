@@ -223,18 +223,18 @@ inline bytes nibble_image(const std::vector<track>& tracks, std::size_t track_si
 
 // A track's bits, most significant first, and how many.
 inline bytes bit_stream(const track& t, std::size_t& bit_count) {
-    bytes out;
     bit_count = 0;
-    auto bit = [&](unsigned b) {
-        if (bit_count % 8 == 0) out.push_back(0);
-        if (b) out.back() = static_cast<unsigned char>(out.back() | 0x80 >> (bit_count % 8));
-        ++bit_count;
-    };
+    for (const nib& b : t)
+        bit_count += 8u + b.pad;
+    // Sized once and written a byte's worth at a time: a test build with
+    // the sanitizers spends seconds on a bit at a time pushed back.
+    bytes out((bit_count + 7) / 8, 0);
+    std::size_t at = 0;
     for (const nib& b : t) {
-        for (int i = 7; i >= 0; --i)
-            bit(b.value >> i & 1);
-        for (int i = 0; i < b.pad; ++i)
-            bit(0);
+        const std::size_t shift = at % 8;
+        out[at / 8] = static_cast<unsigned char>(out[at / 8] | b.value >> shift);
+        if (shift) out[at / 8 + 1] = static_cast<unsigned char>(b.value << (8 - shift));
+        at += 8u + b.pad; // the pad bits are zeros already
     }
     return out;
 }

@@ -49,74 +49,43 @@ result adb_reader::open() {
     for (std::size_t i = 0, n = header[adb::Reports_at] * adb::Report_size; i < n; ++i)
         if (in_.get() < 0) return cut();
     bool got = false;
-    if (result r = record(nullptr, got); !r.ok()) return r;
+    auto standard_values = [](std::size_t, std::string_view) {};
+    if (result r = next_each(standard_values, got); !r.ok()) return r;
     if (!got) return fault(status::adb_no_end_mark, in_.offset());
     return {};
 }
 
 result adb_reader::next(std::vector<std::string_view>& values, bool& got) {
-    values.resize(names_.size());
-    return record(&values, got);
+    values.assign(names_.size(), {});
+    std::string_view* kept = values.data();
+    return next_each([kept](std::size_t category, std::string_view v) { kept[category] = v; }, got);
 }
 
-// A record is a length word and that many bytes of control bytes and values,
-// the last of them $FF; the word $FFFF in its place ends the file. It is
-// taken apart where the reader holds it when it is there whole (as nearly
-// every record is), else read into a block of its own first.
-result adb_reader::record(std::vector<std::string_view>* values, bool& got) {
-    got = false;
+// A record is a length word and that many bytes; the word $FFFF in its
+// place ends the file. It is taken apart where the reader holds it when it
+// is there whole (as nearly every record is), else read into a block of
+// its own first.
+result adb_reader::locate(const unsigned char*& bytes, unsigned& length, std::size_t& have) {
+    bytes = nullptr;
     std::uint64_t start = in_.offset();
-    const unsigned char* bytes;
-    unsigned length;
-    std::size_t have;
     if (auto [ahead, size] = in_.buffered();
         size >= 2 && size - 2 >= (length = ahead[0] | static_cast<unsigned>(ahead[1]) << 8)) {
-        if (length == adb::End_of_file) {
-            in_.take(2);
-            return {};
-        }
+        in_.take(2);
+        if (length == adb::End_of_file) return {};
         bytes = ahead + 2;
         have = length;
-        in_.take(2 + length);
-    } else {
-        unsigned char word[2];
-        have = in_.read(word, sizeof word);
-        if (have == 0) return fault(status::adb_no_end_mark, start);
-        if (have < sizeof word) return cut();
-        length = static_cast<unsigned>(word[0]) | static_cast<unsigned>(word[1]) << 8;
-        if (length == adb::End_of_file) return {};
-        have = in_.read(record_.data(), length);
-        bytes = record_.data();
+        in_.take(length);
+        return {};
     }
-    std::string_view* kept = values ? values->data() : nullptr;
-    const std::size_t categories = values ? values->size() : 0;
-    for (std::size_t i = 0; i < categories; ++i)
-        kept[i] = {};
-    const std::uint64_t body = start + 2;
-    std::size_t category = 0;
-    for (unsigned used = 0;;) {
-        // `have` is `length` but where the file ends inside the record.
-        if (used == have) return used == length ? fault(status::adb_bad_length, start) : cut();
-        unsigned control = bytes[used++];
-        if (control - 1 < adb::Longest_value) { // a value, the usual case
-            if (used + control >= length) return fault(status::adb_bad_length, start);
-            if (have < used + control) return cut();
-            if (category < categories)
-                kept[category] =
-                    std::string_view(reinterpret_cast<const char*>(bytes + used), control);
-            used += control;
-            ++category;
-            continue;
-        }
-        if (control == adb::End_of_record) {
-            if (used != length) return fault(status::adb_bad_length, start);
-            got = true;
-            return {};
-        }
-        if (control == 0 || control == adb::Skip_base)
-            return fault(status::adb_bad_control, body + used - 1, control);
-        category += control - adb::Skip_base; // $81-$FE
-    }
+    unsigned char word[2];
+    have = in_.read(word, sizeof word);
+    if (have == 0) return fault(status::adb_no_end_mark, start);
+    if (have < sizeof word) return cut();
+    length = static_cast<unsigned>(word[0]) | static_cast<unsigned>(word[1]) << 8;
+    if (length == adb::End_of_file) return {};
+    have = in_.read(record_.data(), length);
+    bytes = record_.data();
+    return {};
 }
 
 } // namespace conv

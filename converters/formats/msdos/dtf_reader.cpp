@@ -2,6 +2,7 @@
 #include "formats/msdos/dtf_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -13,6 +14,28 @@ namespace {
 
 constexpr int Quote = '"';
 constexpr int End_of_data = 0x1A; // what dBase puts after the last line
+
+// How many bytes, from the first, are neither a quote nor a control byte up
+// to CR ($00-$0D): where a quoted field's usual run ends. It stops at every
+// byte that could end the run (a quote, CR, LF) and at a few more (a tab),
+// where the field is then read the careful way; sixteen at a time, two
+// compares where four stops would take four.
+std::size_t QuotedRun(const unsigned char* bytes, std::size_t size) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8(Quote), last_control = _mm_set1_epi8('\r');
+    for (; n + 16 <= size; n += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + n));
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, last_control), v);
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, quote), control);
+        if (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return n + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    while (n < size && bytes[n] != Quote && bytes[n] > '\r')
+        ++n;
+    return n;
+}
 
 } // namespace
 
@@ -168,7 +191,7 @@ result dtf_reader::next(std::vector<std::string_view>& fields, std::size_t keep,
             if (held_count_ == 0) {
                 auto [bytes, size] = ahead();
                 for (;;) {
-                    std::size_t n = quoted_stops_.run_before(bytes, size);
+                    std::size_t n = QuotedRun(bytes, size);
                     if (n + 1 >= size || bytes[n] != Quote || bytes[n + 1] == Quote) break;
                     std::string_view text = kept_text(bytes, n);
                     done = true;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Lotus side of the formula tree: release 2 reverse-Polish byte code.
 #include <array>
-#include <bitset>
 
 #include "formats/msdos/wk1_format.h"
 #include "model/sheet_formula.h"
@@ -93,6 +92,34 @@ bool SameText(std::string_view a, std::string_view b) {
         if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
     return true;
 }
+
+// A mark for each node of a formula, for the few formulas that need any: a
+// word of marks is cleared only when a mark in it is first set, so a
+// formula without marks costs nothing (clearing all of them, 128 bytes,
+// cost more than reading the usual formula).
+class node_marks {
+  public:
+    void set(std::uint16_t i) { word(i) |= bit(i); }
+    void reset(std::uint16_t i) { word(i) &= ~bit(i); }
+    bool test(std::uint16_t i) const {
+        return (cleared_ >> (i / 64) & 1) != 0 && (words_[i / 64] & bit(i)) != 0;
+    }
+
+  private:
+    static std::uint64_t bit(std::uint16_t i) { return std::uint64_t{1} << (i % 64); }
+    std::uint64_t& word(std::uint16_t i) {
+        unsigned w = i / 64u;
+        if (!(cleared_ >> w & 1)) {
+            words_[w] = 0;
+            cleared_ |= std::uint32_t{1} << w;
+        }
+        return words_[w];
+    }
+
+    std::array<std::uint64_t, formula::Max_nodes / 64> words_; // each set before read
+    std::uint32_t cleared_ = 0;                                // which words are
+};
+static_assert(formula::Max_nodes / 64 <= 32, "a bit of cleared_ for each word");
 
 class code_parser {
   public:
@@ -322,7 +349,7 @@ class code_parser {
     std::size_t depth_ = 0;
     int col_, row_; // the formula's own cell
     // @CELL("type",X) nodes still waiting for their ="b".
-    std::bitset<formula::Max_nodes> open_probe_;
+    node_marks open_probe_;
     std::size_t probes_ = 0;
 };
 

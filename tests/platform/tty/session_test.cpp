@@ -31,6 +31,7 @@
 #include "platform/dos.h"
 #include "platform/pc.h"
 #include "support/edit_hooks.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -300,10 +301,7 @@ TEST(TerminalSession, AnImageWriteEndedBySignalLeavesNoWorkingCopy) {
     const std::string dir = made;
     const std::string image = dir + "/big.po";
     ASSERT_EQ(disk::format_prodos(image, 65535, "BIG"), disk::write_result::ok); // 32 MB
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto slurp = [](const std::string& path) { return testing_support::file_text(path); };
     auto left = [&] {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(dir))

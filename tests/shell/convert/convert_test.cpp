@@ -558,7 +558,10 @@ TEST_F(ConvertTest, AMoveKeepsItsSourceUnlessTheTargetWasWritten) {
         {"writes nothing, convert", "exit 0", nullptr, 0, false, nullptr},
         {"writes nothing over an old target", "exit 0", "old", 1, false, "old"},
         {"leaves an empty target, move", ": > \"$2\"", nullptr, 1, false, nullptr},
-        {"fails, leaving a target", "echo half > \"$2\"; exit 1", nullptr, 0, false, nullptr},
+        // another program makes the name meanwhile (a converter puts its
+        // own target in place only when whole): that file is not ours to remove
+        {"fails after another program made the target", "echo theirs > \"$2\"; exit 1", nullptr, 1,
+         false, "theirs\n"},
         {"fails, over an old target", "exit 1", "old", 0, false, "old"},
         {"leaves an empty target, convert", ": > \"$2\"", nullptr, 0, true, ""},
         {"a directory in the target's place", "exit 0", "", 1, false, nullptr},
