@@ -26,6 +26,8 @@ class awp_doc_writer final : public doc_sink {
     explicit awp_doc_writer(writer& out);
     void character(unsigned char c) override;
     void characters(const unsigned char* text, std::size_t size) override;
+    void styled_characters(const unsigned char* text, std::size_t size, std::size_t marks,
+                           unsigned on) override;
     void tab() override;
     void hard_space() override;
     void paragraph_end() override;
@@ -39,20 +41,24 @@ class awp_doc_writer final : public doc_sink {
     std::uint64_t paragraphs() const { return paragraphs_; }
     std::uint64_t records() const { return records_; }
 
+    // Lines are looked at and copied a block of this many bytes at a time.
+    static constexpr std::size_t Block = 64;
+
   private:
-    // characters() of a run that begins a paragraph, fills a line or
-    // follows a change of style.
-    void long_run(const unsigned char* text, std::size_t size);
+    void append(const unsigned char* text, std::size_t size);
     void put(unsigned char byte, bool visible);
     void write_styles(bool ends_only);
     void begin_paragraph();
-    void wrap();
-    void text_record(const unsigned char* more, std::size_t size, bool last);
+    void cut_lines();
+    void text_record(const unsigned char* line, std::size_t length, bool last);
     void command(unsigned char code);
 
     writer& out_;
-    std::array<unsigned char, awp::Line_width> line_{};
-    std::size_t held_ = 0;     // bytes of the current screen line
+    // The bytes of the paragraph not yet written: at most a line between
+    // calls, up to a block more while lines are cut from them, and room
+    // for a block copied whole after them.
+    std::array<unsigned char, 3 * Block> line_{};
+    std::size_t held_ = 0;     // of them
     std::uint64_t column_ = 0; // of the paragraph, for tab stops
     bool started_ = false;     // the current paragraph has something
     alignment wanted_ = alignment::left, current_ = alignment::left;

@@ -6,6 +6,7 @@
 // of formats shares both halves.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +16,23 @@ namespace conv {
 
 enum class style { bold, underline, superscript, subscript };
 constexpr int Style_count = 4;
+
+// A change of style inside a run given to doc_sink::styled_characters: one
+// byte below $20 (no character is), 1 to 8, a style on and then off in
+// the order bold, superscript, subscript, underline (as AppleWorks numbers
+// its codes, so that its writer takes them as they stand).
+constexpr std::array<unsigned char, Style_count> First_mark{1, 7, 3, 5}; // by style
+constexpr unsigned char style_mark(style s, bool on) {
+    return static_cast<unsigned char>(First_mark[static_cast<std::size_t>(s)] + (on ? 0 : 1));
+}
+constexpr style marked_style(unsigned char mark) {
+    constexpr std::array<style, 4> By_pair{style::bold, style::superscript, style::subscript,
+                                           style::underline};
+    return By_pair[static_cast<std::size_t>(mark - 1) >> 1];
+}
+constexpr bool marks_on(unsigned char mark) {
+    return ((mark - 1) & 1) == 0;
+}
 
 enum class alignment { left, justified, centred, right };
 
@@ -35,6 +53,22 @@ class doc_sink {
     // Where the number of the page is printed; text alone has no place for it.
     virtual void page_number() {}
     virtual void set_style(style, bool /*on*/) {}
+    // A run of characters with changes of style among them as marks
+    // (style_mark): `marks` of them, each between two characters and each
+    // turning its style on or off, so that the styles `on` after it (a bit
+    // each, 1 << style) are those before it with each mark's changed. The
+    // same as characters() and set_style() for each piece in turn.
+    virtual void styled_characters(const unsigned char* text, std::size_t size,
+                                   std::size_t /*marks*/, unsigned /*on*/) {
+        while (size > 0) {
+            std::size_t n = printable_run(text, size);
+            if (n > 0) characters(text, n);
+            if (n == size) return;
+            set_style(marked_style(text[n]), marks_on(text[n]));
+            text += n + 1;
+            size -= n + 1;
+        }
+    }
     // False for a sink that drops styles (its set_style does nothing), so
     // that a reader need not end a run of characters at a style's code.
     virtual bool keeps_styles() const { return true; }

@@ -227,11 +227,13 @@ bool copy_direct(int from, int to, long long size) {
              put(to, flags, image, first, last, true) && put(to, flags, image, last, end, false);
         at = end;
     }
+    ok = ok && ::ftruncate(to, size) == 0; // a hole at the end
     const int err = errno;
     (void)::fcntl(to, F_SETFL, flags);
     ::munmap(map, static_cast<std::size_t>(size));
+    if (!ok) (void)::ftruncate(to, 0); // for the copy made another way
     errno = err;
-    return ok && ::ftruncate(to, size) == 0;
+    return ok;
 }
 
 // The image's bytes into the fresh copy, as cheaply as the host allows: a
@@ -242,7 +244,6 @@ bool copy_direct(int from, int to, long long size) {
 bool copy_whole(int from, int to, long long size) {
     if (::ioctl(to, FICLONE, from) == 0) return true;
     if (copy_direct(from, to, size)) return true;
-    if (::ftruncate(to, 0) != 0) return false; // whatever the direct copy left
     loff_t in = 0, out = 0;
     for (;;) {
         const ssize_t n = ::copy_file_range(from, &in, to, &out, 1 << 20, 0);

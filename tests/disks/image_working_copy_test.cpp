@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,7 +255,12 @@ TEST(ImageCopies, AnImageComesThroughItsWorkingCopyWhole) {
     testing_support::temp_tree tree;
     std::vector<std::string> dirs = {tree.root()};
     char shm[] = "/dev/shm/bivert-test-XXXXXX";
-    if (::mkdtemp(shm)) dirs.push_back(shm);
+    const bool in_memory = ::mkdtemp(shm) != nullptr;
+    const std::unique_ptr<char, void (*)(char*)> gone(in_memory ? shm : nullptr, [](char* dir) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
+    if (in_memory) dirs.push_back(shm);
     for (const std::string& dir : dirs) {
         SCOPED_TRACE(dir);
         const std::string image = dir + "/odd.po";
@@ -298,7 +304,6 @@ TEST(ImageCopies, AnImageComesThroughItsWorkingCopyWhole) {
         EXPECT_EQ(names_in(dir), std::vector<std::string>{"odd.po"});
         std::filesystem::remove(image);
     }
-    if (dirs.size() > 1) std::filesystem::remove_all(dirs[1]);
 }
 
 } // namespace

@@ -40,31 +40,38 @@ bool IsCode(unsigned char c) {
     return c < 0x20;
 }
 
-// A line's bytes are looked at and copied as one block of this many, where
-// the run holds that many.
-constexpr std::size_t Block = 64;
+constexpr std::size_t Block = awp_doc_writer::Block;
 
-// How many of the first `room` bytes of a run of `size` make a line that
-// ends with its last blank; 0 if none is a blank.
-std::size_t LineEnd(const unsigned char* text, std::size_t room, std::size_t size) {
+// How many of the first `room` bytes of a line make a line that ends with
+// its last blank; 0 if none is a blank. A whole block can be read at `text`.
+std::size_t LineEnd(const unsigned char* text, std::size_t room) {
 #if defined(__SSE2__)
     static_assert(awp::Line_width < Block);
-    if (size >= Block) {
-        std::uint64_t blanks = 0;
-        for (std::size_t i = 0; i < Block; i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            auto found = static_cast<std::uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-            blanks |= static_cast<std::uint64_t>(found) << i;
-        }
-        blanks &= (std::uint64_t{1} << room) - 1;
-        return blanks ? Block - static_cast<std::size_t>(std::countl_zero(blanks)) : 0;
+    std::uint64_t blanks = 0;
+    for (std::size_t i = 0; i < Block; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        auto found =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+        blanks |= static_cast<std::uint64_t>(found) << i;
     }
-#endif
+    blanks &= (std::uint64_t{1} << room) - 1;
+    return blanks ? Block - static_cast<std::size_t>(std::countl_zero(blanks)) : 0;
+#else
     std::size_t keep = room;
     while (keep > 0 && text[keep - 1] != ' ')
         --keep;
     return keep;
+#endif
+}
+
+// Whether the marks of a styled run are the style codes themselves.
+constexpr bool MarksAreCodes() {
+    for (int i = 0; i < Style_count; ++i)
+        for (bool on : {true, false})
+            if (style_mark(static_cast<style>(i), on) !=
+                Style_codes[static_cast<std::size_t>(i)][on ? 0 : 1])
+                return false;
+    return true;
 }
 
 constexpr std::size_t Record_head = 4; // length, kind, column, count
@@ -105,68 +112,84 @@ void awp_doc_writer::character(unsigned char c) {
     put(c, true);
 }
 
-// A run goes on in whole lines: each line that fills up inside it is
-// written from the held bytes and the run itself, ended after its last
-// blank in the run where there is one, so the rest of the run starts a new
-// line with nothing held.
 void awp_doc_writer::characters(const unsigned char* text, std::size_t size) {
-    // Most runs between the codes of a document go into the held line, after
-    // the codes of the styles changed before them (at most one a style).
-    if (started_ && size > 0 && held_ + size + Style_count <= awp::Line_width) {
-        if (styles_changed_) {
-            for (unsigned differ = on_ ^ written_; differ != 0; differ &= differ - 1) {
-                auto i = static_cast<unsigned>(std::countr_zero(differ));
-                line_[held_++] = Style_codes[i][(on_ >> i & 1) != 0 ? 0 : 1];
-            }
-            written_ = on_;
-            styles_changed_ = false;
-        }
-        copy_short(line_.data() + held_, text, size);
-        held_ += size;
-        column_ += size;
-        return;
-    }
-    long_run(text, size);
-}
-
-void awp_doc_writer::long_run(const unsigned char* text, std::size_t size) {
     if (size == 0) return;
     write_styles(false);
     begin_paragraph();
     column_ += size;
+    append(text, size);
+}
+
+// The marks are the style codes, each written where it stands: it follows a
+// character, so every change before it is written already, and it changes
+// its style, as set_style() and the characters after it would write it.
+void awp_doc_writer::styled_characters(const unsigned char* text, std::size_t size,
+                                       std::size_t marks, unsigned on) {
+    static_assert(MarksAreCodes());
+    if (size == 0) return;
+    write_styles(false);
+    begin_paragraph();
+    column_ += size - marks;
+    on_ = written_ = on;
+    append(text, size);
+}
+
+// The bytes go after those held, lines cut from them as they fill: where
+// none are held, a line of a long run is written from the run itself.
+void awp_doc_writer::append(const unsigned char* text, std::size_t size) {
     while (held_ + size > awp::Line_width) {
-        std::size_t room = awp::Line_width - held_, keep = LineEnd(text, room, size);
-        if (keep > 0 && held_ == 0 && size >= Block && current_ != alignment::centred) {
-            // Most lines: a block of the run copied whole, of which the
-            // line is kept (the rest is written over by what follows).
-            unsigned char* record = out_.room(Record_head + Block);
-            std::memcpy(record + Record_head, text, Block);
-            PutRecordHead(record, keep, 0, false);
-            out_.commit(Record_head + keep);
-            ++records_;
-        } else if (keep > 0) {
+        if (held_ == 0 && size >= Block) {
+            std::size_t keep = LineEnd(text, awp::Line_width);
+            if (keep == 0) keep = awp::Line_width;
             text_record(text, keep, false);
-            held_ = 0;
-        } else {
-            // No blank in the run's part of the line: it ends in the held
-            // bytes, or a word that fills it is cut.
-            copy_short(line_.data() + held_, text, room);
-            held_ = awp::Line_width;
-            keep = room;
-            wrap();
+            text += keep;
+            size -= keep;
+            continue;
         }
-        text += keep;
-        size -= keep;
+        // The held line completed from the run and cut: what is left of the
+        // run's bytes goes on from the run.
+        std::size_t n = std::min(size, Block);
+        copy_short(line_.data() + held_, text, n);
+        held_ += n;
+        cut_lines();
+        if (held_ <= n) {
+            n -= held_;
+            held_ = 0;
+        }
+        text += n;
+        size -= n;
     }
     copy_short(line_.data() + held_, text, size);
     held_ += size;
 }
 
-// The blanks up to the next stop, as a run of them.
+// While more than a line is held, a line ends after its last blank (the
+// blank stays with it), or a word that fills it is cut.
+void awp_doc_writer::cut_lines() {
+    if (held_ <= awp::Line_width) return;
+    std::size_t from = 0;
+    do {
+        std::size_t keep = LineEnd(line_.data() + from, awp::Line_width);
+        if (keep == 0) keep = awp::Line_width;
+        text_record(line_.data() + from, keep, false);
+        from += keep;
+    } while (held_ - from > awp::Line_width);
+    held_ -= from;
+    // What is left is less than a block: moved as one, through a copy.
+    std::array<unsigned char, Block> rest;
+    std::memcpy(rest.data(), line_.data() + from, Block);
+    std::memcpy(line_.data(), rest.data(), Block);
+}
+
+// The blanks up to the next stop.
 void awp_doc_writer::tab() {
-    static constexpr std::array<unsigned char, Tab_width> Blanks{' ', ' ', ' ', ' ',
-                                                                 ' ', ' ', ' ', ' '};
-    characters(Blanks.data(), Tab_width - column_ % Tab_width);
+    const std::size_t blanks = Tab_width - column_ % Tab_width;
+    write_styles(false);
+    begin_paragraph();
+    std::memset(line_.data() + held_, ' ', Tab_width);
+    held_ += blanks;
+    column_ += blanks;
+    cut_lines();
 }
 
 void awp_doc_writer::hard_space() {
@@ -220,7 +243,7 @@ void awp_doc_writer::paragraph_end() {
         out_.put(awp::Kind_return);
         ++records_;
     } else {
-        text_record(nullptr, 0, true);
+        text_record(line_.data(), held_, true);
     }
     held_ = 0;
     column_ = 0;
@@ -242,9 +265,9 @@ void awp_doc_writer::finish() {
 
 void awp_doc_writer::put(unsigned char byte, bool visible) {
     begin_paragraph();
-    if (held_ == awp::Line_width) wrap();
     line_[held_++] = byte;
     if (visible) ++column_;
+    cut_lines();
 }
 
 void awp_doc_writer::begin_paragraph() {
@@ -260,30 +283,10 @@ void awp_doc_writer::begin_paragraph() {
     }
 }
 
-// The held line is full and more follows: end a screen line after its last
-// blank (the blank stays with it), or cut a word that fills it.
-void awp_doc_writer::wrap() {
-    std::size_t keep = held_;
-    for (std::size_t i = held_; i-- > 0;)
-        if (line_[i] == ' ') {
-            keep = i + 1;
-            break;
-        }
-    std::size_t tail = held_ - keep;
-    held_ = keep;
-    text_record(nullptr, 0, false);
-    std::memmove(line_.data(), line_.data() + keep, tail);
-    held_ = tail;
-}
-
-// One line record: the held bytes, then `size` more from `more`, laid out
-// in the output buffer at once.
-void awp_doc_writer::text_record(const unsigned char* more, std::size_t size, bool last) {
-    std::size_t length = held_ + size;
-    unsigned char* record = out_.room(Record_head + awp::Line_width);
-    unsigned char* line = record + Record_head;
-    copy_short(line, line_.data(), held_);
-    copy_short(line + held_, more, size);
+// One line record of `length` bytes from `line`, which holds a whole block.
+void awp_doc_writer::text_record(const unsigned char* line, std::size_t length, bool last) {
+    unsigned char* record = out_.room(Record_head + Block);
+    std::memcpy(record + Record_head, line, Block);
     // Else at the left margin.
     unsigned column = current_ == alignment::centred ? CentredColumn(line, length) : 0;
     PutRecordHead(record, length, column, last);

@@ -3,7 +3,10 @@
 // here, 4.2 (which has no prefix) in wp42_reader.cpp.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "formats/msdos/wp_format.h"
 #include "formats/msdos/wp_reader.h"
@@ -25,6 +28,44 @@ constexpr std::array<unsigned char, 256> As_character = [] {
         t[c] = '-';
     return t;
 }();
+
+// Of the low bit of a style code ($C3 on, $C4 off) and its attribute
+// number, the style mark; 0 for the attributes a document does not hold
+// (sizes, italics, outline and the like).
+constexpr std::array<unsigned char, 512> Marks = [] {
+    std::array<unsigned char, 512> t{};
+    constexpr std::array<std::pair<unsigned char, style>, 4> Kept{{
+        {wp::Attr_bold, style::bold},
+        {wp::Attr_underline, style::underline},
+        {wp::Attr_superscript, style::superscript},
+        {wp::Attr_subscript, style::subscript},
+    }};
+    for (auto [number, s] : Kept) {
+        t[(wp::Attribute_on & 1) << 8 | number] = style_mark(s, true);
+        t[(wp::Attribute_off & 1) << 8 | number] = style_mark(s, false);
+    }
+    return t;
+}();
+static_assert((wp::Attribute_on & 1) != (wp::Attribute_off & 1));
+
+// Of each style mark, the bit of its style among those on, and that bit as
+// the mark leaves it.
+constexpr std::array<std::pair<unsigned, unsigned>, 2 * Style_count + 1> Mark_bits = [] {
+    std::array<std::pair<unsigned, unsigned>, 2 * Style_count + 1> t{};
+    for (unsigned char mark = 1; mark < t.size(); ++mark) {
+        const unsigned bit = 1u << static_cast<unsigned>(marked_style(mark));
+        t[mark] = {bit, marks_on(mark) ? bit : 0};
+    }
+    return t;
+}();
+
+// Text is scanned in blocks of this many bytes.
+constexpr std::size_t Block = 64;
+
+// The lowest `n` bits, n <= 64.
+constexpr std::uint64_t LowBits(std::size_t n) {
+    return n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
+}
 
 class wp_document {
   public:
@@ -54,9 +95,9 @@ class wp_document {
     // gathered in runs, which go on through the codes that stand for one
     // (written over with it).
     result read_buffered(unsigned char* bytes, std::size_t size, std::size_t& done) {
-        const std::uint64_t offset = in_.offset();
         std::size_t i = 0;
         while (i < size) {
+            i = scan_text(bytes, i, size);
             const std::size_t start = i;
             for (;;) {
                 i += printable_run(bytes + i, size - i);
@@ -66,52 +107,193 @@ class wp_document {
             }
             if (i > start) text_.gather(bytes + start, i - start);
             if (i == size) break;
-            const unsigned char code = bytes[i];
-            const std::size_t left = size - i;
-            if ((code == wp::Attribute_on || code == wp::Attribute_off) && left >= 3 &&
-                bytes[i + 2] == code) {
-                // The commonest codes first: styles on and off.
-                attribute(bytes[i + 1], code == wp::Attribute_on);
-                i += 3;
-            } else if (code < 0x80) {
-                control(code);
-                ++i;
-            } else if (code < wp::First_fixed) {
-                single(code);
-                ++i;
-            } else if (code <= wp::Last_fixed) {
-                const std::size_t length = wp::Fixed_length[code - wp::First_fixed];
-                if (left < length) break;
-                if (bytes[i + length - 1] != code) {
-                    done = i;
-                    return result{status::wp_bad_code, offset + i, code};
-                }
-                fixed_code(code, bytes + i);
-                i += length;
-            } else {
-                if (left < 4) break;
-                const unsigned length = bytes[i + 2] | bytes[i + 3] << 8;
-                if (length < wp::Variable_tail) {
-                    done = i;
-                    return result{status::wp_bad_code, offset + i, code};
-                }
-                if (left < 4 + length) break;
-                const unsigned char* tail = bytes + i + length;
-                const unsigned char sub = bytes[i + 1];
-                if ((tail[0] | tail[1] << 8) != static_cast<int>(length) || tail[2] != sub ||
-                    tail[3] != code) {
-                    done = i;
-                    return result{status::wp_bad_code, offset + i, code};
-                }
-                const std::size_t body = length - wp::Variable_tail;
-                if (code != wp::Page_format_group ||
-                    !page_format(sub, bytes + i + 4, std::min<std::size_t>(body, 4), false))
-                    text_.skipped();
-                i += 4 + length;
+            std::size_t length = 0;
+            if (result r = take_code(bytes, i, size, length); !r.ok()) {
+                done = i;
+                return r;
             }
+            if (length == 0) break;
+            i += length;
         }
         done = i;
         return {};
+    }
+
+    // The code at bytes[i], handed on: in `length` its bytes, 0 when it does
+    // not end among the `size` (nothing is done then, nor on a fault).
+    result take_code(const unsigned char* bytes, std::size_t i, std::size_t size,
+                     std::size_t& length) {
+        const unsigned char code = bytes[i];
+        const std::size_t left = size - i;
+        length = 0;
+        if ((code == wp::Attribute_on || code == wp::Attribute_off) && left >= 3 &&
+            bytes[i + 2] == code) {
+            // The commonest codes first: styles on and off.
+            attribute(bytes[i + 1], code == wp::Attribute_on);
+            length = 3;
+        } else if (As_character[code] != 0) {
+            text_.gather(&As_character[code], 1);
+            length = 1;
+        } else if (code < 0x80) {
+            control(code);
+            length = 1;
+        } else if (code < wp::First_fixed) {
+            single(code);
+            length = 1;
+        } else if (code <= wp::Last_fixed) {
+            const std::size_t fixed = wp::Fixed_length[code - wp::First_fixed];
+            if (left < fixed) return {};
+            if (bytes[i + fixed - 1] != code)
+                return result{status::wp_bad_code, in_.offset() + i, code};
+            fixed_code(code, bytes + i);
+            length = fixed;
+        } else {
+            if (left < 4) return {};
+            const unsigned size_word = bytes[i + 2] | bytes[i + 3] << 8;
+            if (size_word < wp::Variable_tail)
+                return result{status::wp_bad_code, in_.offset() + i, code};
+            if (left < 4 + size_word) return {};
+            const unsigned char* tail = bytes + i + size_word;
+            const unsigned char sub = bytes[i + 1];
+            if ((tail[0] | tail[1] << 8) != static_cast<int>(size_word) || tail[2] != sub ||
+                tail[3] != code)
+                return result{status::wp_bad_code, in_.offset() + i, code};
+            const std::size_t body = size_word - wp::Variable_tail;
+            if (code != wp::Page_format_group ||
+                !page_format(sub, bytes + i + 4, std::min<std::size_t>(body, 4), false))
+                text_.skipped();
+            length = 4 + size_word;
+        }
+        return {};
+    }
+
+    // The text from `i` on, 64 bytes at a time, straight into the run being
+    // gathered: where a code begins that does not end among the `size`
+    // bytes or is wrong, or the last few bytes, which read_buffered takes as
+    // they come. Each block is looked at as masks of its bytes: soft returns
+    // and soft pages (made the blanks they stand for) and the
+    // styles going on and off cost a few steps each and no guess about what
+    // comes next, and the other codes are handed on from among them.
+    std::size_t scan_text(const unsigned char* bytes, std::size_t i, std::size_t size) {
+#if defined(__SSE2__)
+        unsigned char* to = text_.stage_end();
+        const bool marks = text_.marks_styles();
+        std::size_t any = 0, unknown = 0, marked = text_.marks();
+        unsigned on = text_.styles_on();
+        bool after_text = text_.ends_with_character();
+        // A block and the bytes that close a style code at its end.
+        while (size - i >= Block + 2) {
+            // Room for a block, a mark a style code in it and a block copied whole.
+            if (text_.stage_limit() - to < static_cast<std::ptrdiff_t>(3 * Block)) {
+                text_.staged_to(to, marked, on);
+                text_.flush();
+                to = text_.stage_end();
+                marked = 0;
+                after_text = false;
+            }
+            std::uint64_t text = 0, styles = 0;
+            for (std::size_t k = 0; k < Block; k += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
+                const __m128i closing =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k + 2));
+                const __m128i blanks =
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_return)),
+                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_page)));
+                const __m128i attribute =
+                    _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
+                                               _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
+                                  _mm_cmpeq_epi8(v, closing));
+                auto bits = [k](__m128i lanes) {
+                    return static_cast<std::uint64_t>(
+                               static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)))
+                           << k;
+                };
+                const __m128i shown = _mm_or_si128(_mm_andnot_si128(blanks, v),
+                                                   _mm_and_si128(blanks, _mm_set1_epi8(' ')));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(block_.data() + k), shown);
+                text |= bits(printable_lanes(shown));
+                styles |= bits(attribute);
+            }
+            // Style codes that overlap are read one by one, as they follow.
+            const std::uint64_t inside = styles << 1 | styles << 2;
+            if ((styles & inside) != 0) break;
+            const std::uint64_t others = ~(text | styles | inside);
+            // The block from `from` on, up to each code it holds.
+            std::size_t from = 0;
+            for (;;) {
+                const std::uint64_t ahead = ~LowBits(from);
+                const std::uint64_t stops = others & ahead;
+                const std::size_t end =
+                    stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : Block;
+                const std::uint64_t before = LowBits(end);
+                // The text from `from` up to `upto`.
+                auto copy = [&](std::size_t upto) {
+                    std::memcpy(to, block_.data() + from, Block);
+                    const std::size_t n = upto - from;
+                    to += n;
+                    any |= n;
+                    after_text = after_text || n > 0;
+                };
+                for (std::uint64_t s = styles & ahead & before; s != 0; s &= s - 1) {
+                    const auto at = static_cast<std::size_t>(std::countr_zero(s));
+                    copy(at);
+                    from = at + 3;
+                    const unsigned char mark = Marks[(bytes[i + at] & 1) << 8 | bytes[i + at + 1]];
+                    if (mark == 0) {
+                        ++unknown;
+                        continue;
+                    }
+                    if (!marks) continue;
+                    // The style's bit, and the bit as the mark leaves it.
+                    const auto [bit, set] = Mark_bits[mark];
+                    if (after_text && (on & bit) != set) {
+                        *to++ = mark;
+                        on ^= bit;
+                        ++marked;
+                        after_text = false;
+                    } else {
+                        // One that changes nothing, or follows another: by itself.
+                        text_.staged_to(to, marked, on);
+                        text_.set_style(marked_style(mark), set != 0);
+                        to = text_.stage_end();
+                        marked = 0;
+                        on = text_.styles_on();
+                        after_text = false;
+                    }
+                }
+                if (end > from) {
+                    copy(end);
+                    from = end;
+                }
+                if (end == Block) break;
+                // A code among the text: handed on, the run gathered so far first.
+                text_.staged_to(to, marked, on);
+                if (any != 0) text_.shown();
+                any = 0;
+                std::size_t length = 0;
+                result r = take_code(bytes, i + end, size, length);
+                to = text_.stage_end();
+                marked = text_.marks();
+                on = text_.styles_on();
+                after_text = text_.ends_with_character();
+                if (!r.ok() || length == 0) {
+                    census_.codes_skipped += unknown;
+                    return i + end;
+                }
+                from = end + length;
+                // A style code seen in the code's bytes hid the two after it:
+                // the block is looked at again from there.
+                if (from >= Block || (styles >> (from - 1) & 1) != 0 ||
+                    (from >= 2 && (styles >> (from - 2) & 1) != 0))
+                    break;
+            }
+            i += from;
+        }
+        text_.staged_to(to, marked, on);
+        if (any != 0) text_.shown();
+        census_.codes_skipped += unknown;
+#endif
+        return i;
     }
 
     // One code of several bytes, read byte by byte.
@@ -402,6 +584,9 @@ class wp_document {
     reader& in_;
     wp_text& text_;
     wp_census& census_;
+    // The block scan_text looks at, soft returns made blanks, with room to
+    // copy a whole block from any point in it.
+    alignas(16) std::array<unsigned char, 2 * Block> block_{};
 };
 
 } // namespace

@@ -36,13 +36,13 @@ class wp_text {
     }
     // Characters gathered up and handed on as one run at the next call that
     // hands anything on (or at flush()): the codes between them that hand
-    // nothing on (those skipped, styles a target drops) end no run.
+    // nothing on (those skipped, styles a target drops) end no run, and
+    // changes of style the target keeps go into the run as marks.
     void gather(const unsigned char* text, std::size_t size) {
-        if (styles_) return show(text, size); // style codes would end each run
         line_start_ = false;
-        if (size > stage_.size() - staged_) {
+        if (size > Stage_size - staged_) {
             flush();
-            if (size > stage_.size()) {
+            if (size > Stage_size) {
                 out_.characters(text, size);
                 return;
             }
@@ -50,12 +50,45 @@ class wp_text {
         copy_short(stage_.data() + staged_, text, size);
         staged_ += size;
     }
+    // Where a reader scanning its buffer puts characters and marks straight
+    // into the run being gathered: from stage_end() up to stage_limit(),
+    // then staged_to() with where they end, the marks among them and the
+    // styles on after them, and shown() when any of them was a character.
+    // A mark must stand after a character and change its style; one that
+    // ends the run when it is handed on goes on by itself after it.
+    unsigned char* stage_end() { return stage_.data() + staged_; }
+    const unsigned char* stage_limit() const { return stage_.data() + Stage_size; }
+    void staged_to(const unsigned char* end, std::size_t marks, unsigned on) {
+        staged_ = static_cast<std::size_t>(end - stage_.data());
+        marks_ = marks;
+        on_ = on;
+    }
+    std::size_t marks() const { return marks_; }
+    unsigned styles_on() const { return on_; } // a bit each, 1 << style
+    bool ends_with_character() const { return staged_ > 0 && stage_[staged_ - 1] >= 0x20; }
+    void shown() { line_start_ = false; }
+    // Whether style marks are to go into the run.
+    bool marks_styles() const { return styles_; }
     // Hands on the characters gathered.
     void flush() {
         if (staged_ == 0) return;
-        out_.characters(stage_.data(), staged_);
+        if (marks_ == 0) {
+            out_.characters(stage_.data(), staged_);
+            staged_ = 0;
+            return;
+        }
+        const unsigned char last = stage_[staged_ - 1];
+        if (last >= 0x20) {
+            out_.styled_characters(stage_.data(), staged_, marks_, on_);
+        } else {
+            const unsigned bit = 1u << static_cast<unsigned>(marked_style(last));
+            out_.styled_characters(stage_.data(), staged_ - 1, marks_ - 1, on_ ^ bit);
+            out_.set_style(marked_style(last), marks_on(last));
+        }
         staged_ = 0;
+        marks_ = 0;
     }
+    static constexpr std::size_t Stage_size = 4096;
     // Runs of characters the reader finds in its buffer go on whole: true
     // when there was one, taken from `in`.
     bool show_run(reader& in) {
@@ -97,6 +130,8 @@ class wp_text {
         if (!styles_) return;
         flush();
         out_.set_style(s, on);
+        const unsigned bit = 1u << static_cast<unsigned>(s);
+        on_ = on ? on_ | bit : on_ & ~bit;
     }
     void page_number() {
         flush();
@@ -162,8 +197,10 @@ class wp_text {
     doc_sink& out_;
     wp_census& census_;
     bool styles_; // the target keeps them
-    std::array<unsigned char, 4096> stage_;
+    std::array<unsigned char, Stage_size> stage_;
     std::size_t staged_ = 0;
+    std::size_t marks_ = 0; // style marks among them
+    unsigned on_ = 0;       // the styles the target was told are on
     alignment persistent_ = alignment::justified;
     bool line_start_ = true;      // nothing shown since the last paragraph end
     bool this_line_only_ = false; // a centring or flush right holds until it
