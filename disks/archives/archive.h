@@ -83,7 +83,8 @@ void archive_add(archive& a, const std::vector<std::string>& parts, archive_node
 long long nufx_start(const byte_source& src);
 // True when the file is Binary II whose first entry's bytes begin as a
 // ShrinkIt archive's do (its master header's id, or its first record's
-// after it) although no sound master header was found: a damaged .bxy.
+// after it). Asked when nufx_start found no sound master header, it tells
+// a .bxy whose master header is damaged from plain Binary II.
 bool nufx_in_binary2(const byte_source& src);
 // Reads the records' headers into `out`: as many as the master header
 // counts, or, when `master_ok` is false, as many as read one after another

@@ -44,7 +44,7 @@ std::size_t alias_part(std::string_view s, std::size_t max, char* out) {
 constexpr std::size_t Round = 32;
 
 void prefetch_slot(const std::vector<std::uint32_t>& index, std::uint64_t hash) {
-    __builtin_prefetch(&index[hash & (index.size() - 1)]);
+    __builtin_prefetch(&index[index_home(hash, index.size())]);
 }
 
 } // namespace
@@ -83,17 +83,10 @@ bool alias_table::slot_may_be(std::uint32_t slot, std::uint64_t hash) const {
 }
 
 void alias_table::index(std::vector<std::uint32_t>& where, name_id id, std::uint64_t hash) const {
-    const std::size_t mask = where.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = index_home(hash, where.size());
     while (where[i] != 0)
-        i = (i + 1) & mask;
+        i = index_next(i, where.size());
     where[i] = slot_for(id, hash);
-}
-
-std::string_view alias_table::host(name_id id) const {
-    const record& r = records[id];
-    const std::size_t len = r.info & Long_host;
-    return std::string_view(names).substr(r.host_at, len == Long_host ? long_hosts.at(id) : len);
 }
 
 std::string_view alias_table::dos_text(name_id id, char (&buf)[13]) const {
@@ -121,9 +114,9 @@ file_key alias_table::seen(name_id id) const {
 name_id alias_table::find_host(std::string_view host) const {
     host_index();
     if (hosts.empty()) return No_name;
-    const std::size_t mask = hosts.size() - 1;
     const std::uint64_t h = hash_of(host);
-    for (std::size_t i = h & mask; hosts[i] != 0; i = (i + 1) & mask)
+    for (std::size_t i = index_home(h, hosts.size()); hosts[i] != 0;
+         i = index_next(i, hosts.size()))
         if (slot_may_be(hosts[i], h) && this->host(id_in(hosts[i])) == host) return id_in(hosts[i]);
     return No_name;
 }
@@ -135,20 +128,20 @@ name_id alias_table::find_dos(std::string_view dos) const {
     return found;
 }
 
-// Room for `more` names: the indexes at most half full, made again when
-// they grow (and without tags once ids need every bit of a slot).
-void alias_table::make_room(std::size_t more) {
-    const std::size_t want = records.size() + more;
-    std::size_t size = doses.empty() ? 16 : doses.size();
-    while (want * 2 > size)
-        size *= 2;
+// Room for `want` names in all: the indexes at most three quarters full,
+// made again when they grow, with half as many slots again as names (and
+// without tags once ids need every bit of a slot). The tags keep a probe
+// past other names cheap at that load.
+void alias_table::make_room(std::size_t want) {
+    std::size_t size = doses.size();
+    if (want * 4 > size * 3) size = std::max({std::size_t{16}, want + want / 2, size + size / 2});
     const std::uint32_t mask = want >= 0x00FFFFFF ? 0xFFFFFFFFu : id_mask;
     if (size == doses.size() && mask == id_mask) return;
     id_mask = mask;
     doses.assign(size, 0);
     char buf[13];
     for (name_id id = 0; id < records.size(); ++id)
-        index(doses, id, hash_of(dos_text(id, buf)));
+        if (named(id)) index(doses, id, hash_of(dos_text(id, buf)));
     if (!hosts.empty()) {
         hosts.clear();
         host_index();
@@ -170,21 +163,21 @@ void alias_table::index_hosts(name_id from) const {
     for (; from < records.size(); from += Round) {
         const name_id to = std::min<name_id>(static_cast<name_id>(records.size()), from + Round);
         for (name_id id = from; id < to; ++id) {
+            if (!named(id)) continue;
             hashes[id - from] = hash_of(host(id));
             prefetch_slot(hosts, hashes[id - from]);
         }
         for (name_id id = from; id < to; ++id)
-            index(hosts, id, hashes[id - from]);
+            if (named(id)) index(hosts, id, hashes[id - from]);
     }
 }
 
 // Where `dos` is in the DOS index (found: its id), or the free slot where
 // it would go (found: No_name).
 std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name_id& found) const {
-    const std::size_t mask = doses.size() - 1;
-    std::size_t i = hash & mask;
+    std::size_t i = index_home(hash, doses.size());
     char buf[13];
-    for (; doses[i] != 0; i = (i + 1) & mask) {
+    for (; doses[i] != 0; i = index_next(i, doses.size())) {
         if (slot_may_be(doses[i], hash) && ci_equal{}(dos_text(id_in(doses[i]), buf), dos)) {
             found = id_in(doses[i]);
             return i;
@@ -194,26 +187,39 @@ std::size_t alias_table::dos_slot(std::string_view dos, std::uint64_t hash, name
     return i;
 }
 
-// A record for a host name whose DOS name goes into the free DOS index
-// slot `at`; its host index entry is made by the caller. `held`: the host
-// name lies in `names` already.
-name_id alias_table::add(std::string_view host, std::string_view dos, bool alias, bool held,
-                         std::size_t at, std::uint64_t hash) {
-    record r{};
-    if (held) {
-        r.host_at = static_cast<std::uint32_t>(host.data() - names.data());
-    } else {
-        r.host_at = static_cast<std::uint32_t>(names.size());
-        names.append(host);
-    }
+// A record for the host name of `len` bytes at `at` in `names`, with no
+// DOS name yet.
+void alias_table::add_host(std::size_t at, std::size_t len) {
     const auto id = static_cast<name_id>(records.size());
-    r.info = static_cast<std::uint8_t>(std::min<std::size_t>(host.size(), Long_host));
-    if (host.size() >= Long_host) long_hosts[id] = static_cast<std::uint32_t>(host.size());
-    if (alias) r.info |= Alias_bit;
+    const name_id k = id & (Group - 1);
+    records.emplace_back();
+    if (k == 0) starts.push_back(static_cast<std::uint32_t>(at));
+    auto group = long_groups.empty() ? long_groups.end() : long_groups.find(id >> Group_bits);
+    if (group == long_groups.end() && len >= Long_host) {
+        // The group's first long name: the places of those before it, whole.
+        group = long_groups.try_emplace(id >> Group_bits).first;
+        std::uint32_t place = starts.back();
+        for (name_id j = id - k; j < id; ++j) {
+            group->second[j & (Group - 1)] = place;
+            place += lengths[j];
+        }
+    }
+    if (group != long_groups.end()) {
+        group->second[k] = static_cast<std::uint32_t>(at);
+        group->second[k + 1] = static_cast<std::uint32_t>(at + len);
+    }
+    if (k == 0) lengths.resize(lengths.size() + Group);
+    lengths[id] = static_cast<std::uint8_t>(std::min<std::size_t>(len, Long_host));
+}
+
+// Gives name `id` the DOS name `dos`, which goes into the free DOS index
+// slot `at`; its host index entry is made by the caller.
+void alias_table::give(name_id id, std::string_view dos, bool alias, std::size_t at,
+                       std::uint64_t hash) {
+    record& r = records[id];
+    r.info = alias ? Alias_bit : 0;
     to_fcb(dos, r.fcb);
-    records.push_back(r);
     doses[at] = slot_for(id, hash);
-    return id;
 }
 
 namespace {
@@ -288,7 +294,7 @@ std::uint64_t sort_key(std::string_view s, std::size_t at) {
 } // namespace
 
 // A host name's place while sorting: eight bytes of it as a key, in two
-// halves so that a place takes twelve bytes, and where it is in `given`.
+// halves so that a place takes twelve bytes, and its name id.
 struct alias_table::sort_place {
     std::uint32_t key_high, key_low;
     std::uint32_t at;
@@ -333,13 +339,19 @@ void sort_by_host(std::span<Place> places, std::size_t at, const Hosts& given) {
 
 } // namespace
 
-// Numbers the host names given[places[k].at], which need aliases: by group
+// Host names by name id, for sorting.
+struct alias_table::host_of_id {
+    const alias_table& table;
+    std::string_view operator[](name_id id) const { return table.host(id); }
+};
+
+// Numbers the names places[k].at, which need aliases: by group
 // (see group_of), and within a group in sorted host-name order, the same
 // host name twice getting one name. A directory of a million long names
 // has a million of them: what is kept of each while they are sorted is
 // its place alone, its form made again when it is numbered.
-void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& places, bool held,
-                               std::vector<name_id>& ids) {
+void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same_pair>& twice) {
+    const host_of_id given{*this};
     // Grouped by counting: one pass over the names in the order they lie
     // in memory finds each group's size and the prefix its names share; the
     // places are then moved into their groups' runs where they lie, and
@@ -388,6 +400,7 @@ void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& 
     constexpr std::size_t key_ahead = 8;
     for (const group_facts& g : groups)
         for (std::size_t k = g.to - g.count; k < g.to; ++k) {
+            if (k + 2 * key_ahead < g.to) prefetch_place(places[k + 2 * key_ahead].at);
             if (k + key_ahead < g.to) __builtin_prefetch(given[places[k + key_ahead].at].data());
             places[k].set_key(sort_key(given[places[k].at], g.common));
         }
@@ -416,14 +429,16 @@ void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& 
     form last{}; // of the place before the round
     for (std::size_t from = 0; from < places.size(); from += Round) {
         const std::size_t to = std::min(places.size(), from + Round);
-        // The names of the next round, and where the one after finds them.
+        // The names of the next round and the records it writes, and where
+        // the one after finds its names.
         for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k) {
             const std::string_view h = given[places[k].at];
             __builtin_prefetch(h.data());
             __builtin_prefetch(h.data() + h.size() - 1); // a name may cross a cache line
+            __builtin_prefetch(&records[places[k].at], 1);
         }
         for (std::size_t k = to + Round; k < std::min(places.size(), to + 2 * Round); ++k)
-            __builtin_prefetch(&given.ends[places[k].at]);
+            prefetch_place(places[k].at);
         std::uint32_t n = number ? *number : 1;
         for (std::size_t k = from; k < to; ++k) {
             guess& g = ahead[k - from];
@@ -450,7 +465,7 @@ void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& 
             const guess& g = ahead[k - from];
             const form& f = g.f;
             if (g.again) {
-                ids[i] = ids[places[k - 1].at];
+                twice.emplace_back(i, places[k - 1].at);
                 continue;
             }
             if (!number || g.new_form) {
@@ -474,7 +489,7 @@ void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& 
                 const std::size_t slot = dos_slot(dos, hash, found);
                 if (found == No_name) {
                     ++*number;
-                    ids[i] = add(given[i], dos, true, held, slot, hash);
+                    give(i, dos, true, slot, hash);
                     break;
                 }
             }
@@ -482,49 +497,47 @@ void alias_table::name_aliases(const host_list& given, std::vector<sort_place>& 
     }
 }
 
-// Names the host names given[i] that have none yet. Plain names are given
-// in one pass in any order: where case twins want the same one, the first
-// in host-name order takes it over, and the others join the aliases.
-void alias_table::name_fresh(const host_list& given, bool held, std::vector<name_id>& ids) {
-    const auto fresh = [&](std::size_t i) {
-        return ids[i] == No_name && !given[i].empty() && given[i].size() <= Longest_host;
+// Names the names from `first` on, which have none yet. Plain names are
+// given in one pass in any order: where case twins want the same one, the
+// first in host-name order takes it over, and the others join the aliases.
+void alias_table::name_fresh(name_id first, std::vector<same_pair>& twice) {
+    const auto end = static_cast<name_id>(records.size());
+    const auto fresh = [&](name_id id) {
+        const std::size_t len = host_size(id);
+        return len != 0 && len <= Longest_host;
     };
     std::size_t count = 0;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        count += fresh(i);
+    for (name_id id = first; id < end; ++id)
+        count += fresh(id);
     if (count == 0) return;
-    make_room(count);
-    if (records.capacity() < records.size() + count)
-        records.reserve(std::max(records.size() + count, records.capacity() * 2));
-    const auto first_new = static_cast<name_id>(records.size());
-    // Where in `given` a new plain name's host lies: found from its place
-    // in the table's buffer when that holds the names given, else kept.
-    std::vector<std::uint32_t> holder; // by new plain name
-    const auto holder_of = [&](name_id id) -> std::uint32_t {
-        if (!held) return holder[id - first_new];
-        const auto end =
-            std::upper_bound(given.ends.begin(), given.ends.end(), records[id].host_at);
-        return static_cast<std::uint32_t>(end - given.ends.begin());
-    };
+    make_room(records.size());
     // Room for all of them up front: growing would copy, and room never
     // written to costs no memory.
     std::vector<sort_place> to_alias;
     to_alias.reserve(count);
-    const auto alias_later = [&](std::uint32_t i) { to_alias.push_back({0, 0, i}); };
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> twice; // a host name again, its first
+    const auto alias_later = [&](name_id id) { to_alias.push_back({0, 0, id}); };
     struct plain {
         std::uint64_t hash;
         char up[12];
         bool valid;
     };
     std::array<plain, Round> ahead;
-    std::array<std::uint32_t, Round> round; // the fresh host names of a round
-    for (std::size_t next = 0; next < given.size();) {
+    std::array<name_id, Round> round; // the fresh names of a round
+    std::array<std::string_view, Round> round_hosts;
+    // The host names lie in id order: they are walked, not looked up.
+    std::size_t at = host_at(first);
+    for (name_id next = first; next < end;) {
         std::size_t n = 0;
-        for (; next < given.size() && n < Round; ++next)
-            if (fresh(next)) round[n++] = static_cast<std::uint32_t>(next);
+        for (; next < end && n < Round; ++next) {
+            const std::size_t len = host_size(next);
+            if (fresh(next)) {
+                round_hosts[n] = {names.data() + at, len};
+                round[n++] = next;
+            }
+            at += len;
+        }
         for (std::size_t k = 0; k < n; ++k) {
-            const std::string_view h = given[round[k]];
+            const std::string_view h = round_hosts[k];
             plain& p = ahead[k];
             p.valid = is_valid_83(h);
             if (!p.valid) continue;
@@ -534,47 +547,73 @@ void alias_table::name_fresh(const host_list& given, bool held, std::vector<name
             prefetch_slot(doses, p.hash);
         }
         for (std::size_t k = 0; k < n; ++k) {
-            const std::uint32_t i = round[k];
-            const std::string_view h = given[i];
+            const name_id id = round[k];
+            const std::string_view h = round_hosts[k];
             const plain& p = ahead[k];
             if (!p.valid) {
-                alias_later(i);
+                alias_later(id);
                 continue;
             }
             const std::string_view dos(p.up, h.size());
             name_id taken;
             const std::size_t slot = dos_slot(dos, p.hash, taken);
             if (taken == No_name) {
-                ids[i] = add(h, dos, false, held, slot, p.hash);
-                if (!held) holder.push_back(i);
-            } else if (taken < first_new || is_alias(taken)) {
-                alias_later(i); // an older name holds it
+                give(id, dos, false, slot, p.hash);
+            } else if (taken < first || is_alias(taken)) {
+                alias_later(id); // an older name holds it
             } else if (host(taken) == h) {
-                twice.emplace_back(i, holder_of(taken));
+                twice.emplace_back(id, taken);
             } else if (h < host(taken)) {
-                const std::uint32_t loser = holder_of(taken);
-                record& r = records[taken];
-                r.host_at = held ? static_cast<std::uint32_t>(h.data() - names.data())
-                                 : static_cast<std::uint32_t>(names.size());
-                if (!held) {
-                    names.append(h);
-                    holder[taken - first_new] = i;
-                }
-                ids[i] = taken;
-                ids[loser] = No_name;
-                alias_later(loser);
+                give(id, dos, false, slot, p.hash);
+                records[taken].fcb[0] = 0;
+                alias_later(taken);
             } else {
-                alias_later(i);
+                alias_later(id);
             }
         }
     }
-    let_go(holder);
-    name_aliases(given, to_alias, held, ids);
-    let_go(to_alias);
-    for (const auto& [again, first] : twice)
-        ids[again] = ids[first];
-    // The host index last: a plain name may have changed hands above.
-    index_hosts(first_new);
+    name_aliases(to_alias, twice);
+}
+
+// After naming the names from `first` on: indexes them by host name and
+// says which name each host name given has. ids holds the names of the
+// host names given, or is empty when the i-th is name first + i; it is
+// left empty where that still holds once the names that could not be
+// given (No_name) and those given twice (the name of their first) are
+// accounted for.
+name_id alias_table::name_given(name_id first, std::vector<name_id>& ids,
+                                std::vector<same_pair>& twice) {
+    // The host index last: a plain name may have changed hands.
+    index_hosts(first);
+    const auto end = static_cast<name_id>(records.size());
+    std::unordered_map<name_id, name_id> same(twice.begin(), twice.end());
+    let_go(twice);
+    // A name given again stands for its first, which may have been given
+    // again in its turn.
+    const auto final_id = [&](name_id id) {
+        while (id != No_name && id >= first && !named(id)) {
+            const auto it = same.find(id);
+            id = it == same.end() ? No_name : it->second;
+        }
+        return id;
+    };
+    if (ids.empty()) {
+        bool whole = same.empty();
+        for (name_id id = first; whole && id < end; ++id)
+            whole = named(id);
+        if (whole) return first;
+        ids.resize(end - first);
+        for (name_id id = first; id < end; ++id)
+            ids[id - first] = final_id(id);
+    } else {
+        for (name_id& id : ids)
+            id = final_id(id);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == No_name || ids[i] != ids[0] + i) return first;
+    first = ids.empty() ? first : ids[0];
+    ids.clear();
+    return first;
 }
 
 void alias_table::name_all(std::span<const std::string_view> given, std::vector<name_id>& ids) {
@@ -585,19 +624,47 @@ void alias_table::name_all(std::span<const std::string_view> given, std::vector<
         bytes += h;
         ends.push_back(static_cast<std::uint32_t>(bytes.size()));
     }
-    name_all(std::move(bytes), ends, ids);
+    const name_id first = name_all(std::move(bytes), std::move(ends), ids);
+    if (ids.empty() && !given.empty()) {
+        ids.resize(given.size());
+        for (std::size_t i = 0; i < given.size(); ++i)
+            ids[i] = first + static_cast<name_id>(i);
+    }
 }
 
-void alias_table::name_all(std::string&& bytes, std::span<const std::uint32_t> ends,
-                           std::vector<name_id>& ids) {
-    const bool held = records.empty() && names.empty();
-    if (held) names = std::move(bytes);
-    const host_list given{held ? names.data() : bytes.data(), ends};
-    ids.assign(given.size(), No_name);
-    if (!records.empty())
-        for (std::size_t i = 0; i < given.size(); ++i)
-            ids[i] = find_host(given[i]);
-    name_fresh(given, held, ids);
+name_id alias_table::name_all(std::string&& bytes, std::vector<std::uint32_t>&& ends,
+                              std::vector<name_id>& ids) {
+    const auto first = static_cast<name_id>(records.size());
+    ids.clear();
+    if (records.empty() && names.empty()) {
+        // Every host name is new, and lies where it is given.
+        names = std::move(bytes);
+        records.reserve(ends.size());
+        lengths.reserve((ends.size() + Group - 1) / Group * Group);
+        starts.reserve((ends.size() + Group - 1) / Group);
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const std::uint32_t from = i == 0 ? 0 : ends[i - 1];
+            add_host(from, ends[i] - from);
+        }
+    } else {
+        ids.reserve(ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const std::uint32_t from = i == 0 ? 0 : ends[i - 1];
+            const std::string_view h(bytes.data() + from, ends[i] - from);
+            name_id id = h.empty() || h.size() > Longest_host ? No_name : find_host(h);
+            if (id == No_name && !h.empty() && h.size() <= Longest_host) {
+                id = static_cast<name_id>(records.size());
+                add_host(names.size(), h.size());
+                names.append(h);
+            }
+            ids.push_back(id);
+        }
+        let_go(bytes);
+    }
+    let_go(ends);
+    std::vector<same_pair> twice;
+    name_fresh(first, twice);
+    return name_given(first, ids, twice);
 }
 
 name_id alias_table::name_of(std::string_view host) {
@@ -614,13 +681,14 @@ std::size_t alias_table::bytes() const {
     return names.capacity() + records.capacity() * sizeof(record) +
            (hosts.capacity() + doses.capacity()) * sizeof(std::uint32_t) +
            next_number.size() * per_form + seen_files.size() * (sizeof(file_key) + 32) +
-           long_hosts.size() * 32;
+           lengths.capacity() + starts.capacity() * sizeof(std::uint32_t) +
+           long_groups.size() * (sizeof(std::uint32_t) * (Group + 2) + 32);
 }
 
 void alias_table::recase(name_id id, std::string_view host) {
     const std::string_view now = this->host(id);
     if (host.size() != now.size() || !ci_equal{}(now, host) || find_host(host) != No_name) return;
-    names.replace(records[id].host_at, host.size(), host); // same length, same slot
+    names.replace(host_at(id), host.size(), host); // same length, same slot
 }
 
 } // namespace dos::detail

@@ -111,10 +111,10 @@ bool dos_names_of(int drive, const std::vector<std::string>& comps, std::vector<
     for (const std::string& c : comps) {
         auto l = get_listing(drive, host_dir(drive, walked));
         if (!l) return false;
-        const dir_entry* e = find_host_exact(*l, c);
-        if (!e || !(e->attrib & FA_DIREC)) return false;
+        const entry_no e = find_host_exact(*l, c);
+        if (e == No_entry || !(l->attrib(e) & FA_DIREC)) return false;
         walked.push_back(c);
-        dos.emplace_back(l->dos(*e));
+        dos.emplace_back(l->dos(e));
     }
     return static_cast<int>(dos_full_path(drive, dos).size()) < Max_path;
 }

@@ -53,12 +53,12 @@ struct search {
     char pattern[11];
     fcb_mask mask; // the pattern's, for the entries
     int attrib = 0;
-    int pos = 0;                     // next position: 0 ".", 1 "..", 2 + i entry i
-    bool dots = false;               // a sub-directory: "." and ".." are listed
-    const dir_entry* only = nullptr; // a name without wildcards: that entry alone
-    bool names_only = false;         // details wait for finddetails
-    bool directories_only = false;   // files are left out
-    const dir_entry* last = nullptr; // the entry last handed out
+    int pos = 0;                   // next position: 0 ".", 1 "..", 2 + i entry i
+    bool dots = false;             // a sub-directory: "." and ".." are listed
+    entry_no only = No_entry;      // a name without wildcards: that entry alone
+    bool names_only = false;       // details wait for finddetails
+    bool directories_only = false; // files are left out
+    entry_no last = No_entry;      // the entry last handed out
     bool active = false;
     unsigned generation = 0;
 };
@@ -82,42 +82,40 @@ void fill(ffblk* b, std::string_view name, unsigned char attrib, unsigned short 
     b->ff_name[n] = '\0';
 }
 
-// The DOS name of an entry from its FCB form ("LETTER  AWP" -> "LETTER.AWP"),
-// which the entry holds itself: a search over a huge listing reads no
-// name table.
-std::string_view name_of(const dir_entry& e, char (&buf)[13]) {
-    return fcb_name(e.fcb, buf);
+// The DOS name of an entry from its FCB form ("LETTER  AWP" -> "LETTER.AWP").
+std::string_view name_of(const listing& l, entry_no e, char (&buf)[13]) {
+    return fcb_name(l.fcb(e), buf);
 }
 
 // Hands an entry out with its details; its name now stands for that file.
 // False when the file has gone or no longer fits the search's attribute.
-bool show(const search& s, const dir_entry& e, ffblk* b) {
+bool show(const search& s, entry_no e, ffblk* b) {
     entry_info now;
     if (!entry_details(*s.l, e, now) || !wanted(now.attrib, s.attrib)) return false;
-    s.l->names->note_seen(e.id, now.file);
+    s.l->names->note_seen(s.l->id(e), now.file);
     char buf[13];
-    fill(b, name_of(e, buf), now.attrib, now.fdate, now.ftime, now.size);
+    fill(b, name_of(*s.l, e, buf), now.attrib, now.fdate, now.ftime, now.size);
     return true;
 }
 
 // Hands an entry out as the search asks: by name and kind alone, or whole.
-bool hand_out(search& s, const dir_entry& e, ffblk* b) {
-    s.last = &e;
+bool hand_out(search& s, entry_no e, ffblk* b) {
+    s.last = e;
     if (!s.names_only) return show(s, e, b);
     char buf[13];
-    fill(b, name_of(e, buf), e.attrib & ~FA_RDONLY, 0, 0, 0);
+    fill(b, name_of(*s.l, e, buf), s.l->attrib(e) & ~FA_RDONLY, 0, 0, 0);
     return true;
 }
 
 int step(search& s, ffblk* b) {
-    if (s.only) {
-        const dir_entry* e = s.only;
-        s.only = nullptr;
-        s.pos = 2 + static_cast<int>(s.l->entries.size()); // the next step ends the search
-        if (hand_out(s, *e, b)) return 0;
+    if (s.only != No_entry) {
+        const entry_no e = s.only;
+        s.only = No_entry;
+        s.pos = 2 + static_cast<int>(s.l->count()); // the next step ends the search
+        if (hand_out(s, e, b)) return 0;
     }
     const listing& l = *s.l;
-    const int total = 2 + static_cast<int>(l.entries.size());
+    const int total = 2 + static_cast<int>(l.count());
     while (s.pos < total) {
         const int p = s.pos++;
         if (p < 2) {
@@ -126,16 +124,17 @@ int step(search& s, ffblk* b) {
             char fcb[11];
             to_fcb(name, fcb);
             if (!fcb_match(s.pattern, fcb)) continue;
-            s.last = nullptr; // "." and ".." come with their details
+            s.last = No_entry; // "." and ".." come with their details
             if (p == 0)
                 fill(b, name, FA_DIREC, l.self_date, l.self_time, 0);
             else
                 fill(b, name, FA_DIREC, l.parent_date, l.parent_time, 0);
             return 0;
         }
-        const dir_entry& e = l.entries[p - 2];
-        if (s.directories_only && !(e.attrib & FA_DIREC)) continue;
-        if (!wanted(e.attrib, s.attrib) || !matches(s.mask, e.fcb)) continue;
+        const auto e = static_cast<entry_no>(p - 2);
+        const unsigned char attrib = l.attrib(e);
+        if (s.directories_only && !(attrib & FA_DIREC)) continue;
+        if (!wanted(attrib, s.attrib) || !matches(s.mask, l.fcb(e))) continue;
         if (hand_out(s, e, b)) return 0;
     }
     s.active = false;
@@ -197,8 +196,8 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
         s.mask = mask_of(s.pattern);
     } else {
         // A plain name finds its entry by either name, if the attribute allows it.
-        const dir_entry* e = find_name(*s.l, n).entry;
-        if (!e || !wanted(e->attrib, s.attrib)) {
+        const entry_no e = find_name(*s.l, n).entry;
+        if (e == No_entry || !wanted(s.l->attrib(e), s.attrib)) {
             s.active = false;
             s.l.reset();
             errno = ENOENT;
@@ -242,8 +241,8 @@ int finddetails(ffblk* block) {
         errno = ENOENT;
         return -1;
     }
-    if (!s->last) return 0; // "." and "..": whole already
-    if (show(*s, *s->last, block)) return 0;
+    if (s->last == No_entry) return 0; // "." and "..": whole already
+    if (show(*s, s->last, block)) return 0;
     errno = ENOENT;
     return -1;
 }

@@ -80,16 +80,12 @@ bool has_wildcards(std::string_view name);
 void pack_time(std::time_t t, unsigned short& date, unsigned short& time);
 
 // --- directory listings -----------------------------------------------------
-// One entry of a listing. Its host and DOS names live in the directory's
-// alias table, once, so a listing of a million names holds no string of
-// its own per entry.
-struct dir_entry {
-    name_id id;   // its names in the directory's alias table
-    char fcb[11]; // the DOS name as a search matches it
-    // Directory, archive and hidden from the listing (and read-only inside
-    // a disk image); the rest of its details are read when asked for.
-    unsigned char attrib;
-};
+// An entry of a listing, by its place in host directory order. Its host
+// and DOS names live in the directory's alias table, once: a listing holds
+// a byte of its own per entry, its kind, where its entries are the table's
+// names in order (as a directory's first read gives them).
+using entry_no = std::uint32_t;
+constexpr entry_no No_entry = 0xFFFFFFFFu;
 
 // The details of an entry: a host file's as the host has them now, a disk
 // image entry's as the listing holds them.
@@ -115,23 +111,37 @@ struct listing {
     unsigned epoch = 0;
     unsigned short self_time = 0, self_date = 0;     // for "."
     unsigned short parent_time = 0, parent_date = 0; // for ".."
-    std::vector<dir_entry> entries;                  // in host directory order
-    std::vector<entry_info> details;                 // a disk image's, by entry; else empty
-    std::vector<std::int32_t> entry_of;              // by name id: index in entries, or -1
+    // By entry: directory, archive and hidden from the listing (and
+    // read-only inside a disk image); the rest of a host file's details
+    // are read when asked for.
+    std::vector<unsigned char> attribs;
+    std::vector<entry_info> details; // a disk image's, by entry; else empty
+    // Entry e holds name first + e, unless the entries are not the
+    // table's names in order: then ids holds their names, and entry_of by
+    // name id their entries (-1 for none).
+    name_id first = 0;
+    std::vector<name_id> ids;
+    std::vector<std::int32_t> entry_of;
 
-    std::string_view host(const dir_entry& e) const { return names->host(e.id); }
-    std::string dos(const dir_entry& e) const { return names->dos(e.id); }
-    // The entry that holds a name of the table, or nullptr.
-    const dir_entry* entry(name_id id) const {
-        if (id >= entry_of.size() || entry_of[id] < 0) return nullptr;
-        return &entries[static_cast<std::size_t>(entry_of[id])];
+    std::size_t count() const { return attribs.size(); } // of entries
+    name_id id(entry_no e) const { return ids.empty() ? first + e : ids[e]; }
+    unsigned char attrib(entry_no e) const { return attribs[e]; }
+    // The DOS name as a search matches it ("LETTER  AWP").
+    const char* fcb(entry_no e) const { return names->fcb(id(e)); }
+    std::string_view host(entry_no e) const { return names->host(id(e)); }
+    std::string dos(entry_no e) const { return names->dos(id(e)); }
+    // The entry that holds a name of the table, or No_entry.
+    entry_no entry(name_id id) const {
+        if (ids.empty()) return id - first < count() ? id - first : No_entry;
+        if (id >= entry_of.size() || entry_of[id] < 0) return No_entry;
+        return static_cast<entry_no>(entry_of[id]);
     }
 };
 
 // Stamps a freshly read listing with the state of what it was read from
 // (a directory or an image file), gives its entries their 8.3 names from
 // the directory's alias table `names` and indexes them.
-// The i-th entry read has the attributes attribs[i] (dir_entry::attrib) and
+// The i-th entry read has the attributes attribs[i] (listing::attribs) and
 // the host name ending at ends[i] in `host_bytes`, names back to back, which
 // a new table keeps as its own. A disk image's l.details are by entry read,
 // and are kept for the entries kept.
@@ -147,7 +157,7 @@ std::shared_ptr<const listing> get_listing(int drive, const std::string& dir);
 // `e` of listing `l` with its details as the host has them now (a disk
 // image's entries have theirs already). False when the file has gone or
 // is neither a file nor a directory any more.
-bool entry_details(const listing& l, const dir_entry& e, entry_info& out);
+bool entry_details(const listing& l, entry_no e, entry_info& out);
 // Drops the listings of `dir` (a host path: on every drive that has it),
 // or every drive's.
 void forget_listing(const std::string& dir);
@@ -158,12 +168,12 @@ void forget_all_listings();
 // (gone, or about to be made) gives its id and no entry: it never falls
 // through to another file by its host name.
 struct name_lookup {
-    const dir_entry* entry = nullptr;
+    entry_no entry = No_entry;
     name_id id = No_name;
 };
 name_lookup find_name(const listing& l, std::string_view name);
-// The entry of exactly this host name, or nullptr.
-const dir_entry* find_host_exact(const listing& l, std::string_view host);
+// The entry of exactly this host name, or No_entry.
+entry_no find_host_exact(const listing& l, std::string_view host);
 
 // --- paths ------------------------------------------------------------------
 enum class want { existing, creatable };

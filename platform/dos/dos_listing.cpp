@@ -55,9 +55,9 @@ long long ns_of(const timespec& t) {
 
 } // namespace
 
-bool entry_details(const listing& l, const dir_entry& e, entry_info& out) {
+bool entry_details(const listing& l, entry_no e, entry_info& out) {
     if (!l.details.empty()) {
-        out = l.details[static_cast<std::size_t>(&e - l.entries.data())];
+        out = l.details[e];
         return true;
     }
     struct stat sb;
@@ -84,35 +84,30 @@ void finish_listing(listing& l, std::string&& host_bytes, std::vector<std::uint3
     l.trusted = ns_of(now) - ns_of(from.st_mtim) > Settle_ns;
     l.epoch = state().epoch;
     l.names = std::move(names);
-    // The entries are made once the names are given, and what they are made
-    // from is let go as soon as it is used: the entries and the naming's
-    // work lists are never held at once.
     std::vector<name_id> ids;
-    l.names->name_all(std::move(host_bytes), ends, ids);
-    let_go(ends);
+    l.first = l.names->name_all(std::move(host_bytes), std::move(ends), ids);
+    l.attribs = std::move(attribs);
+    if (ids.empty()) return; // entry i holds name first + i
     // Entries left without a name (an alias form out of numbers) are dropped.
-    const auto kept =
-        static_cast<std::size_t>(ids.size() - std::count(ids.begin(), ids.end(), No_name));
-    l.entries.reserve(kept);
-    constexpr std::size_t ahead = 16;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i + ahead < ids.size() && ids[i + ahead] != No_name) l.names->prefetch(ids[i + ahead]);
         if (ids[i] == No_name) continue;
-        if (!l.details.empty()) l.details[l.entries.size()] = l.details[i];
-        dir_entry& e = l.entries.emplace_back();
-        e.id = ids[i];
-        e.attrib = attribs[i];
-        std::memcpy(e.fcb, l.names->fcb(e.id), sizeof e.fcb);
+        if (!l.details.empty()) l.details[kept] = l.details[i];
+        l.attribs[kept] = l.attribs[i];
+        ids[kept++] = ids[i];
     }
-    let_go(ids);
-    let_go(attribs);
-    if (l.details.size() > kept) {
-        l.details.resize(kept);
+    ids.resize(kept);
+    l.attribs.resize(kept);
+    if (l.details.size() > kept) l.details.resize(kept);
+    if (kept < ids.capacity()) {
+        ids.shrink_to_fit();
+        l.attribs.shrink_to_fit();
         l.details.shrink_to_fit();
     }
     l.entry_of.assign(l.names->size(), -1);
-    for (std::size_t i = 0; i < l.entries.size(); ++i)
-        l.entry_of[l.entries[i].id] = static_cast<std::int32_t>(i); // the same host twice: the last
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        l.entry_of[ids[i]] = static_cast<std::int32_t>(i); // the same host twice: the last
+    l.ids = std::move(ids);
 }
 
 std::shared_ptr<const listing> get_listing(int drive, const std::string& dir) {
@@ -132,29 +127,29 @@ void forget_all_listings() {
 
 name_lookup find_name(const listing& l, std::string_view name) {
     const name_id id = l.names->find_dos(name);
-    if (const dir_entry* e = l.entry(id)) return {e, id};
+    if (const entry_no e = l.entry(id); e != No_entry) return {e, id};
     // An 8.3 name is a DOS name or nothing: once its file has gone it must
     // not reach a case twin of that file by its host name.
-    if (is_valid_83(name)) return {nullptr, id};
+    if (is_valid_83(name)) return {No_entry, id};
     // A host name: these very letters, else of its case twins here the one
     // first in host-name order.
-    const dir_entry* best = nullptr;
+    entry_no best = No_entry;
     bool exact = false;
     l.names->each_host_like(name, [&](name_id h) {
-        const dir_entry* e = l.entry(h);
-        if (!e || exact) return;
-        if (l.host(*e) == name) {
+        const entry_no e = l.entry(h);
+        if (e == No_entry || exact) return;
+        if (l.host(e) == name) {
             best = e;
             exact = true;
-        } else if (!best || l.host(*e) < l.host(*best)) {
+        } else if (best == No_entry || l.host(e) < l.host(best)) {
             best = e;
         }
     });
-    if (!best) return {};
-    return {best, best->id};
+    if (best == No_entry) return {};
+    return {best, l.id(best)};
 }
 
-const dir_entry* find_host_exact(const listing& l, std::string_view host) {
+entry_no find_host_exact(const listing& l, std::string_view host) {
     return l.entry(l.names->find_host(host));
 }
 

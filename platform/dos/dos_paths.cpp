@@ -27,8 +27,8 @@ namespace {
 // False when a name stands for another file than the one a search last
 // showed under it: the host file was removed and made again, another file
 // was renamed onto it, or an image entry was replaced.
-bool still_shown(const listing& l, const dir_entry& e) {
-    const file_key seen = l.names->seen(e.id);
+bool still_shown(const listing& l, entry_no e) {
+    const file_key seen = l.names->seen(l.id(e));
     if (seen == file_key{}) return true;
     entry_info now; // a host file's as it is now, not as the listing kept it
     return entry_details(l, e, now) && now.file == seen;
@@ -92,7 +92,7 @@ bool resolve(const char* path, want mode, resolved& out) {
         auto l = get_listing(drive, dir);
         if (!l) return false; // errno from the host
         name_lookup f = find_name(*l, t);
-        if (!f.entry && f.id == No_name && last && mode == want::creatable) {
+        if (f.entry == No_entry && f.id == No_name && last && mode == want::creatable) {
             std::string cut;
             if (!make_new_name(t, cut)) {
                 errno = EINVAL;
@@ -100,7 +100,7 @@ bool resolve(const char* path, want mode, resolved& out) {
             }
             out.last_token = cut;
             f = find_name(*l, cut);
-            if (!f.entry && f.id == No_name) {
+            if (f.entry == No_entry && f.id == No_name) {
                 out.host.push_back(cut);
                 out.dos.push_back(ascii::upper(cut));
                 out.exists = false;
@@ -109,7 +109,7 @@ bool resolve(const char* path, want mode, resolved& out) {
                 break;
             }
         }
-        if (!f.entry && f.id != No_name && last && mode == want::creatable) {
+        if (f.entry == No_entry && f.id != No_name && last && mode == want::creatable) {
             // A DOS name the directory had, its file not there: made under
             // the host name the name belongs to.
             out.host.emplace_back(l->names->host(f.id));
@@ -121,29 +121,29 @@ bool resolve(const char* path, want mode, resolved& out) {
             out.id = f.id;
             break;
         }
-        const dir_entry* e = f.entry;
-        if (!e || (mode == want::existing && !still_shown(*l, *e))) {
+        const entry_no e = f.entry;
+        if (e == No_entry || (mode == want::existing && !still_shown(*l, e))) {
             errno = ENOENT;
             return false;
         }
-        if (!last && !(e->attrib & FA_DIREC)) {
+        if (!last && !(l->attrib(e) & FA_DIREC)) {
             errno = ENOTDIR;
             return false;
         }
         // What the path ends in is taken as the host has it now (read-only,
         // size); the directories on the way only need to be directories.
         entry_info now;
-        if (last && !entry_details(*l, *e, now)) {
+        if (last && !entry_details(*l, e, now)) {
             errno = ENOENT;
             return false;
         }
-        out.host.emplace_back(l->host(*e));
-        out.dos.emplace_back(l->dos(*e));
-        out.is_dir = ((last ? now.attrib : e->attrib) & FA_DIREC) != 0;
-        out.attrib = last ? now.attrib : e->attrib;
+        out.host.emplace_back(l->host(e));
+        out.dos.emplace_back(l->dos(e));
+        out.attrib = last ? now.attrib : l->attrib(e);
+        out.is_dir = (out.attrib & FA_DIREC) != 0;
         out.size = last ? now.size : 0;
         out.names = l->names.get();
-        out.id = e->id;
+        out.id = l->id(e);
     }
     out.host_path = host_dir(drive, out.host);
     return true;

@@ -182,7 +182,7 @@ std::shared_ptr<listing> scan_dir(host_drive& drive, const std::string& dir,
     // (room never written to costs no memory).
     const auto hint = static_cast<std::size_t>(std::clamp<off_t>(dsb.st_size, 0, 32L << 20));
     host_bytes.reserve(hint);
-    std::vector<unsigned char> attribs; // dir_entry::attrib, by entry
+    std::vector<unsigned char> attribs; // listing::attribs, by entry
     host_ends.reserve(hint / 24);
     attribs.reserve(hint / 24);
     while (dirent* de = ::readdir(d)) {

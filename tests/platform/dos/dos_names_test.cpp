@@ -162,6 +162,17 @@ TEST(DosNames, HostNamesOfEveryLengthComeBackWhole) {
     const std::vector<std::string_view> now{upper, hosts[5]};
     t.name_all(now, again);
     EXPECT_EQ(again, (std::vector<name_id>{ids[4], ids[5]}));
+    // Names given later, short and long, beside and after the long ones.
+    hosts[4] = upper;
+    for (const std::size_t len : {3, 300, 7, 254, 255, 2, 256, 9, 9000, 1, 5, 4})
+        hosts.push_back(std::string(len, 'm') + std::to_string(len));
+    for (std::size_t i = 6; i < hosts.size(); ++i)
+        ids.push_back(t.name_of(hosts[i]));
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        ASSERT_NE(ids[i], dos::detail::No_name) << hosts[i].size();
+        EXPECT_EQ(t.host(ids[i]), hosts[i]) << hosts[i].size();
+        EXPECT_EQ(t.find_host(hosts[i]), ids[i]) << hosts[i].size();
+    }
 }
 
 // Directories read again and again with names chosen to collide: case
