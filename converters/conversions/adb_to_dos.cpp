@@ -122,11 +122,12 @@ bool PlaceField(unsigned char* at, const column& c, const db_value& v) {
         if (length > c.width) return false;
         at += c.width - length;
         if (n.negative) *at++ = '-';
-        at = std::copy(n.whole.begin(), n.whole.end(), at);
+        copy_short(at, n.whole);
+        at += n.whole.size();
         if (c.places) {
             *at++ = '.';
-            at = std::copy(n.fraction.begin(), n.fraction.end(), at);
-            std::fill_n(at, c.places - n.fraction.size(), '0');
+            copy_short(at, n.fraction);
+            std::fill_n(at + n.fraction.size(), c.places - n.fraction.size(), '0');
         }
         return true;
     }

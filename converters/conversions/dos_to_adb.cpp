@@ -70,6 +70,32 @@ std::string_view Encode(std::string_view text, const column& c, db_census& censu
     return room;
 }
 
+// A value made where the AppleWorks record holds it (see
+// adb_writer::record): in a text column, one that is plain ASCII and
+// short enough already is checked and copied in the same loads (Encode()
+// would give it back unchanged), else what Encode() makes of it. Inline:
+// the second pass makes every value through it.
+__attribute__((always_inline)) inline std::size_t MakeValue(unsigned char* at,
+                                                            std::string_view text, bool text_column,
+                                                            const column& c, db_census& census,
+                                                            std::string& room) {
+    if (text_column && text.size() <= adb::Longest_value &&
+        copy_printable(at, reinterpret_cast<const unsigned char*>(text.data()), text.size()))
+        return text.size();
+    std::string_view value = Encode(text, c, census, room);
+    std::size_t length = std::min<std::size_t>(value.size(), adb::Longest_value);
+    copy_short(at, value.substr(0, length));
+    return length;
+}
+
+// Which columns hold text: neither dates nor times nor logical values.
+std::vector<unsigned char> TextColumns(const std::vector<column>& cols) {
+    std::vector<unsigned char> text;
+    for (const column& c : cols)
+        text.push_back(!c.date_column() && !c.time_column() && !c.is_logical);
+    return text;
+}
+
 // A category name: 7-bit text of 1 to 20 characters.
 std::string CategoryName(std::string_view raw, std::size_t index, db_census& census) {
     std::string name;
@@ -96,24 +122,25 @@ std::string Refusal(const dbf_reader& rd, const result& r) {
     return text;
 }
 
-// The second pass: the header for `names` and `records`, then each record
-// that `next(values, got)` makes, checked against the first pass's count.
-template <typename Next>
+// The second pass: the header for `names` and `records`, then for each
+// record that `next(got)` reads, checked against the first pass's count,
+// what `put(adb)` writes.
+template <typename Next, typename Put>
 result WriteDataBase(byte_sink& out, const std::vector<std::string>& names,
-                     const std::vector<column>& cols, std::uint64_t records, Next&& next) {
+                     const std::vector<column>& cols, std::uint64_t records, Next&& next,
+                     Put&& put) {
     writer w(out);
     adb_writer adb(w);
     std::vector<unsigned> widths;
     for (const column& c : cols)
         widths.push_back(c.width());
     adb.begin(names, static_cast<unsigned>(records), widths);
-    std::vector<std::string_view> values(names.size());
     std::uint64_t count = 0;
     for (bool got;;) {
-        if (result r = next(values, got); !r.ok()) return r;
+        if (result r = next(got); !r.ok()) return r;
         if (!got) break;
         if (++count > records) return Changed;
-        adb.record(values);
+        put(adb);
     }
     if (count != records) return Changed;
     adb.finish();
@@ -182,15 +209,19 @@ result dbf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (rd.fields().size() <= kept.back()) return Changed;
     db_census written = census;
     std::vector<std::string> rooms(kept.size());
-    result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& got) {
+    const std::vector<unsigned char> text_column = TextColumns(cols);
+    auto next = [&](bool& got) {
         bool deleted = false;
         do {
             if (result step = rd.next(got, deleted); !step.ok()) return step;
         } while (got && deleted);
-        for (std::size_t k = 0; got && k < kept.size(); ++k)
-            values[k] =
-                Encode(trim_blanks(rd.value(rd.fields()[kept[k]])), cols[k], written, rooms[k]);
         return result{};
+    };
+    result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
+        adb.record(kept.size(), [&](std::size_t k, unsigned char* at) {
+            return MakeValue(at, trim_blanks(rd.value(rd.fields()[kept[k]])), text_column[k],
+                             cols[k], written, rooms[k]);
+        });
     });
     if (!r.ok()) return r;
     written.records = records;
@@ -236,22 +267,17 @@ result dtf_to_adb(byte_source& in, byte_sink& out, db_census* census_out) {
     if (!got || count != names.size()) return Changed;
     db_census written = census;
     std::vector<std::string> rooms(names.size());
-    // Text columns, whose values that are plain ASCII already go on as
-    // they are without a call (Encode() would give them back unchanged).
-    std::vector<unsigned char> text_column;
-    for (const column& c : cols)
-        text_column.push_back(!c.date_column() && !c.time_column() && !c.is_logical);
-    result r = WriteDataBase(out, names, cols, records, [&](auto& values, bool& more) {
+    const std::vector<unsigned char> text_column = TextColumns(cols);
+    auto next = [&](bool& more) {
         if (result step = rd.next(fields, names.size(), count, extra, more); !step.ok())
             return step;
-        if (extra) return Changed;
-        for (std::size_t i = 0; more && i < names.size(); ++i) {
+        return extra ? Changed : result{};
+    };
+    result r = WriteDataBase(out, names, cols, records, next, [&](adb_writer& adb) {
+        adb.record(names.size(), [&](std::size_t i, unsigned char* at) {
             std::string_view text = i < fields.size() ? fields[i] : std::string_view();
-            values[i] = text_column[i] && text.size() <= adb::Longest_value && all_printable(text)
-                            ? text
-                            : Encode(text, cols[i], written, rooms[i]);
-        }
-        return result{};
+            return MakeValue(at, text, text_column[i], cols[i], written, rooms[i]);
+        });
     });
     if (!r.ok()) return r;
     written.records = records;

@@ -61,6 +61,21 @@ bool read_coded_value(std::string_view raw, db_value& v) {
             return true;
         }
     }
+    // The time, $D4 H MM (hour A-X), likewise straight to HH:MM.
+    if (raw.size() == 4 && b[0] == 0xD4 && b[1] >= 'A' && b[1] <= 'X' && digit(b[2]) &&
+        digit(b[3]) && b[2] <= '5') {
+        unsigned hour = static_cast<unsigned>(b[1] - 'A');
+        char* w = v.written;
+        w[0] = static_cast<char>('0' + hour / 10);
+        w[1] = static_cast<char>('0' + hour % 10);
+        w[2] = ':';
+        w[3] = static_cast<char>(b[2]);
+        w[4] = static_cast<char>(b[3]);
+        w[5] = '\0';
+        v.kind = value_kind::time;
+        v.text = std::string_view(v.written, 5);
+        return true;
+    }
     unsigned hour, minute;
     if (decode_date(raw, v.date)) {
         format_date(v.date, v.written);

@@ -76,16 +76,67 @@ TEST(DataBaseValues, DatesAndTimesBothWays) {
     EXPECT_FALSE(conv::decode_time("\xD4Y00", hour, minute));
 }
 
+// A value from a record: the usual dates and times are read a shorter way
+// than decode_date() and decode_time(), and must come out as those do.
+TEST(DataBaseValues, CodedValuesOfARecordComeOutAsWritten) {
+    using conv::value_kind;
+    struct {
+        std::string_view raw;
+        value_kind kind;
+        std::string_view text;
+    } const cases[] = {
+        {"\xC0"
+         "87L 5",
+         value_kind::date, "19871205"},
+        {"\xC0"
+         "00B22",
+         value_kind::date, "00000222"},
+        {"\xC2"
+         "2016E24",
+         value_kind::date, "20160524"},
+        {"\xD4"
+         "A00",
+         value_kind::time, "00:00"},
+        {"\xD4"
+         "K07",
+         value_kind::time, "10:07"},
+        {"\xD4"
+         "X59",
+         value_kind::time, "23:59"},
+        {"  Oak  ", value_kind::text, "Oak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        conv::db_value v;
+        conv::read_appleworks_value(c.raw, v);
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(v.text, c.text);
+    }
+    for (std::string_view no_time : {"\xD4"
+                                     "Y00",
+                                     "\xD4"
+                                     "A60",
+                                     "\xD4"
+                                     "A5x",
+                                     "\xD4"
+                                     "A0"}) {
+        conv::db_value v;
+        conv::read_appleworks_value(no_time, v);
+        EXPECT_NE(v.kind, value_kind::time) << no_time.substr(1);
+    }
+}
+
 TEST(DataBaseValues, NumbersAsDbaseHasThem) {
     conv::number_parts n;
     ASSERT_TRUE(conv::parse_number("-12.50", n));
     EXPECT_TRUE(n.negative);
     EXPECT_EQ(n.whole, "12");
     EXPECT_EQ(n.fraction, "50");
-    for (const char* yes : {"0", "7", "0.25", "1732"})
+    for (const char* yes : {"0", "7", "0.25", "1732", "1234567890123", "-98765432.125"})
         EXPECT_TRUE(conv::parse_number(yes, n)) << yes;
     // Leading zeros (ZIP codes), signs and bare points stay text.
-    for (const char* no : {"", "-", "02134", "+5", ".5", "5.", "1,000", "1e5", "1 2", "12a"})
+    for (const char* no : {"", "-", "02134", "+5", ".5", "5.", "1,000", "1e5", "1 2", "12a",
+                           "12345678x", "1234x678", "123456789:"})
         EXPECT_FALSE(conv::parse_number(no, n)) << no;
 }
 

@@ -186,3 +186,24 @@ TEST(StopBytes, RunsEndAtTheFirstStop) {
     const auto* none = reinterpret_cast<const unsigned char*>("abcdefghijk");
     EXPECT_EQ(stops.run_before(none, 11), 11u);
 }
+
+// A value is copied in the loads that check it, the last ones overlapping
+// those before: at every size where the loads change and every place of a
+// byte outside printable ASCII, it is copied whole or not at all.
+TEST(CopyPrintable, CopiesAPlainValueWholeAndAnyOtherNotAtAll) {
+    for (std::size_t size : {1, 4, 7, 8, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 100, 127})
+        for (std::size_t at = 0; at <= size; ++at) // at == size: every byte plain
+            for (unsigned char outside : {'\x1F', '\x7F', '\x80', '\xFF'}) {
+                std::string value(size, 'a');
+                for (std::size_t i = 0; i < size; ++i)
+                    value[i] = static_cast<char>('!' + i % 90);
+                if (at < size) value[at] = static_cast<char>(outside);
+                std::string target(size + 2, '.');
+                bool copied = conv::copy_printable(
+                    reinterpret_cast<unsigned char*>(target.data()) + 1,
+                    reinterpret_cast<const unsigned char*>(value.data()), size);
+                SCOPED_TRACE(::testing::Message() << "size " << size << ", at " << at);
+                ASSERT_EQ(copied, at == size);
+                EXPECT_EQ(target, copied ? "." + value + "." : std::string(size + 2, '.'));
+            }
+}

@@ -64,31 +64,6 @@ void adb_writer::begin(const std::vector<std::string>& names, unsigned records,
     out_.put(adb::End_of_record);
 }
 
-// Laid out where the writer buffers it: the length word goes in last.
-void adb_writer::record(const std::vector<std::string_view>& values) {
-    unsigned char* start = out_.room(2 + values.size() * (1 + adb::Longest_value + 1) + 1);
-    unsigned char* at = start + 2;
-    unsigned skipped = 0;
-    for (std::string_view v : values) {
-        if (v.empty()) {
-            ++skipped;
-            continue;
-        }
-        if (skipped) *at++ = static_cast<unsigned char>(adb::Skip_base + skipped);
-        skipped = 0;
-        std::size_t length = std::min<std::size_t>(v.size(), adb::Longest_value);
-        *at++ = static_cast<unsigned char>(length);
-        copy_short(at, v.substr(0, length));
-        at += length;
-    }
-    // Empty categories at the end need no skip.
-    *at++ = adb::End_of_record;
-    std::size_t body = static_cast<std::size_t>(at - start) - 2;
-    start[0] = static_cast<unsigned char>(body & 0xFF);
-    start[1] = static_cast<unsigned char>(body >> 8);
-    out_.commit(body + 2);
-}
-
 void adb_writer::finish() {
     out_.put_word(adb::End_of_file);
 }

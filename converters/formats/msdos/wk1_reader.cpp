@@ -16,7 +16,8 @@ sheet_result wk1_reader::fault(sheet_status code, std::uint64_t at, unsigned val
     return r;
 }
 
-bool wk1_reader::record(unsigned& type, sheet_result& r) {
+// Inline in next(), which takes every record of the file through it.
+__attribute__((always_inline)) inline bool wk1_reader::record(unsigned& type, sheet_result& r) {
     start_ = in_.offset();
     // Taken where the reader holds it when it is there whole.
     if (auto [ahead, size] = in_.buffered();

@@ -319,6 +319,11 @@ class DtfToAdb(unittest.TestCase):
                                                b"Caf?", b"T"])
             self.assertEqual(walked["records"],
                              [{0: b"1", 1: b"2", 2: b"3", 3: b"v" * 127}, {0: b"a"}])
+            # A tab inside quotes, where the quick scan of a field gives way.
+            self.assertEqual(self.convert(b'"a","b"\r\n"x\ty","z"\r\n', s,
+                                          "dtf2adb: 1 character outside ASCII replaced by "
+                                          "'?'\n")["records"],
+                             [{0: b"x?y", 1: b"z"}])
             # A time column, and an empty data base.
             self.assertEqual(self.convert(b"At\r\n23:59\r\n\r\n00:00\r\n", s)["records"],
                              [{0: b"\xd4X59"}, {0: b"\xd4A00"}])
