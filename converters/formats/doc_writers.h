@@ -110,6 +110,8 @@ class line_text_writer final : public doc_sink {
     void character(unsigned char c) override;
     bool keeps_styles() const override { return false; }
     void characters(const unsigned char* text, std::size_t size) override;
+    unsigned char* characters_room(std::size_t size) override { return out_.room(size); }
+    void characters_placed(std::size_t n) override;
     void tab() override;
     void paragraph_end() override;
     void page_break() override;

@@ -47,7 +47,7 @@ class wp_text {
                 return;
             }
         }
-        copy_short(stage_.data() + staged_, text, size);
+        copy_short(base() + staged_, text, size);
         staged_ += size;
     }
     // Where a reader scanning its buffer puts characters and marks straight
@@ -56,36 +56,37 @@ class wp_text {
     // styles on after them, and shown() when any of them was a character.
     // A mark must stand after a character and change its style; one that
     // ends the run when it is handed on goes on by itself after it.
-    unsigned char* stage_end() { return stage_.data() + staged_; }
-    const unsigned char* stage_limit() const { return stage_.data() + Stage_size; }
+    unsigned char* stage_end() { return base() + staged_; }
+    const unsigned char* stage_limit() { return base() + Stage_size; }
     void staged_to(const unsigned char* end, std::size_t marks, unsigned on) {
-        staged_ = static_cast<std::size_t>(end - stage_.data());
+        staged_ = static_cast<std::size_t>(end - base_);
         marks_ = marks;
         on_ = on;
     }
     std::size_t marks() const { return marks_; }
     unsigned styles_on() const { return on_; } // a bit each, 1 << style
-    bool ends_with_character() const { return staged_ > 0 && stage_[staged_ - 1] >= 0x20; }
+    bool ends_with_character() const { return staged_ > 0 && base_[staged_ - 1] >= 0x20; }
     void shown() { line_start_ = false; }
     // Whether style marks are to go into the run.
     bool marks_styles() const { return styles_; }
     // Hands on the characters gathered.
     void flush() {
+        unsigned char* run = base_;
+        base_ = nullptr;
         if (staged_ == 0) return;
-        if (marks_ == 0) {
-            out_.characters(stage_.data(), staged_);
-            staged_ = 0;
-            return;
-        }
-        const unsigned char last = stage_[staged_ - 1];
-        if (last >= 0x20) {
-            out_.styled_characters(stage_.data(), staged_, marks_, on_);
+        const std::size_t size = staged_;
+        staged_ = 0;
+        if (placed_) {
+            out_.characters_placed(size);
+        } else if (marks_ == 0) {
+            out_.characters(run, size);
+        } else if (const unsigned char last = run[size - 1]; last >= 0x20) {
+            out_.styled_characters(run, size, marks_, on_);
         } else {
             const unsigned bit = 1u << static_cast<unsigned>(marked_style(last));
-            out_.styled_characters(stage_.data(), staged_ - 1, marks_ - 1, on_ ^ bit);
+            out_.styled_characters(run, size - 1, marks_ - 1, on_ ^ bit);
             out_.set_style(marked_style(last), marks_on(last));
         }
-        staged_ = 0;
         marks_ = 0;
     }
     static constexpr std::size_t Stage_size = 4096;
@@ -186,6 +187,17 @@ class wp_text {
     }
 
   private:
+    // Where the run is gathered: the target's own room for characters where
+    // it gives one (a target that writes them as they stand), else here.
+    unsigned char* base() {
+        if (base_ == nullptr) {
+            base_ = styles_ ? nullptr : out_.characters_room(Stage_size);
+            placed_ = base_ != nullptr;
+            if (!placed_) base_ = stage_.data();
+        }
+        return base_;
+    }
+
     void line_done() {
         line_start_ = true;
         if (this_line_only_) {
@@ -199,8 +211,10 @@ class wp_text {
     bool styles_; // the target keeps them
     std::array<unsigned char, Stage_size> stage_;
     std::size_t staged_ = 0;
-    std::size_t marks_ = 0; // style marks among them
-    unsigned on_ = 0;       // the styles the target was told are on
+    unsigned char* base_ = nullptr; // where they are, once any may be
+    bool placed_ = false;           // in the target's room
+    std::size_t marks_ = 0;         // style marks among them
+    unsigned on_ = 0;               // the styles the target was told are on
     alignment persistent_ = alignment::justified;
     bool line_start_ = true;      // nothing shown since the last paragraph end
     bool this_line_only_ = false; // a centring or flush right holds until it

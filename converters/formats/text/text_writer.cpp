@@ -24,6 +24,12 @@ void line_text_writer::characters(const unsigned char* text, std::size_t size) {
     started_ = started_ || size > 0;
 }
 
+void line_text_writer::characters_placed(std::size_t n) {
+    out_.commit(n);
+    column_ += n;
+    started_ = started_ || n > 0;
+}
+
 void line_text_writer::tab() {
     started_ = true;
     if (dialect_ == dialect::dos) {
