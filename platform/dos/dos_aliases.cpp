@@ -397,13 +397,23 @@ void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same
                 std::swap(p, places[groups[p.key_high].next++]);
         }
     }
+    // Each name is found once: as it is fetched ahead, kept until keyed.
     constexpr std::size_t key_ahead = 8;
-    for (const group_facts& g : groups)
-        for (std::size_t k = g.to - g.count; k < g.to; ++k) {
+    std::array<std::string_view, key_ahead> fetched;
+    for (const group_facts& g : groups) {
+        const std::size_t begin = g.to - g.count;
+        for (std::size_t k = begin; k < std::min<std::size_t>(g.to, begin + key_ahead); ++k)
+            fetched[k % key_ahead] = given[places[k].at];
+        for (std::size_t k = begin; k < g.to; ++k) {
+            const std::string_view h = fetched[k % key_ahead];
             if (k + 2 * key_ahead < g.to) prefetch_place(places[k + 2 * key_ahead].at);
-            if (k + key_ahead < g.to) __builtin_prefetch(given[places[k + key_ahead].at].data());
-            places[k].set_key(sort_key(given[places[k].at], g.common));
+            if (k + key_ahead < g.to) {
+                fetched[k % key_ahead] = given[places[k + key_ahead].at];
+                __builtin_prefetch(fetched[k % key_ahead].data());
+            }
+            places[k].set_key(sort_key(h, g.common));
         }
+    }
     for (const group_facts& g : groups)
         sort_by_host(std::span(places).subspan(g.to - g.count, g.count), g.common, given);
     let_go(groups);
@@ -426,13 +436,19 @@ void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same
     const auto same_form = [](const form& a, const form& b) {
         return std::memcmp(&a, &b, sizeof(form)) == 0;
     };
-    form last{}; // of the place before the round
+    form last{};                // of the place before the round
+    std::string_view last_host; // likewise
+    std::array<std::string_view, Round> round_hosts, next_hosts;
+    for (std::size_t k = 0; k < std::min(places.size(), Round); ++k)
+        next_hosts[k] = given[places[k].at];
     for (std::size_t from = 0; from < places.size(); from += Round) {
         const std::size_t to = std::min(places.size(), from + Round);
+        round_hosts = next_hosts;
         // The names of the next round and the records it writes, and where
         // the one after finds its names.
         for (std::size_t k = to; k < std::min(places.size(), to + Round); ++k) {
             const std::string_view h = given[places[k].at];
+            next_hosts[k - to] = h;
             __builtin_prefetch(h.data());
             __builtin_prefetch(h.data() + h.size() - 1); // a name may cross a cache line
             __builtin_prefetch(&records[places[k].at], 1);
@@ -442,11 +458,11 @@ void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same
         std::uint32_t n = number ? *number : 1;
         for (std::size_t k = from; k < to; ++k) {
             guess& g = ahead[k - from];
-            const std::string_view h = given[places[k].at];
+            const std::string_view h = round_hosts[k - from];
             g.f = form_of(h);
             const form& before = k == from ? last : ahead[k - from - 1].f;
             g.new_form = k == 0 || !same_form(g.f, before);
-            g.again = k > 0 && h == given[places[k - 1].at];
+            g.again = k > 0 && h == (k == from ? last_host : round_hosts[k - from - 1]);
             if (g.new_form) {
                 std::string key(g.f.base());
                 key += '.';
@@ -460,6 +476,7 @@ void alias_table::name_aliases(std::vector<sort_place>& places, std::vector<same
             prefetch_slot(doses, g.hash);
         }
         last = ahead[to - from - 1].f;
+        last_host = round_hosts[to - from - 1];
         for (std::size_t k = from; k < to; ++k) {
             const std::uint32_t i = places[k].at;
             const guess& g = ahead[k - from];

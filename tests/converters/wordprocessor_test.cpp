@@ -8,6 +8,7 @@
 
 #include "conversions/convert_awp.h"
 #include "conversions/convert_wp.h"
+#include "formats/doc_writers.h"
 #include "formats/msdos/wp_format.h"
 #include "formats/msdos/wp_reader.h"
 #include "support.h"
@@ -397,6 +398,78 @@ TEST(WpToAwp, LongParagraphsWrapIntoLinesAppleWorksHolds) {
     ASSERT_EQ(walk.fault, "");
     EXPECT_EQ(walk.paragraphs, std::vector<std::string>{expected});
     EXPECT_GT(walk.record_lengths.size(), 8u);
+}
+
+// An AppleWorks writer told every change of style by itself: the runs with
+// styles among them go to it piece by piece, as doc_sink takes them.
+class piecewise_awp final : public conv::doc_sink {
+  public:
+    explicit piecewise_awp(conv::writer& out) : awp_(out) {}
+    void character(unsigned char c) override { awp_.character(c); }
+    void characters(const unsigned char* text, std::size_t size) override {
+        awp_.characters(text, size);
+    }
+    void tab() override { awp_.tab(); }
+    void hard_space() override { awp_.hard_space(); }
+    void paragraph_end() override { awp_.paragraph_end(); }
+    void page_break() override { awp_.page_break(); }
+    void page_number() override { awp_.page_number(); }
+    void set_style(conv::style s, bool on) override { awp_.set_style(s, on); }
+    void align(conv::alignment a) override { awp_.align(a); }
+    void line_spacing(unsigned lines) override { awp_.line_spacing(lines); }
+    void finish() override { awp_.finish(); }
+
+  private:
+    conv::awp_doc_writer awp_;
+};
+
+template <typename Sink> std::string AwpOf(const std::string& wp) {
+    conv::memory_source in(wp);
+    conv::string_sink bytes;
+    conv::writer out(bytes);
+    Sink sink(out);
+    EXPECT_TRUE(conv::read_wp(in, sink).ok());
+    out.flush();
+    return bytes.bytes;
+}
+
+// The reader hands styles on inside its runs of text, which the AppleWorks
+// writer takes as they stand: the same file as from each change by itself,
+// whatever the styles do (on twice, on and off at once, side by side, at a
+// paragraph's end, across a line, before a tab or a centred line) and
+// wherever they fall in the reader's blocks and buffer.
+TEST(WpToAwp, StylesInsideRunsWriteWhatEachChangeByItselfWrites) {
+    const std::string pieces[] = {
+        Bold_on,
+        Bold_off,
+        Underline_on,
+        Underline_off,
+        "\xC3\x05\xC3", // superscript
+        "\xC4\x06\xC4", // subscript off
+        "\xC3\x08\xC3", // italics, not kept
+        "\x0D",
+        "\x0A",
+        Left_tab,
+        Centre_line,
+        "\xA0",
+        "\x0C",
+        Variable(0xD1, 0x01, std::string(20, '\0')),
+        std::string(70, 'x'),
+    };
+    std::mt19937 rng(7);
+    for (int doc = 0; doc < 40; ++doc) {
+        std::string text;
+        const std::size_t size = doc < 30 ? 3000 : 200000; // past a read buffer
+        while (text.size() < size) {
+            if (rng() % 3 == 0)
+                text += pieces[rng() % std::size(pieces)];
+            else
+                text += std::string(rng() % 12, static_cast<char>('a' + rng() % 26)) + " ";
+        }
+        SCOPED_TRACE(doc);
+        const std::string wp = WpFile(text);
+        EXPECT_EQ(AwpOf<conv::awp_doc_writer>(wp), AwpOf<piecewise_awp>(wp));
+    }
 }
 
 // A WordPerfect 5.1 document whose prefix holds one block of packet

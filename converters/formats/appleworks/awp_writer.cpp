@@ -284,7 +284,9 @@ void awp_doc_writer::begin_paragraph() {
 }
 
 // One line record of `length` bytes from `line`, which holds a whole block.
-void awp_doc_writer::text_record(const unsigned char* line, std::size_t length, bool last) {
+// Inlined: a line costs less than the call.
+__attribute__((always_inline)) inline void
+awp_doc_writer::text_record(const unsigned char* line, std::size_t length, bool last) {
     unsigned char* record = out_.room(Record_head + Block);
     std::memcpy(record + Record_head, line, Block);
     // Else at the left margin.

@@ -29,24 +29,18 @@ constexpr std::array<unsigned char, 256> As_character = [] {
     return t;
 }();
 
-// Of the low bit of a style code ($C3 on, $C4 off) and its attribute
-// number, the style mark; 0 for the attributes a document does not hold
-// (sizes, italics, outline and the like).
-constexpr std::array<unsigned char, 512> Marks = [] {
-    std::array<unsigned char, 512> t{};
-    constexpr std::array<std::pair<unsigned char, style>, 4> Kept{{
-        {wp::Attr_bold, style::bold},
-        {wp::Attr_underline, style::underline},
-        {wp::Attr_superscript, style::superscript},
-        {wp::Attr_subscript, style::subscript},
-    }};
-    for (auto [number, s] : Kept) {
-        t[(wp::Attribute_on & 1) << 8 | number] = style_mark(s, true);
-        t[(wp::Attribute_off & 1) << 8 | number] = style_mark(s, false);
-    }
+// Of each attribute number, the mark of its style going on (the next one
+// is its going off); 0 for the attributes a document does not hold (sizes,
+// italics, outline and the like).
+constexpr std::array<unsigned char, 256> First_marks = [] {
+    std::array<unsigned char, 256> t{};
+    t[wp::Attr_bold] = style_mark(style::bold, true);
+    t[wp::Attr_underline] = style_mark(style::underline, true);
+    t[wp::Attr_superscript] = style_mark(style::superscript, true);
+    t[wp::Attr_subscript] = style_mark(style::subscript, true);
     return t;
 }();
-static_assert((wp::Attribute_on & 1) != (wp::Attribute_off & 1));
+static_assert(style_mark(style::subscript, true) + 1 == style_mark(style::subscript, false));
 
 // Of each style mark, the bit of its style among those on, and that bit as
 // the mark leaves it.
@@ -66,6 +60,38 @@ constexpr std::size_t Block = 64;
 constexpr std::uint64_t LowBits(std::size_t n) {
     return n < 64 ? (std::uint64_t{1} << n) - 1 : ~std::uint64_t{0};
 }
+
+// Of a block of text and the two bytes after it: a bit for each byte that
+// is text, soft returns made blanks as the block is copied to `shown` (soft
+// pages, rarer, are taken as codes), and one for each that begins a style
+// code (its byte again two on).
+struct block_bits {
+    std::uint64_t text, styles;
+};
+
+#if defined(__SSE2__)
+block_bits BlockBits(const unsigned char* bytes, unsigned char* shown) {
+    block_bits b{0, 0};
+    for (std::size_t k = 0; k < Block; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+        const __m128i closing = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k + 2));
+        const __m128i soft = _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_return));
+        const __m128i text = _mm_max_epu8(v, _mm_and_si128(soft, _mm_set1_epi8(' ')));
+        const __m128i style =
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
+                          _mm_cmpeq_epi8(v, closing));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shown + k), text);
+        auto bits = [k](__m128i lanes) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)))
+                   << k;
+        };
+        b.text |= bits(printable_lanes(text));
+        b.styles |= bits(style);
+    }
+    return b;
+}
+#endif
 
 class wp_document {
   public:
@@ -97,7 +123,8 @@ class wp_document {
     result read_buffered(unsigned char* bytes, std::size_t size, std::size_t& done) {
         std::size_t i = 0;
         while (i < size) {
-            i = scan_text(bytes, i, size);
+            i = text_.marks_styles() ? scan_text<true>(bytes, i, size)
+                                     : scan_text<false>(bytes, i, size);
             const std::size_t start = i;
             for (;;) {
                 i += printable_run(bytes + i, size - i);
@@ -171,13 +198,14 @@ class wp_document {
     // gathered: where a code begins that does not end among the `size`
     // bytes or is wrong, or the last few bytes, which read_buffered takes as
     // they come. Each block is looked at as masks of its bytes: soft returns
-    // and soft pages (made the blanks they stand for) and the
-    // styles going on and off cost a few steps each and no guess about what
-    // comes next, and the other codes are handed on from among them.
+    // (made the blanks they stand for) and the styles going on and off cost
+    // a few steps each and no guess about what comes next, and the other
+    // codes are handed on from among them. Keep: whether the styles go into
+    // the run as marks (else they are dropped).
+    template <bool Keep>
     std::size_t scan_text(const unsigned char* bytes, std::size_t i, std::size_t size) {
 #if defined(__SSE2__)
         unsigned char* to = text_.stage_end();
-        const bool marks = text_.marks_styles();
         std::size_t any = 0, unknown = 0, marked = text_.marks();
         unsigned on = text_.styles_on();
         bool after_text = text_.ends_with_character();
@@ -191,29 +219,7 @@ class wp_document {
                 marked = 0;
                 after_text = false;
             }
-            std::uint64_t text = 0, styles = 0;
-            for (std::size_t k = 0; k < Block; k += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k));
-                const __m128i closing =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + k + 2));
-                const __m128i blanks =
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_return)),
-                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Soft_page)));
-                const __m128i attribute =
-                    _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_on)),
-                                               _mm_cmpeq_epi8(v, _mm_set1_epi8(wp::Attribute_off))),
-                                  _mm_cmpeq_epi8(v, closing));
-                auto bits = [k](__m128i lanes) {
-                    return static_cast<std::uint64_t>(
-                               static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)))
-                           << k;
-                };
-                const __m128i shown = _mm_or_si128(_mm_andnot_si128(blanks, v),
-                                                   _mm_and_si128(blanks, _mm_set1_epi8(' ')));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(block_.data() + k), shown);
-                text |= bits(printable_lanes(shown));
-                styles |= bits(attribute);
-            }
+            auto [text, styles] = BlockBits(bytes + i, block_.data());
             // Style codes that overlap are read one by one, as they follow.
             const std::uint64_t inside = styles << 1 | styles << 2;
             if ((styles & inside) != 0) break;
@@ -232,18 +238,23 @@ class wp_document {
                     const std::size_t n = upto - from;
                     to += n;
                     any |= n;
-                    after_text = after_text || n > 0;
+                    if constexpr (Keep) after_text = after_text || n > 0;
                 };
                 for (std::uint64_t s = styles & ahead & before; s != 0; s &= s - 1) {
                     const auto at = static_cast<std::size_t>(std::countr_zero(s));
                     copy(at);
                     from = at + 3;
-                    const unsigned char mark = Marks[(bytes[i + at] & 1) << 8 | bytes[i + at + 1]];
-                    if (mark == 0) {
+                    const unsigned char first = First_marks[bytes[i + at + 1]];
+                    if constexpr (!Keep) {
+                        unknown += first == 0 ? 1 : 0;
+                        continue;
+                    }
+                    if (first == 0) {
                         ++unknown;
                         continue;
                     }
-                    if (!marks) continue;
+                    const auto mark =
+                        static_cast<unsigned char>(first + (bytes[i + at] == wp::Attribute_off));
                     // The style's bit, and the bit as the mark leaves it.
                     const auto [bit, set] = Mark_bits[mark];
                     if (after_text && (on & bit) != set) {

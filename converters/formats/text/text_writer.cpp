@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writing plain text a line a paragraph, for MS-DOS or for the Apple ][.
+#include <array>
+
 #include "formats/doc_writers.h"
 
 namespace conv {
@@ -29,9 +31,9 @@ void line_text_writer::tab() {
         column_ = (column_ / Tab_width + 1) * Tab_width;
         return;
     }
-    do
-        character(' ');
-    while (column_ % Tab_width != 0);
+    static constexpr std::array<unsigned char, Tab_width> Blanks{' ', ' ', ' ', ' ',
+                                                                 ' ', ' ', ' ', ' '};
+    characters(Blanks.data(), Tab_width - column_ % Tab_width);
 }
 
 void line_text_writer::paragraph_end() {
