@@ -54,11 +54,12 @@ class awp_doc_writer final : public doc_sink {
     void command(unsigned char code);
 
     writer& out_;
-    // The bytes of the paragraph not yet written: at most a line between
-    // calls, up to a block more while lines are cut from them, and room
-    // for a block copied whole after them.
-    std::array<unsigned char, 3 * Block> line_{};
-    std::size_t held_ = 0;     // of them
+    // The bytes of the paragraph not yet written, `held_` of them: up to
+    // Held_size, then lines are cut from them (at most a line is left), and
+    // room after them to read or copy whole blocks.
+    static constexpr std::size_t Held_size = 4096;
+    std::array<unsigned char, Held_size + 2 * Block> held_bytes_{};
+    std::size_t held_ = 0;
     std::uint64_t column_ = 0; // of the paragraph, for tab stops
     bool started_ = false;     // the current paragraph has something
     alignment wanted_ = alignment::left, current_ = alignment::left;

@@ -134,32 +134,19 @@ void awp_doc_writer::styled_characters(const unsigned char* text, std::size_t si
     append(text, size);
 }
 
-// The bytes go after those held, lines cut from them as they fill: where
-// none are held, a line of a long run is written from the run itself.
+// The bytes go after those held; lines are cut from them when the room
+// for them is full or the paragraph ends (where each line ends depends only
+// on the bytes before it).
 void awp_doc_writer::append(const unsigned char* text, std::size_t size) {
-    while (held_ + size > awp::Line_width) {
-        if (held_ == 0 && size >= Block) {
-            std::size_t keep = LineEnd(text, awp::Line_width);
-            if (keep == 0) keep = awp::Line_width;
-            text_record(text, keep, false);
-            text += keep;
-            size -= keep;
-            continue;
-        }
-        // The held line completed from the run and cut: what is left of the
-        // run's bytes goes on from the run.
-        std::size_t n = std::min(size, Block);
-        copy_short(line_.data() + held_, text, n);
+    while (size > Held_size - held_) {
+        const std::size_t n = Held_size - held_;
+        copy_short(held_bytes_.data() + held_, text, n);
         held_ += n;
-        cut_lines();
-        if (held_ <= n) {
-            n -= held_;
-            held_ = 0;
-        }
         text += n;
         size -= n;
+        cut_lines();
     }
-    copy_short(line_.data() + held_, text, size);
+    copy_short(held_bytes_.data() + held_, text, size);
     held_ += size;
 }
 
@@ -169,16 +156,16 @@ void awp_doc_writer::cut_lines() {
     if (held_ <= awp::Line_width) return;
     std::size_t from = 0;
     do {
-        std::size_t keep = LineEnd(line_.data() + from, awp::Line_width);
+        std::size_t keep = LineEnd(held_bytes_.data() + from, awp::Line_width);
         if (keep == 0) keep = awp::Line_width;
-        text_record(line_.data() + from, keep, false);
+        text_record(held_bytes_.data() + from, keep, false);
         from += keep;
     } while (held_ - from > awp::Line_width);
     held_ -= from;
     // What is left is less than a block: moved as one, through a copy.
     std::array<unsigned char, Block> rest;
-    std::memcpy(rest.data(), line_.data() + from, Block);
-    std::memcpy(line_.data(), rest.data(), Block);
+    std::memcpy(rest.data(), held_bytes_.data() + from, Block);
+    std::memcpy(held_bytes_.data(), rest.data(), Block);
 }
 
 // The blanks up to the next stop.
@@ -186,10 +173,10 @@ void awp_doc_writer::tab() {
     const std::size_t blanks = Tab_width - column_ % Tab_width;
     write_styles(false);
     begin_paragraph();
-    std::memset(line_.data() + held_, ' ', Tab_width);
+    std::memset(held_bytes_.data() + held_, ' ', Tab_width);
     held_ += blanks;
     column_ += blanks;
-    cut_lines();
+    if (held_ >= Held_size) cut_lines();
 }
 
 void awp_doc_writer::hard_space() {
@@ -238,12 +225,13 @@ void awp_doc_writer::line_spacing(unsigned lines) {
 void awp_doc_writer::paragraph_end() {
     if (started_) write_styles(true);
     begin_paragraph();
+    cut_lines();
     if (held_ == 0) {
         out_.put(0);
         out_.put(awp::Kind_return);
         ++records_;
     } else {
-        text_record(line_.data(), held_, true);
+        text_record(held_bytes_.data(), held_, true);
     }
     held_ = 0;
     column_ = 0;
@@ -265,9 +253,9 @@ void awp_doc_writer::finish() {
 
 void awp_doc_writer::put(unsigned char byte, bool visible) {
     begin_paragraph();
-    line_[held_++] = byte;
+    held_bytes_[held_++] = byte;
     if (visible) ++column_;
-    cut_lines();
+    if (held_ >= Held_size) cut_lines();
 }
 
 void awp_doc_writer::begin_paragraph() {
