@@ -28,6 +28,9 @@ class awp_doc_writer final : public doc_sink {
     void characters(const unsigned char* text, std::size_t size) override;
     void styled_characters(const unsigned char* text, std::size_t size, std::size_t marks,
                            unsigned on) override;
+    unsigned char* characters_room(std::size_t size) override;
+    void characters_placed(std::size_t n) override { styled_placed(n, 0, on_); }
+    void styled_placed(std::size_t n, std::size_t marks, unsigned on) override;
     void tab() override;
     void hard_space() override;
     void paragraph_end() override;
@@ -55,10 +58,11 @@ class awp_doc_writer final : public doc_sink {
 
     writer& out_;
     // The bytes of the paragraph not yet written, `held_` of them: up to
-    // Held_size, then lines are cut from them (at most a line is left), and
-    // room after them to read or copy whole blocks.
-    static constexpr std::size_t Held_size = 4096;
-    std::array<unsigned char, Held_size + 2 * Block> held_bytes_{};
+    // Held_size, then lines are cut from them (at most a line is left); after
+    // them room for a run placed there (the style codes still to be written
+    // before it, then Room_size bytes), and to read or copy whole blocks.
+    static constexpr std::size_t Held_size = 4096, Room_size = 4096;
+    std::array<unsigned char, Held_size + Style_count + Room_size + 2 * Block> held_bytes_{};
     std::size_t held_ = 0;
     std::uint64_t column_ = 0; // of the paragraph, for tab stops
     bool started_ = false;     // the current paragraph has something

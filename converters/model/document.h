@@ -49,9 +49,12 @@ class doc_sink {
     // Room for up to `size` characters (at most 4096) where the sink keeps
     // them, for a reader that gathers a run straight into it; nullptr (the
     // default) where it has none. characters_placed(n) then hands on the
-    // first n as characters() would, before any other call.
+    // first n as characters() would, or styled_placed(n, marks, on) as
+    // styled_characters() would, before any other call. Only a sink that
+    // keeps styles need take styled_placed.
     virtual unsigned char* characters_room(std::size_t /*size*/) { return nullptr; }
     virtual void characters_placed(std::size_t /*n*/) {}
+    virtual void styled_placed(std::size_t /*n*/, std::size_t /*marks*/, unsigned /*on*/) {}
     virtual void tab() = 0;
     virtual void hard_space() { character(' '); } // a blank lines never break at
     virtual void paragraph_end() = 0;             // also ends an empty paragraph

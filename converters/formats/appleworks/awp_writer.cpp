@@ -36,11 +36,32 @@ unsigned char AlignmentCommand(alignment a) {
     return awp::Cmd_unjustify;
 }
 
-bool IsCode(unsigned char c) {
-    return c < 0x20;
-}
-
 constexpr std::size_t Block = awp_doc_writer::Block;
+
+#if defined(__SSE2__)
+// Of a block at `text`: a bit for each blank, and one for each code that
+// takes no room on the line (all below $20 but the sticky space).
+struct line_bits {
+    std::uint64_t blanks, codes;
+};
+
+line_bits LineBits(const unsigned char* text) {
+    line_bits b{0, 0};
+    for (std::size_t i = 0; i < Block; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i code =
+            _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(awp::Code_sticky_space)),
+                             _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
+        auto bits = [i](__m128i lanes) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)))
+                   << i;
+        };
+        b.blanks |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+        b.codes |= bits(code);
+    }
+    return b;
+}
+#endif
 
 // How many of the first `room` bytes of a line make a line that ends with
 // its last blank; 0 if none is a blank. A whole block can be read at `text`.
@@ -84,14 +105,23 @@ void PutRecordHead(unsigned char* record, std::size_t length, unsigned column, b
 }
 
 // Where AppleWorks puts a centred line: in the middle of the 60 columns
-// between the margins, trailing blanks and codes taking no room.
+// between the margins, trailing blanks and codes taking no room. The line
+// holds a whole block.
 unsigned CentredColumn(const unsigned char* line, std::size_t length) {
+#if defined(__SSE2__)
+    const auto [blanks, codes] = LineBits(line);
+    const std::uint64_t rest = ~blanks & ((std::uint64_t{1} << length) - 1);
+    const std::uint64_t before_end =
+        rest != 0 ? ~std::uint64_t{0} >> std::countl_zero(rest) : 0; // up to the last non-blank
+    const auto shown = static_cast<std::size_t>(std::popcount(before_end & ~codes));
+#else
     std::size_t end = length;
     while (end > 0 && line[end - 1] == ' ')
         --end;
     std::size_t shown = 0;
     for (std::size_t i = 0; i < end; ++i)
-        shown += IsCode(line[i]) && line[i] != awp::Code_sticky_space ? 0 : 1;
+        shown += line[i] < 0x20 && line[i] != awp::Code_sticky_space ? 0 : 1;
+#endif
     return static_cast<unsigned>((awp::Line_width - shown) / 2);
 }
 
@@ -132,6 +162,27 @@ void awp_doc_writer::styled_characters(const unsigned char* text, std::size_t si
     column_ += size - marks;
     on_ = written_ = on;
     append(text, size);
+}
+
+// A run is placed after the bytes held and the style codes still to be
+// written before it (write_styles() puts them there, without cutting lines
+// from under it: lines are cut here first where it might).
+unsigned char* awp_doc_writer::characters_room(std::size_t size) {
+    if (size > Room_size) return nullptr;
+    if (held_ + Style_count >= Held_size) cut_lines();
+    const std::size_t pending =
+        styles_changed_ ? static_cast<std::size_t>(std::popcount(on_ ^ written_)) : 0;
+    return held_bytes_.data() + held_ + pending;
+}
+
+void awp_doc_writer::styled_placed(std::size_t n, std::size_t marks, unsigned on) {
+    if (n == 0) return;
+    write_styles(false);
+    begin_paragraph();
+    column_ += n - marks;
+    on_ = written_ = on;
+    held_ += n;
+    if (held_ >= Held_size) cut_lines();
 }
 
 // The bytes go after those held; lines are cut from them when the room

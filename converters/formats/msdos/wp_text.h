@@ -76,17 +76,22 @@ class wp_text {
         if (staged_ == 0) return;
         const std::size_t size = staged_;
         staged_ = 0;
-        if (placed_) {
-            out_.characters_placed(size);
-        } else if (marks_ == 0) {
-            out_.characters(run, size);
-        } else if (const unsigned char last = run[size - 1]; last >= 0x20) {
-            out_.styled_characters(run, size, marks_, on_);
-        } else {
-            const unsigned bit = 1u << static_cast<unsigned>(marked_style(last));
-            out_.styled_characters(run, size - 1, marks_ - 1, on_ ^ bit);
-            out_.set_style(marked_style(last), marks_on(last));
+        if (marks_ == 0) {
+            if (placed_)
+                out_.characters_placed(size);
+            else
+                out_.characters(run, size);
+            return;
         }
+        const unsigned char last = run[size - 1];
+        const bool mark_last = last < 0x20;
+        const unsigned on = mark_last ? on_ ^ 1u << static_cast<unsigned>(marked_style(last)) : on_;
+        const std::size_t n = size - (mark_last ? 1 : 0), marks = marks_ - (mark_last ? 1 : 0);
+        if (placed_)
+            out_.styled_placed(n, marks, on);
+        else
+            out_.styled_characters(run, n, marks, on);
+        if (mark_last) out_.set_style(marked_style(last), marks_on(last));
         marks_ = 0;
     }
     static constexpr std::size_t Stage_size = 4096;
@@ -188,10 +193,10 @@ class wp_text {
 
   private:
     // Where the run is gathered: the target's own room for characters where
-    // it gives one (a target that writes them as they stand), else here.
+    // it gives one (a target that keeps them as they stand), else here.
     unsigned char* base() {
         if (base_ == nullptr) {
-            base_ = styles_ ? nullptr : out_.characters_room(Stage_size);
+            base_ = out_.characters_room(Stage_size);
             placed_ = base_ != nullptr;
             if (!placed_) base_ = stage_.data();
         }
