@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // bvdisk rm, mv and mkdir: one edit of the image each, made whole or not at all.
+#include <sys/stat.h>
+
 #include "bvdisk/command_line.h"
 #include "bvdisk/commands.h"
 #include "bvdisk/location.h"
@@ -27,6 +29,19 @@ disk::write_result locate(const disk::edit& ed, const std::string& path, item& p
     return disk::write_result::ok;
 }
 
+// An image given with no path inside it (the colon forgotten, say) names
+// its top directory, which is never removed or renamed: said at once. One
+// that is not there is left to the edit, which says so.
+bool names_top(const std::string& image, const std::string& path) {
+    std::string up, last;
+    split_parent(path, up, last);
+    struct stat sb;
+    if (!last.empty() || ::stat(image.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) return false;
+    complain(Exit_usage, "%s: give the path of a file or directory in it, as IMAGE:PATH",
+             image.c_str());
+    return true;
+}
+
 int finish(const std::string& what, disk::write_result r, const std::string& why) {
     if (r == disk::write_result::ok) return Exit_ok;
     return complain(Exit_failed, "%s: %s", what.c_str(),
@@ -43,12 +58,17 @@ int run_rm(int argc, char** argv, int first) {
     for (const std::string& loc : a.operands) {
         std::string image, path, why;
         split_location(loc, image, path);
+        if (names_top(image, path)) {
+            status = Exit_usage;
+            continue;
+        }
         const disk::write_result r = disk::edit_image(image, [&](disk::edit& ed) {
             item parent, entry;
             const disk::write_result found = locate(ed, path, parent, entry, why);
             return found == disk::write_result::ok ? ed.remove(parent.key, entry.name) : found;
         });
-        if (finish(loc, r, why) != Exit_ok) status = Exit_failed;
+        // A usage error stays the run's status.
+        if (finish(loc, r, why) != Exit_ok && status == Exit_ok) status = Exit_failed;
     }
     return status;
 }
@@ -60,6 +80,7 @@ int run_mv(int argc, char** argv, int first) {
         return complain(Exit_usage, "mv needs IMAGE:PATH NEWNAME (try --help)");
     std::string image, path, why;
     split_location(a.operands[0], image, path);
+    if (names_top(image, path)) return Exit_usage;
     const std::string& to = a.operands[1];
     if (to.empty() || to.find('/') != std::string::npos)
         return complain(Exit_usage, "%s: a new name within the same directory", to.c_str());

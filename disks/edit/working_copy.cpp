@@ -38,11 +38,13 @@ edit_hooks* hooks = &default_hooks;
 constexpr std::string_view Copy_tag = ".bivert-";
 constexpr int Lock_poll_ms = 20;
 // Copies written straight to the disk: in blocks of any disk's size and a
-// page of any mapping, and only for an image larger than a floppy's, where
+// page of any mapping, and only for an image of 2 MB or more, where
 // filling a second copy of it in the page cache and writing that back
-// costs more than waiting for the disk.
+// costs more than waiting for the disk. Below that (floppies, 800K disks
+// just saved by an emulator) waiting for the disk cost more than the copy
+// saved, by as much as 2 ms of 3.
 constexpr long long Direct_align = 4096;
-constexpr long long Direct_least = 256 << 10;
+constexpr long long Direct_least = 2 << 20;
 
 // The copy under way, where a signal handler can reach it.
 char noted_copy[PATH_MAX];

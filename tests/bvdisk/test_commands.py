@@ -209,6 +209,13 @@ class Writing(unittest.TestCase):
             r = bvdisk(*args)
             self.assertEqual(r.returncode, 1, (args, r.stderr))
             self.assertIn(words, r.stderr.decode(), args)
+        # the image's own top directory, as when the colon is forgotten
+        for args in (["rm", self.image, "NOTES.TXT"], ["rm", self.image + ":"],
+                     ["mv", self.image, "X"]):
+            r = bvdisk(*args)
+            self.assertEqual(r.returncode, 2, (args, r.stderr))
+            self.assertIn(self.image + ": give the path of a file or directory in it, as IMAGE:PATH",
+                          r.stderr.decode(), args)
         with open(self.image, "rb") as f:
             self.assertEqual(f.read(), before)
         self.assertEqual(sorted(os.listdir(self.d)), ["disk.po", "notes.txt", "ro"])

@@ -246,8 +246,8 @@ TEST_F(ImageWriters, OnlyWorkingCopiesOfShellsThatAreGoneAreSwept) {
     EXPECT_FALSE(tree.exists(cut));
 }
 
-// An image larger than a floppy's whose size is no whole number of pages
-// (1601 blocks), with bytes in its free blocks up to the last and a hole
+// An image large enough to be copied straight to the disk whose size is no
+// whole number of pages (4097 blocks), with bytes in its free blocks up to the last and a hole
 // in the middle, on the disk and in memory (tmpfs): the edit changes the
 // blocks it writes and nothing else, and a file size limit is reported as
 // the host's own reason with the image as it was.
@@ -264,7 +264,7 @@ TEST(ImageCopies, AnImageComesThroughItsWorkingCopyWhole) {
     for (const std::string& dir : dirs) {
         SCOPED_TRACE(dir);
         const std::string image = dir + "/odd.po";
-        constexpr unsigned Blocks = 1601, Free_from = 64;
+        constexpr unsigned Blocks = 4097, Free_from = 64;
         ASSERT_EQ(disk::format_prodos(image, Blocks, "ODD"), disk::write_result::ok);
         bytes b = file_bytes(image);
         for (std::size_t at = Free_from * 512; at < b.size(); ++at)
