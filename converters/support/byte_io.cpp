@@ -21,11 +21,48 @@ bool fd_source::rewind() {
     return ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
+namespace {
+
+// What a write past the page cache is aligned to: a page covers the
+// logical block size of the disks it meets.
+constexpr std::uint64_t Direct_alignment = 4096;
+
+bool Aligned(std::uint64_t value) {
+    return value % Direct_alignment == 0;
+}
+
+} // namespace
+
+fd_sink::fd_sink(int fd, bool early_writeback) : fd_(fd), early_writeback_(early_writeback) {
+#ifdef __linux__
+    if (early_writeback_) {
+        int flags = ::fcntl(fd_, F_GETFL);
+        direct_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
+    }
+#endif
+}
+
+void fd_sink::stop_direct() {
+#ifdef __linux__
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT);
+#endif
+    direct_ = false;
+    started_ = written_;
+}
+
 bool fd_sink::write(const unsigned char* data, std::size_t size) {
     while (size > 0) {
+        if (direct_ && !(Aligned(reinterpret_cast<std::uintptr_t>(data)) && Aligned(size) &&
+                         Aligned(written_)))
+            stop_direct();
         ssize_t put = ::write(fd_, data, size);
         if (put < 0) {
             if (errno == EINTR) continue;
+            if (errno == EINVAL && direct_) { // the flag was taken, the write is not
+                stop_direct();
+                continue;
+            }
             return false;
         }
         data += put;
@@ -34,7 +71,7 @@ bool fd_sink::write(const unsigned char* data, std::size_t size) {
     }
 #ifdef __linux__
     constexpr std::uint64_t Writeback_step = 4 << 20;
-    if (early_writeback_ && written_ - started_ >= Writeback_step) {
+    if (early_writeback_ && !direct_ && written_ - started_ >= Writeback_step) {
         // Only a hint: the flush at the end still makes the file durable.
         ::sync_file_range(fd_, static_cast<off_t>(started_),
                           static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
@@ -98,8 +135,8 @@ bool reader::rewind() {
 
 void writer::drain() {
     std::size_t n = std::min(used_, Block);
-    if (n > 0 && !failed_ && !sink_.write(buf_.data(), n)) failed_ = true;
-    std::memmove(buf_.data(), buf_.data() + n, used_ - n);
+    if (n > 0 && !failed_ && !sink_.write(buf_->bytes, n)) failed_ = true;
+    std::memmove(buf_->bytes, buf_->bytes + n, used_ - n);
     used_ -= n;
 }
 
@@ -107,7 +144,7 @@ void writer::put_across(const unsigned char* data, std::size_t size) {
     while (size > 0) {
         if (used_ >= Block) drain();
         std::size_t n = std::min(size, Block - used_);
-        std::memcpy(buf_.data() + used_, data, n);
+        std::memcpy(buf_->bytes + used_, data, n);
         used_ += n;
         data += n;
         size -= n;

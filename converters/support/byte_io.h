@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -283,15 +284,21 @@ class fd_source final : public byte_source {
 class fd_sink final : public byte_sink {
   public:
     // `early_writeback` for a new file that is flushed to the disk when
-    // complete: the kernel is asked to start writing every few megabytes, so
-    // that flush has only the last of them to wait for.
-    explicit fd_sink(int fd, bool early_writeback = false)
-        : fd_(fd), early_writeback_(early_writeback) {}
+    // complete: its aligned blocks are written straight to the disk
+    // (O_DIRECT), which spares the kernel copying them into the page cache
+    // and writing them back. Where the file system refuses that, and from
+    // the first write that is not aligned on (the last one, usually), the
+    // kernel is asked instead to start writing every few megabytes, so that
+    // the flush has only the last of them to wait for.
+    explicit fd_sink(int fd, bool early_writeback = false);
     bool write(const unsigned char* data, std::size_t size) override;
 
   private:
+    void stop_direct();
+
     int fd_;
     bool early_writeback_;
+    bool direct_ = false;
     std::uint64_t written_ = 0, started_ = 0; // bytes written; of those, sent to the disk
 };
 
@@ -416,18 +423,20 @@ class reader {
 // Writes to a sink through a buffer; a failed write sticks until the end.
 // The sink is given whole blocks of Block bytes (the last write aside), so
 // the file is written in blocks where they lie in it, however its records
-// fall: the page cache then holds it in large pieces, which is cheaper to
-// fill, flush and drop than a file written at odd offsets.
+// fall: a new file then goes to the disk past the page cache (see fd_sink),
+// and elsewhere the page cache holds it in large pieces, which is cheaper to
+// fill, flush and drop than a file written at odd offsets. The blocks are
+// large because each write past the page cache waits for the disk.
 class writer {
   public:
-    static constexpr std::size_t Block = 128 * 1024;
+    static constexpr std::size_t Block = 2 * 1024 * 1024;
     static constexpr std::size_t Most_room = 64 * 1024; // see room()
 
     explicit writer(byte_sink& sink) : sink_(sink) {}
 
     void put(unsigned char byte) {
         if (used_ >= Block) drain();
-        buf_[used_++] = byte;
+        buf_->bytes[used_++] = byte;
     }
     void put(std::string_view text) {
         put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -437,7 +446,7 @@ class writer {
             put_across(data, size);
             return;
         }
-        copy_short(buf_.data() + used_, data, size);
+        copy_short(buf_->bytes + used_, data, size);
         used_ += size;
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
@@ -453,7 +462,7 @@ class writer {
         while (count > 0) {
             if (used_ >= Block) drain();
             std::size_t n = std::min(count, Block - used_);
-            std::memset(buf_.data() + used_, byte, n);
+            std::memset(buf_->bytes + used_, byte, n);
             used_ += n;
             count -= n;
         }
@@ -464,8 +473,8 @@ class writer {
     // past the block into the room beyond it, and goes with the next one.
     unsigned char* room(std::size_t size) {
         if (used_ >= Block) drain();
-        if (used_ + size > buf_.size()) flush(); // more than Most_room asked for
-        return buf_.data() + used_;
+        if (used_ + size > Block + Most_room) flush(); // more than Most_room asked for
+        return buf_->bytes + used_;
     }
     void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
@@ -478,8 +487,13 @@ class writer {
     // put() of bytes that fill the block.
     void put_across(const unsigned char* data, std::size_t size);
 
+    // Aligned to a page, as a write past the page cache needs.
+    struct alignas(4096) blocks {
+        unsigned char bytes[Block + Most_room];
+    };
+
     byte_sink& sink_;
-    std::array<unsigned char, Block + Most_room> buf_{};
+    std::unique_ptr<blocks> buf_ = std::make_unique<blocks>();
     std::size_t used_ = 0;
     bool failed_ = false;
 };
