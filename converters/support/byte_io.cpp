@@ -133,18 +133,23 @@ bool reader::rewind() {
     return true;
 }
 
+writer::writer(byte_sink& sink)
+    : sink_(sink), block_(sink.block_size() ? sink.block_size() : Block),
+      pages_(std::make_unique<page[]>((block_ + Most_room) / sizeof(page))),
+      bytes_(pages_[0].bytes) {}
+
 void writer::drain() {
-    std::size_t n = std::min(used_, Block);
-    if (n > 0 && !failed_ && !sink_.write(buf_->bytes, n)) failed_ = true;
-    std::memmove(buf_->bytes, buf_->bytes + n, used_ - n);
+    std::size_t n = std::min(used_, block_);
+    if (n > 0 && !failed_ && !sink_.write(bytes_, n)) failed_ = true;
+    std::memmove(bytes_, bytes_ + n, used_ - n);
     used_ -= n;
 }
 
 void writer::put_across(const unsigned char* data, std::size_t size) {
     while (size > 0) {
-        if (used_ >= Block) drain();
-        std::size_t n = std::min(size, Block - used_);
-        std::memcpy(buf_->bytes + used_, data, n);
+        if (used_ >= block_) drain();
+        std::size_t n = std::min(size, block_ - used_);
+        std::memcpy(bytes_ + used_, data, n);
         used_ += n;
         data += n;
         size -= n;

@@ -269,6 +269,9 @@ class byte_sink {
     virtual ~byte_sink() = default;
     // All `size` bytes or false.
     virtual bool write(const unsigned char* data, std::size_t size) = 0;
+    // The bytes a writer should hand on at once, page-aligned, for a sink
+    // that writes past the page cache; 0 leaves it to the writer.
+    virtual std::size_t block_size() const { return 0; }
 };
 
 class fd_source final : public byte_source {
@@ -292,6 +295,8 @@ class fd_sink final : public byte_sink {
     // the flush has only the last of them to wait for.
     explicit fd_sink(int fd, bool early_writeback = false);
     bool write(const unsigned char* data, std::size_t size) override;
+    // Large, since each write past the page cache waits for the disk.
+    std::size_t block_size() const override { return direct_ ? 2 * 1024 * 1024 : 0; }
 
   private:
     void stop_direct();
@@ -425,28 +430,28 @@ class reader {
 // the file is written in blocks where they lie in it, however its records
 // fall: a new file then goes to the disk past the page cache (see fd_sink),
 // and elsewhere the page cache holds it in large pieces, which is cheaper to
-// fill, flush and drop than a file written at odd offsets. The blocks are
-// large because each write past the page cache waits for the disk.
+// fill, flush and drop than a file written at odd offsets. A sink may ask
+// for larger blocks (block_size()).
 class writer {
   public:
-    static constexpr std::size_t Block = 2 * 1024 * 1024;
+    static constexpr std::size_t Block = 128 * 1024;
     static constexpr std::size_t Most_room = 64 * 1024; // see room()
 
-    explicit writer(byte_sink& sink) : sink_(sink) {}
+    explicit writer(byte_sink& sink);
 
     void put(unsigned char byte) {
-        if (used_ >= Block) drain();
-        buf_->bytes[used_++] = byte;
+        if (used_ >= block_) drain();
+        bytes_[used_++] = byte;
     }
     void put(std::string_view text) {
         put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     void put(const unsigned char* data, std::size_t size) {
-        if (used_ + size > Block) {
+        if (used_ + size > block_) {
             put_across(data, size);
             return;
         }
-        copy_short(buf_->bytes + used_, data, size);
+        copy_short(bytes_ + used_, data, size);
         used_ += size;
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
@@ -460,9 +465,9 @@ class writer {
     }
     void repeat(unsigned char byte, std::size_t count) {
         while (count > 0) {
-            if (used_ >= Block) drain();
-            std::size_t n = std::min(count, Block - used_);
-            std::memset(buf_->bytes + used_, byte, n);
+            if (used_ >= block_) drain();
+            std::size_t n = std::min(count, block_ - used_);
+            std::memset(bytes_ + used_, byte, n);
             used_ += n;
             count -= n;
         }
@@ -472,9 +477,9 @@ class writer {
     // at, of which commit(n) then keeps n, n <= size. What is kept may run
     // past the block into the room beyond it, and goes with the next one.
     unsigned char* room(std::size_t size) {
-        if (used_ >= Block) drain();
-        if (used_ + size > Block + Most_room) flush(); // more than Most_room asked for
-        return buf_->bytes + used_;
+        if (used_ >= block_) drain();
+        if (used_ + size > block_ + Most_room) flush(); // more than Most_room asked for
+        return bytes_ + used_;
     }
     void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
@@ -487,13 +492,15 @@ class writer {
     // put() of bytes that fill the block.
     void put_across(const unsigned char* data, std::size_t size);
 
-    // Aligned to a page, as a write past the page cache needs.
-    struct alignas(4096) blocks {
-        unsigned char bytes[Block + Most_room];
+    // Pages, as a write past the page cache needs its bytes aligned.
+    struct alignas(4096) page {
+        unsigned char bytes[4096];
     };
 
     byte_sink& sink_;
-    std::unique_ptr<blocks> buf_ = std::make_unique<blocks>();
+    std::size_t block_;
+    std::unique_ptr<page[]> pages_;
+    unsigned char* bytes_; // block_ + Most_room of them
     std::size_t used_ = 0;
     bool failed_ = false;
 };
