@@ -135,7 +135,7 @@ bool reader::rewind() {
 
 writer::writer(byte_sink& sink)
     : sink_(sink), block_(sink.block_size() ? sink.block_size() : Block),
-      pages_(std::make_unique<page[]>((block_ + Most_room) / sizeof(page))),
+      pages_(std::make_unique_for_overwrite<page[]>((block_ + Most_room) / sizeof(page))),
       bytes_(pages_[0].bytes) {}
 
 void writer::drain() {
