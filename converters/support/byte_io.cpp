@@ -31,36 +31,51 @@ bool Aligned(std::uint64_t value) {
     return value % Direct_alignment == 0;
 }
 
+// A file is written past the page cache only from here on: each such write
+// waits for the disk, which would make a small file slower to write for
+// little time saved copying, where a large one's writes overlap the flush of
+// its first megabytes.
+constexpr std::uint64_t Direct_from = 8 << 20;
+
 } // namespace
 
-fd_sink::fd_sink(int fd, bool early_writeback) : fd_(fd), early_writeback_(early_writeback) {
-#ifdef __linux__
-    if (early_writeback_) {
-        int flags = ::fcntl(fd_, F_GETFL);
-        direct_ = flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0;
-    }
+fd_sink::fd_sink(int fd, bool early_writeback)
+    : fd_(fd), early_writeback_(early_writeback),
+      direct_(early_writeback ? direct::later : direct::off) {
+#ifndef __linux__
+    direct_ = direct::off;
 #endif
 }
 
-void fd_sink::stop_direct() {
+void fd_sink::set_direct(bool on) {
 #ifdef __linux__
     int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT);
+    bool done = flags >= 0 && ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
+    if (on && done) {
+        // What went through the page cache so far goes to the disk meanwhile.
+        ::sync_file_range(fd_, static_cast<off_t>(started_),
+                          static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+        direct_ = direct::on;
+        return;
+    }
+#else
+    (void)on;
 #endif
-    direct_ = false;
+    direct_ = direct::off;
     started_ = written_;
 }
 
 bool fd_sink::write(const unsigned char* data, std::size_t size) {
     while (size > 0) {
-        if (direct_ && !(Aligned(reinterpret_cast<std::uintptr_t>(data)) && Aligned(size) &&
-                         Aligned(written_)))
-            stop_direct();
+        bool aligned =
+            Aligned(reinterpret_cast<std::uintptr_t>(data)) && Aligned(size) && Aligned(written_);
+        if (direct_ == direct::later && written_ >= Direct_from && aligned) set_direct(true);
+        if (direct_ == direct::on && !aligned) set_direct(false);
         ssize_t put = ::write(fd_, data, size);
         if (put < 0) {
             if (errno == EINTR) continue;
-            if (errno == EINVAL && direct_) { // the flag was taken, the write is not
-                stop_direct();
+            if (errno == EINVAL && direct_ == direct::on) { // the flag was taken, the write is not
+                set_direct(false);
                 continue;
             }
             return false;
@@ -71,7 +86,7 @@ bool fd_sink::write(const unsigned char* data, std::size_t size) {
     }
 #ifdef __linux__
     constexpr std::uint64_t Writeback_step = 4 << 20;
-    if (early_writeback_ && !direct_ && written_ - started_ >= Writeback_step) {
+    if (early_writeback_ && direct_ != direct::on && written_ - started_ >= Writeback_step) {
         // Only a hint: the flush at the end still makes the file durable.
         ::sync_file_range(fd_, static_cast<off_t>(started_),
                           static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);

@@ -287,23 +287,26 @@ class fd_source final : public byte_source {
 class fd_sink final : public byte_sink {
   public:
     // `early_writeback` for a new file that is flushed to the disk when
-    // complete: its aligned blocks are written straight to the disk
+    // complete: the kernel is asked to start writing it every few megabytes,
+    // so that the flush has only the last of them to wait for; past its
+    // first megabytes, its aligned blocks are written straight to the disk
     // (O_DIRECT), which spares the kernel copying them into the page cache
-    // and writing them back. Where the file system refuses that, and from
-    // the first write that is not aligned on (the last one, usually), the
-    // kernel is asked instead to start writing every few megabytes, so that
-    // the flush has only the last of them to wait for.
+    // and writing them back. From the first write that is not aligned on
+    // (the last one, usually), and where the file system refuses that, the
+    // page cache is used again.
     explicit fd_sink(int fd, bool early_writeback = false);
     bool write(const unsigned char* data, std::size_t size) override;
     // Large, since each write past the page cache waits for the disk.
-    std::size_t block_size() const override { return direct_ ? 2 * 1024 * 1024 : 0; }
+    std::size_t block_size() const override { return direct_ != direct::off ? 2 * 1024 * 1024 : 0; }
 
   private:
-    void stop_direct();
+    enum class direct { off, later, on };
+    // Turns O_DIRECT on or (for good) off; off where it cannot be had.
+    void set_direct(bool on);
 
     int fd_;
     bool early_writeback_;
-    bool direct_ = false;
+    direct direct_;
     std::uint64_t written_ = 0, started_ = 0; // bytes written; of those, sent to the disk
 };
 
