@@ -19,6 +19,7 @@
 
 #include "common/work_file_name.h"
 #include "support.h"
+#include "support/byte_io.h"
 #include "support/target_file.h"
 
 extern char** environ;
@@ -465,6 +466,38 @@ TEST(ConverterTargets, AnUnnamedWorkFileIsUsedWhereTheFileSystemHasThem) {
     ASSERT_TRUE(t.commit());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(ReadFile(dir / "out.txt"), "done");
+}
+
+// A target of more than a few megabytes is written past the page cache
+// from some point on and through it again after the first write that is
+// not aligned (a flush in the middle here, and the last piece): every byte
+// of it comes back, in its place.
+TEST(ConverterTargets, ALargeTargetKeepsEveryByteWhateverWayItWasWritten) {
+    scratch_dir dir;
+    conv::target_file t;
+    std::string why;
+    ASSERT_TRUE(t.open((dir / "out.bin").c_str(), why)) << why;
+    std::string expected;
+    {
+        conv::fd_sink sink(t.fd(), true);
+        conv::writer w(sink);
+        std::string piece;
+        for (std::size_t n = 1; expected.size() < (14u << 20); n = n * 7 % 70001 + 1) {
+            piece.assign(n, '\0');
+            for (std::size_t i = 0; i < n; ++i)
+                piece[i] = static_cast<char>((expected.size() + i) * 131 >> 3);
+            w.put(reinterpret_cast<const unsigned char*>(piece.data()), n);
+            expected += piece;
+            if (expected.size() > (11u << 20) && expected.size() - n <= (11u << 20)) {
+                ASSERT_TRUE(w.flush());
+            }
+        }
+        ASSERT_TRUE(w.flush());
+    }
+    ASSERT_TRUE(t.commit());
+    std::string got = ReadFile(dir / "out.bin");
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the bytes differ";
 }
 
 } // namespace
