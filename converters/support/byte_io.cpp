@@ -21,63 +21,11 @@ bool fd_source::rewind() {
     return ::lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-namespace {
-
-// What a write past the page cache is aligned to: a page covers the
-// logical block size of the disks it meets.
-constexpr std::uint64_t Direct_alignment = 4096;
-
-bool Aligned(std::uint64_t value) {
-    return value % Direct_alignment == 0;
-}
-
-// A file is written past the page cache only from here on: each such write
-// waits for the disk, which would make a small file slower to write for
-// little time saved copying, where a large one's writes overlap the flush of
-// its first megabytes.
-constexpr std::uint64_t Direct_from = 8 << 20;
-
-} // namespace
-
-fd_sink::fd_sink(int fd, bool early_writeback)
-    : fd_(fd), early_writeback_(early_writeback),
-      direct_(early_writeback ? direct::later : direct::off) {
-#ifndef __linux__
-    direct_ = direct::off;
-#endif
-}
-
-void fd_sink::set_direct(bool on) {
-#ifdef __linux__
-    int flags = ::fcntl(fd_, F_GETFL);
-    bool done = flags >= 0 && ::fcntl(fd_, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
-    if (on && done) {
-        // What went through the page cache so far goes to the disk meanwhile.
-        ::sync_file_range(fd_, static_cast<off_t>(started_),
-                          static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
-        direct_ = direct::on;
-        return;
-    }
-#else
-    (void)on;
-#endif
-    direct_ = direct::off;
-    started_ = written_;
-}
-
 bool fd_sink::write(const unsigned char* data, std::size_t size) {
     while (size > 0) {
-        bool aligned =
-            Aligned(reinterpret_cast<std::uintptr_t>(data)) && Aligned(size) && Aligned(written_);
-        if (direct_ == direct::later && written_ >= Direct_from && aligned) set_direct(true);
-        if (direct_ == direct::on && !aligned) set_direct(false);
         ssize_t put = ::write(fd_, data, size);
         if (put < 0) {
             if (errno == EINTR) continue;
-            if (errno == EINVAL && direct_ == direct::on) { // the flag was taken, the write is not
-                set_direct(false);
-                continue;
-            }
             return false;
         }
         data += put;
@@ -86,7 +34,7 @@ bool fd_sink::write(const unsigned char* data, std::size_t size) {
     }
 #ifdef __linux__
     constexpr std::uint64_t Writeback_step = 4 << 20;
-    if (early_writeback_ && direct_ != direct::on && written_ - started_ >= Writeback_step) {
+    if (early_writeback_ && written_ - started_ >= Writeback_step) {
         // Only a hint: the flush at the end still makes the file durable.
         ::sync_file_range(fd_, static_cast<off_t>(started_),
                           static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
@@ -148,23 +96,18 @@ bool reader::rewind() {
     return true;
 }
 
-writer::writer(byte_sink& sink)
-    : sink_(sink), block_(sink.block_size() ? sink.block_size() : Block),
-      pages_(std::make_unique_for_overwrite<page[]>((block_ + Most_room) / sizeof(page))),
-      bytes_(pages_[0].bytes) {}
-
 void writer::drain() {
-    std::size_t n = std::min(used_, block_);
-    if (n > 0 && !failed_ && !sink_.write(bytes_, n)) failed_ = true;
-    std::memmove(bytes_, bytes_ + n, used_ - n);
+    std::size_t n = std::min(used_, Block);
+    if (n > 0 && !failed_ && !sink_.write(buf_.data(), n)) failed_ = true;
+    std::memmove(buf_.data(), buf_.data() + n, used_ - n);
     used_ -= n;
 }
 
 void writer::put_across(const unsigned char* data, std::size_t size) {
     while (size > 0) {
-        if (used_ >= block_) drain();
-        std::size_t n = std::min(size, block_ - used_);
-        std::memcpy(bytes_ + used_, data, n);
+        if (used_ >= Block) drain();
+        std::size_t n = std::min(size, Block - used_);
+        std::memcpy(buf_.data() + used_, data, n);
         used_ += n;
         data += n;
         size -= n;

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -269,9 +268,6 @@ class byte_sink {
     virtual ~byte_sink() = default;
     // All `size` bytes or false.
     virtual bool write(const unsigned char* data, std::size_t size) = 0;
-    // The bytes a writer should hand on at once, page-aligned, for a sink
-    // that writes past the page cache; 0 leaves it to the writer.
-    virtual std::size_t block_size() const { return 0; }
 };
 
 class fd_source final : public byte_source {
@@ -287,26 +283,15 @@ class fd_source final : public byte_source {
 class fd_sink final : public byte_sink {
   public:
     // `early_writeback` for a new file that is flushed to the disk when
-    // complete: the kernel is asked to start writing it every few megabytes,
-    // so that the flush has only the last of them to wait for; past its
-    // first megabytes, its aligned blocks are written straight to the disk
-    // (O_DIRECT), which spares the kernel copying them into the page cache
-    // and writing them back. From the first write that is not aligned on
-    // (the last one, usually), and where the file system refuses that, the
-    // page cache is used again.
-    explicit fd_sink(int fd, bool early_writeback = false);
+    // complete: the kernel is asked to start writing every few megabytes, so
+    // that flush has only the last of them to wait for.
+    explicit fd_sink(int fd, bool early_writeback = false)
+        : fd_(fd), early_writeback_(early_writeback) {}
     bool write(const unsigned char* data, std::size_t size) override;
-    // Large, since each write past the page cache waits for the disk.
-    std::size_t block_size() const override { return direct_ != direct::off ? 2 * 1024 * 1024 : 0; }
 
   private:
-    enum class direct { off, later, on };
-    // Turns O_DIRECT on or (for good) off; off where it cannot be had.
-    void set_direct(bool on);
-
     int fd_;
     bool early_writeback_;
-    direct direct_;
     std::uint64_t written_ = 0, started_ = 0; // bytes written; of those, sent to the disk
 };
 
@@ -431,30 +416,28 @@ class reader {
 // Writes to a sink through a buffer; a failed write sticks until the end.
 // The sink is given whole blocks of Block bytes (the last write aside), so
 // the file is written in blocks where they lie in it, however its records
-// fall: a new file then goes to the disk past the page cache (see fd_sink),
-// and elsewhere the page cache holds it in large pieces, which is cheaper to
-// fill, flush and drop than a file written at odd offsets. A sink may ask
-// for larger blocks (block_size()).
+// fall: the page cache then holds it in large pieces, which is cheaper to
+// fill, flush and drop than a file written at odd offsets.
 class writer {
   public:
     static constexpr std::size_t Block = 128 * 1024;
     static constexpr std::size_t Most_room = 64 * 1024; // see room()
 
-    explicit writer(byte_sink& sink);
+    explicit writer(byte_sink& sink) : sink_(sink) {}
 
     void put(unsigned char byte) {
-        if (used_ >= block_) drain();
-        bytes_[used_++] = byte;
+        if (used_ >= Block) drain();
+        buf_[used_++] = byte;
     }
     void put(std::string_view text) {
         put(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
     void put(const unsigned char* data, std::size_t size) {
-        if (used_ + size > block_) {
+        if (used_ + size > Block) {
             put_across(data, size);
             return;
         }
-        copy_short(bytes_ + used_, data, size);
+        copy_short(buf_.data() + used_, data, size);
         used_ += size;
     }
     // Little-endian words, as both the Apple ][ and the PC formats keep them.
@@ -468,9 +451,9 @@ class writer {
     }
     void repeat(unsigned char byte, std::size_t count) {
         while (count > 0) {
-            if (used_ >= block_) drain();
-            std::size_t n = std::min(count, block_ - used_);
-            std::memset(bytes_ + used_, byte, n);
+            if (used_ >= Block) drain();
+            std::size_t n = std::min(count, Block - used_);
+            std::memset(buf_.data() + used_, byte, n);
             used_ += n;
             count -= n;
         }
@@ -480,9 +463,9 @@ class writer {
     // at, of which commit(n) then keeps n, n <= size. What is kept may run
     // past the block into the room beyond it, and goes with the next one.
     unsigned char* room(std::size_t size) {
-        if (used_ >= block_) drain();
-        if (used_ + size > block_ + Most_room) flush(); // more than Most_room asked for
-        return bytes_ + used_;
+        if (used_ >= Block) drain();
+        if (used_ + size > buf_.size()) flush(); // more than Most_room asked for
+        return buf_.data() + used_;
     }
     void commit(std::size_t n) { used_ += n; }
     // Hands everything buffered to the sink; false if any write failed.
@@ -495,15 +478,8 @@ class writer {
     // put() of bytes that fill the block.
     void put_across(const unsigned char* data, std::size_t size);
 
-    // Pages, as a write past the page cache needs its bytes aligned.
-    struct alignas(4096) page {
-        unsigned char bytes[4096];
-    };
-
     byte_sink& sink_;
-    std::size_t block_;
-    std::unique_ptr<page[]> pages_;
-    unsigned char* bytes_; // block_ + Most_room of them
+    std::array<unsigned char, Block + Most_room> buf_{};
     std::size_t used_ = 0;
     bool failed_ = false;
 };

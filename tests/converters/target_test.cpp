@@ -468,10 +468,9 @@ TEST(ConverterTargets, AnUnnamedWorkFileIsUsedWhereTheFileSystemHasThem) {
     EXPECT_EQ(ReadFile(dir / "out.txt"), "done");
 }
 
-// A target of more than a few megabytes is written past the page cache
-// from some point on and through it again after the first write that is
-// not aligned (a flush in the middle here, and the last piece): every byte
-// of it comes back, in its place.
+// A target of many megabytes, written in pieces of every size with a flush
+// in the middle and the writer's early write-back under way: every byte of
+// it comes back, in its place.
 TEST(ConverterTargets, ALargeTargetKeepsEveryByteWhateverWayItWasWritten) {
     scratch_dir dir;
     conv::target_file t;
