@@ -76,11 +76,14 @@ def peak_kb(argv, work):
         return int(f.read().split()[-1])
 
 
-def best(argv, stdout_path=None):
+def best(argv, stdout_path=None, fresh=None):
     """The least wall and CPU seconds of RUNS runs, or None and the message
-    of a refusal."""
+    of a refusal. `fresh`: a file removed before each run, outside its time,
+    as cat's output is emptied by this script and not by cat."""
     walls, cpus = [], []
     for _ in range(RUNS):
+        if fresh and os.path.lexists(fresh):
+            os.unlink(fresh)
         if stdout_path:
             with open(stdout_path, "wb") as out:
                 wall, cpu, status, err = run(argv, out)
@@ -132,9 +135,10 @@ def main():
                 flushed, _ = best(["dd", "if=" + source, "of=" + os.path.join(work, "copy"),
                                    "bs=64k", "conv=fsync", "status=none"])
                 target = os.path.join(work, "out." + program)
-                # Each of the runs replaces the last one's target.
+                # Each run makes its target afresh, as a conversion usually
+                # does: freeing the last run's pages is not the converter's.
                 argv = [os.path.join(build, program), "-f", source, target]
-                seconds, err = best(argv)
+                seconds, err = best(argv, fresh=target)
                 if seconds is None:
                     print("%-8s %-5s %6.1f   refused: %s" % (program, kind, size,
                                                             err.split(": ")[-1]))
@@ -144,7 +148,7 @@ def main():
                     cat[1], seconds[1], seconds[1] / cat[1], peak_kb(argv, work) / 1024)
                 if old:
                     old_argv = [os.path.join(old, program)] + argv[1:]
-                    before, _ = best(old_argv)
+                    before, _ = best(old_argv, fresh=target)
                     line += ("   %7.3f %6.1f %7.1f" % (before[1], before[1] / cat[1],
                                                       peak_kb(old_argv, work) / 1024)
                              if before else "   refused")
