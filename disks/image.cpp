@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/positioned_io.h"
 #include "disks/containers/containers.h"
 
 namespace disk {
@@ -156,14 +157,7 @@ bool inflate_image(const std::vector<unsigned char>& packed, std::vector<unsigne
 // The file's bytes, whole (at most Max_image_bytes).
 bool read_whole(int fd, long long size, std::vector<unsigned char>& out) {
     out.resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t r = ::pread(fd, out.data() + done, out.size() - done, done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
+    return io::pread_all(fd, out.data(), out.size(), 0);
 }
 
 } // namespace

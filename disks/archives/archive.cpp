@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/positioned_io.h"
 #include "disks/archives/archive.h"
 
 namespace disk {
@@ -43,14 +44,7 @@ bool byte_source::read(long long offset, std::size_t n, unsigned char* out) cons
         if (n > 0) std::memcpy(out, bytes->data() + offset, n);
         return true;
     }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, out + done, n - done, offset + done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
+    return io::pread_all(fd, out, n, offset);
 }
 
 namespace detail {

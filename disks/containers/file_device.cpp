@@ -14,33 +14,12 @@
 #include <map>
 #include <vector>
 
+#include "common/positioned_io.h"
 #include "disks/device.h"
 
 namespace disk {
 
 namespace {
-
-bool pread_all(int fd, long long at, std::size_t n, unsigned char* out) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, out + done, n - done, at + static_cast<long long>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-bool pwrite_all(int fd, long long at, std::size_t n, const unsigned char* in) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w = ::pwrite(fd, in + done, n - done, at + static_cast<long long>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 class file_disk final : public device {
   public:
@@ -55,14 +34,14 @@ class file_disk final : public device {
         if (at < 0 || at + static_cast<long long>(n) > size_) return false;
         if (size_ <= Whole_read && whole_.empty()) {
             whole_.resize(static_cast<std::size_t>(size_));
-            if (!pread_all(fd_, 0, whole_.size(), whole_.data())) {
+            if (!io::pread_all(fd_, whole_.data(), whole_.size(), 0)) {
                 whole_.clear();
                 return false;
             }
         }
         if (!whole_.empty())
             std::memcpy(out, whole_.data() + at, n);
-        else if (!pread_all(fd_, at, n, out))
+        else if (!io::pread_all(fd_, out, n, at))
             return false;
         const long long end = at + static_cast<long long>(n);
         if (changed_.empty() || end <= offset) return true;
@@ -82,7 +61,7 @@ class file_disk final : public device {
         if (at < 0 || at + static_cast<long long>(n) > size_) return false;
         if (at < offset) { // a header field: written at once
             whole_.clear();
-            return pwrite_all(fd_, at, n, in);
+            return io::pwrite_all(fd_, in, n, at);
         }
         const long long end = at + static_cast<long long>(n);
         for (long long k = (at - offset) / Piece; offset + k * Piece < end; ++k) {
@@ -108,7 +87,7 @@ class file_disk final : public device {
         std::vector<unsigned char> run;
         long long run_at = -1;
         auto flush = [&] {
-            const bool ok = run.empty() || pwrite_all(fd_, run_at, run.size(), run.data());
+            const bool ok = run.empty() || io::pwrite_all(fd_, run.data(), run.size(), run_at);
             run.clear();
             return ok;
         };

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/positioned_io.h"
 #include "disks/containers/containers.h"
 #include "disks/device.h"
 
@@ -53,15 +54,8 @@ class gzip_disk final : public memory_disk {
     bool put_down() override {
         std::vector<unsigned char> packed;
         if (!detail::deflate_gzip(bytes_.data(), bytes_.size(), packed)) return false;
-        std::size_t done = 0;
-        while (done < packed.size()) {
-            const ssize_t w =
-                ::pwrite(fd_, packed.data() + done, packed.size() - done, static_cast<off_t>(done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += static_cast<std::size_t>(w);
-        }
-        return ::ftruncate(fd_, static_cast<off_t>(packed.size())) == 0 && ::fsync(fd_) == 0;
+        return io::pwrite_all(fd_, packed.data(), packed.size(), 0) &&
+               ::ftruncate(fd_, static_cast<off_t>(packed.size())) == 0 && ::fsync(fd_) == 0;
     }
 
   private:
